@@ -1,0 +1,61 @@
+// Writes one picture made by the test picture writers, for the browser
+// check, the run benchmark and the samples:
+//   zelvora-test-pictures KIND WIDTH HEIGHT OUTPUT [SEED]
+// KIND is jpeg (photo-like), bmp, gif, ico (test patterns) or broken-gif.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <string>
+
+#include "support/PictureWriters.h"
+
+namespace {
+
+int Usage() {
+  std::fputs("usage: zelvora-test-pictures jpeg|bmp|gif|ico|broken-gif WIDTH HEIGHT OUTPUT [SEED]\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zelvora::test;
+  if (argc < 5 || argc > 6) return Usage();
+  const std::string kind = argv[1];
+  const int width = std::atoi(argv[2]);
+  const int height = std::atoi(argv[3]);
+  const unsigned seed = argc == 6 ? static_cast<unsigned>(std::atoi(argv[5])) : 1;
+  if (width <= 0 || height <= 0 || width > 20000 || height > 20000) return Usage();
+  try {
+    std::string bytes;
+    if (kind == "jpeg") {
+      bytes = MakeJpeg(MakePhotoLikePicture(width, height, seed));
+    } else if (kind == "bmp") {
+      bytes = MakeBmp(MakeTestPattern(width, height));
+    } else if (kind == "gif") {
+      bytes = MakeGif(GifFromBitmap(MakeTestPattern(width, height, 16)));
+    } else if (kind == "ico") {
+      IcoImage image;
+      image.picture = MakeTestPattern(width, height, 16);
+      bytes = MakeIco({image});
+    } else if (kind == "broken-gif") {
+      bytes = "GIF89a, but nothing after it";
+    } else {
+      return Usage();
+    }
+    std::ofstream out(argv[4], std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "zelvora-test-pictures: cannot write %s\n", argv[4]);
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zelvora-test-pictures: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
