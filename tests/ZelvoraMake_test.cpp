@@ -378,7 +378,11 @@ TEST_F(ZelvoraMakeTest, InstallPutsTheProgramAndItsManPageInPlace) {
                               Quote(prefix) + " >" + Quote(dir.File("install.txt")) + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(dir.File("install.txt"));
   EXPECT_TRUE(fs::exists(prefix + "/bin/zelvora-make"));
-  const std::string page = ReadFileBytes(prefix + "/share/man/man1/zelvora-make.1");
+  // Installed gzipped, as man pages are on Debian.
+  const std::string unpack = "gzip -dc " + Quote(prefix + "/share/man/man1/zelvora-make.1.gz") +
+                             " >" + Quote(dir.File("page.txt"));
+  ASSERT_EQ(std::system(unpack.c_str()), 0);
+  const std::string page = ReadFileBytes(dir.File("page.txt"));
   EXPECT_THAT(page, HasSubstr(".TH ZELVORA-MAKE \"1\""));
   for (const char* option : {"list\\-keys", "\\-\\-clean", "\\-\\-overwrite", "Exit status"})
     EXPECT_THAT(page, HasSubstr(option));

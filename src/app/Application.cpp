@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "app/Desktop.h"
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
 #include "app/TextConvert.h"
@@ -37,6 +38,9 @@ void SetApplicationTitle(const QString& title) { TitleStorage() = title; }
 
 int RunWizard(QApplication& application) {
   application.setApplicationName(QStringLiteral("zelvora"));
+  // Ties the window to its menu entry (its icon and name on the task bar).
+  application.setDesktopFileName(QStringLiteral("org.zelvora.Zelvora"));
+  EnsureIconTheme();
   SetApplicationTitle(QStringLiteral(" Zelvora!"));
   TUsefulRegistry store;
   TQtDialogs dialogs;

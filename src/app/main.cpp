@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include "app/Application.h"
+#include "app/StartOptions.h"
 
 int main(int argc, char* argv[]) {
+  if (const auto exitCode = zelvora::AnswerInformationOptions(argc, argv)) return *exitCode;
   QApplication application(argc, argv);
   return zelvora::RunWizard(application);
 }

@@ -2,9 +2,7 @@
 
 #include <string_view>
 
-#ifndef ZELVORA_VERSION
-#define ZELVORA_VERSION "unknown"
-#endif
+#include "util/ProgramVersion.h"
 
 namespace zelvora::cli {
 
@@ -109,7 +107,7 @@ const TOptionSpec* FindOption(std::string_view name) {
 
 }  // namespace
 
-std::string VersionText() { return std::string("zelvora-make ") + ZELVORA_VERSION; }
+std::string VersionText() { return "zelvora-make " + std::string(kProgramVersion); }
 
 std::string UsageText() {
   std::string text =

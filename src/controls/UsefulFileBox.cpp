@@ -5,6 +5,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHash>
+#include <QMimeDatabase>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -103,7 +104,13 @@ class TFileBoxModel : public QAbstractListModel {
     const QString suffix = QFileInfo(ToQ(name)).suffix().toLower();
     auto found = icons_.constFind(suffix);
     if (found != icons_.constEnd()) return *found;
-    const QIcon icon = provider_.icon(QFileInfo(ToQ(JoinPath(folder_, name))));
+    // The icon theme's for the file's type, as a file manager shows it; Qt's
+    // file icon where the theme has none.
+    const QFileInfo file(ToQ(JoinPath(folder_, name)));
+    const QMimeType type = mimeTypes_.mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull()) icon = provider_.icon(file);
     icons_.insert(suffix, icon);
     return icon;
   }
@@ -112,6 +119,7 @@ class TFileBoxModel : public QAbstractListModel {
   std::string folder_;
   bool showGlyphs_ = true;
   QFileIconProvider provider_;
+  QMimeDatabase mimeTypes_;
   mutable QHash<QString, QIcon> icons_;
 };
 

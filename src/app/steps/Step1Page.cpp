@@ -16,6 +16,7 @@
 #include <set>
 
 #include "app/BlockMove.h"
+#include "app/Desktop.h"
 #include "app/Dialogs.h"
 #include "app/ImageListModel.h"
 #include "app/ListFileDialogs.h"
@@ -230,10 +231,10 @@ void TStep1Page::LoadStartupSetting(int step) {
           store.ReadBool(kOptionsKeyPath, "ImagePreview", ui_->PreviewCheckBox->isChecked()));
       break;
     case 4: {
-      const std::string stored = store.ReadString(kHistoryKeyPath, "ImageSourceFolder",
-                                                  NormalizeFolder(context_.programFolder));
+      const std::string firstStart = FirstStartPictureFolder();
+      const std::string stored = store.ReadString(kHistoryKeyPath, "ImageSourceFolder", firstStart);
       std::string folder = ExistingFolderOf(stored);
-      if (!DirectoryExists(folder)) folder = ExcludeTrailingDelimiters(context_.programFolder);
+      if (!DirectoryExists(folder)) folder = firstStart;
       ui_->SourceFolderNameEdit->setEditText(ToQString(folder));
       break;
     }
