@@ -6,8 +6,9 @@
   var picturePage = document.body && document.body.classList.contains('image-page');
   if (!picturePage) return;
 
+  // "up" is the link back to the thumbnail page; prev and next are rel links.
   function follow(rel) {
-    var link = document.querySelector('nav a[rel~="' + rel + '"]');
+    var link = document.querySelector(rel === 'up' ? 'nav a.up' : 'nav a[rel~="' + rel + '"]');
     if (!link) return false;
     window.location.href = link.href;
     return true;

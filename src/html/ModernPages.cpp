@@ -149,8 +149,14 @@ std::string ThumbNav(int n, int pageCount, const std::string& label, const TGall
   return nav + "</ul></nav>\r\n";
 }
 
-std::string OneLine(const std::string& text) {
-  std::string line = ReplaceAll(ReplaceAll(text, "\r", " ", true), "\n", " ", true);
+// Line breaks and runs of blanks as one blank each.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+    if (!blank) line += c;
+    else if (!line.empty() && line.back() != ' ') line += ' ';
+  }
   return Trim(line);
 }
 
@@ -169,7 +175,7 @@ std::string ThumbCaption(const TImageGalleryItem& entry, const TGallerySet& opti
     std::string comment = entry.Comment;
     if (Utf8Length(comment) > kThumbCommentLength)
       comment = Utf8Left(comment, kThumbCommentLength) + "...";
-    lines.push_back("<b>" + ReplaceAll(HTMLEscape(OneLine(comment)), "  ", " ", true) + "</b>");
+    lines.push_back("<b>" + HTMLEscape(OneLine(comment)) + "</b>");
   }
   if (d.Has(Show_ImageName)) {
     const std::string name =
