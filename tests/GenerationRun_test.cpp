@@ -778,9 +778,12 @@ TEST_F(GenerationRunTest, ModernPagesWriteStyleFiles2xThumbnailsAndDisplayCopies
   ASSERT_TRUE(display);
   EXPECT_EQ(display->Width(), 2048);
   EXPECT_EQ(display->Height(), 1024);
+  // Twice the 1x thumbnail (100 x 75, frame and shadow: 109 x 84), decoration
+  // included, so both show alike in one box.
   std::unique_ptr<Bitmap> thumb2x = LoadImageFile(output + "thumbnails/2x/small_thumb.jpg");
   ASSERT_TRUE(thumb2x);
-  EXPECT_EQ(thumb2x->Width(), 200 + 9);  // the picture, frame and shadow
+  EXPECT_EQ(thumb2x->Width(), 218);
+  EXPECT_EQ(thumb2x->Height(), 168);
   EXPECT_EQ(host.Maximum[TProgressBar::Pages], host.Position[TProgressBar::Pages]);
   EXPECT_THAT(test::ReadFileBytes(output + "GalleryOptions.gof"), HasSubstr("PageStyle=modern"));
 }

@@ -19,12 +19,11 @@ namespace {
 
 // What the modern pages need beyond the classic files.
 void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
-                        const Bitmap& published, const std::string& fileBytes,
+                        const Bitmap& picture, const Bitmap& published,
+                        const std::string& fileBytes,
                         TPreparedPicture& result) {
-  TGallerySet doubled = options;
-  doubled.Thumb_MaxWidth = options.Thumb_MaxWidth * 2;
-  doubled.Thumb_MaxHeight = options.Thumb_MaxHeight * 2;
-  if (std::unique_ptr<Bitmap> thumb2x = MakeThumbnail(published, doubled)) {
+  if (std::unique_ptr<Bitmap> thumb2x =
+          MakeThumbnail2x(picture, options, result.ThumbWidth, result.ThumbHeight)) {
     result.HasThumb2x = true;
     result.Thumb2xWidth = thumb2x->Width();
     result.Thumb2xHeight = thumb2x->Height();
@@ -97,7 +96,7 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
       result.CopyJpeg = EncodeBitmapAsJPEG(*published, options.Image_JPEGQuality, true);
     }
     if (options.PageStyle == TPageStyle::Modern)
-      PrepareModernFiles(task, options, *published, workspace.FileBytes, result);
+      PrepareModernFiles(task, options, picture, *published, workspace.FileBytes, result);
   } catch (const std::exception&) {
     // Memory ran out on the way: the encoders' failures are reported when
     // the files are written; a picture that could not even be scaled is
