@@ -33,7 +33,8 @@ TEST(ExifCaption, DateAndCameraAsTheCaptionShowsThem) {
     const char* camera;
   } cases[] = {
       {{{kMakeTag, "Canon"}, {kModelTag, "Canon EOS 80D"}, {kDateTimeTag, "2024:05:17 14:03:22"}},
-       "2024-05-17 14:03", "Canon EOS 80D"},
+       "2024-05-17 14:03",
+       "Canon EOS 80D"},
       {{{kMakeTag, "NIKON CORPORATION "}, {kModelTag, "D750"}}, "", "NIKON CORPORATION D750"},
       {{{kMakeTag, "Acme"}}, "", "Acme"},
       // Blank dates are no dates; control bytes never reach a page.

@@ -18,8 +18,8 @@ using ::testing::Not;
 
 int Count(const std::string& text, const std::string& pattern) {
   const std::regex re(pattern);
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re),
-                                        std::sregex_iterator()));
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
 
 class ModernPagesTest : public ::testing::Test {
@@ -52,7 +52,8 @@ TEST_F(ModernPagesTest, ThumbnailPageIsHtml5WithViewportAndTheGalleryFiles) {
   AddPictures(1, 4);
   const std::string page = ThumbPage(1, 1);
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n"));
-  EXPECT_THAT(page, HasSubstr("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
+  EXPECT_THAT(
+      page, HasSubstr("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
   EXPECT_THAT(page, HasSubstr("<link rel=\"stylesheet\" href=\"zelvora.css\">"));
   EXPECT_THAT(page, HasSubstr("<script src=\"zelvora.js\" defer></script>"));
   EXPECT_THAT(page, Not(HasSubstr("<table")));
@@ -73,7 +74,8 @@ TEST_F(ModernPagesTest, ThumbnailsHaveSizeAltDensitiesAndLazyLoadingPastTheFirst
   EXPECT_EQ(Count(page, "loading=\"lazy\""), 2);
   EXPECT_THAT(page, HasSubstr("alt=\"At the &#34;lake&#34; in May\""));
   EXPECT_THAT(page, HasSubstr("alt=\"p2.jpg\""));
-  EXPECT_THAT(page, HasSubstr("srcset=\"thumbnails/p2_thumb.jpg 1x, thumbnails/2x/p2_thumb.jpg 2x\""));
+  EXPECT_THAT(page,
+              HasSubstr("srcset=\"thumbnails/p2_thumb.jpg 1x, thumbnails/2x/p2_thumb.jpg 2x\""));
   EXPECT_EQ(Count(page, "srcset="), 1);
   // Flex basis and growth from the aspect ratio at the 100-pixel row height.
   EXPECT_EQ(Count(page, "<li style=\"flex:130 1 130px\">"), 14);
@@ -113,14 +115,16 @@ TEST_F(ModernPagesTest, LargePictureOffersItsDisplayCopyAndTheFullSizeBehindALin
   EXPECT_THAT(page, HasSubstr("<span>camera: Canon &#60;EOS&#62;</span>"));
   EXPECT_THAT(page, HasSubstr("<a class=\"up\" href=\"page1.html\">"));
   EXPECT_THAT(page, HasSubstr("<a rel=\"prev\" href=\"image1.html\">"));
-  EXPECT_THAT(page, HasSubstr("<link rel=\"next\" href=\"image3.html\" data-src=\"images/p3.jpg\">"));
+  EXPECT_THAT(page,
+              HasSubstr("<link rel=\"next\" href=\"image3.html\" data-src=\"images/p3.jpg\">"));
 
   // A picture no larger than screens need is shown as it is.
   const std::string small = WriteModernImagePage(0, pictures.List(), options, extras);
   EXPECT_THAT(small, HasSubstr("<img src=\"images/p1.jpg\" width=\"640\" height=\"480\""));
   EXPECT_THAT(small, Not(HasSubstr(" srcset=")));
   EXPECT_THAT(small, Not(HasSubstr("Show full-size image")));
-  EXPECT_THAT(small, HasSubstr("data-srcset=\"images/display/image2.jpg 2048w, images/p2.jpg 4000w\""));
+  EXPECT_THAT(small,
+              HasSubstr("data-srcset=\"images/display/image2.jpg 2048w, images/p2.jpg 4000w\""));
 }
 
 TEST_F(ModernPagesTest, PageIndexIsAListOfPageLinksEvenWhenFramesAreAskedFor) {

@@ -69,7 +69,8 @@ std::string LanguageCode() {
 std::string UserStyle(const TGallerySet& options) {
   std::string rules;
   const auto colour = [&](const char* name, TColor value) {
-    if (!IsDefaultColor(value)) rules += std::string(name) + ":" + ColorToHTML(ColorRGB(value)) + ";";
+    if (!IsDefaultColor(value))
+      rules += std::string(name) + ":" + ColorToHTML(ColorRGB(value)) + ";";
   };
   colour("--bg", options.HTMLPage_BGColor);
   colour("--fg", options.HTMLPage_TextColor);
@@ -111,10 +112,12 @@ std::string ModernPage(const std::string& title, const std::string& bodyClass,
   page += ToUtf8(headExtra);
   page += "<script src=\"" + std::string(kModernScriptName) + "\" defer></script>\r\n";
   page += "</head>\r\n<body class=\"" + bodyClass + "\">\r\n";
-  const std::string header = CustomBlock(options.CustomPageHeader, options.CustomPageHeaderAsHTMLCode);
+  const std::string header =
+      CustomBlock(options.CustomPageHeader, options.CustomPageHeaderAsHTMLCode);
   if (!header.empty()) page += "<header>" + ToUtf8(header) + "</header>\r\n";
   page += ToUtf8(body);
-  const std::string footer = CustomBlock(options.CustomPageFooter, options.CustomPageFooterAsHTMLCode);
+  const std::string footer =
+      CustomBlock(options.CustomPageFooter, options.CustomPageFooterAsHTMLCode);
   if (!footer.empty()) page += "<footer>" + ToUtf8(footer) + "</footer>\r\n";
   page += "</body>\r\n</html>\r\n";
   return page;
@@ -127,7 +130,7 @@ std::string NextText() {
   return InterfaceText(TextId::NextWord) + " <span aria-hidden=\"true\">&#8250;</span>";
 }
 
-std::string Item(const std::string& link) { return "<li>" + link + "</li>\r\n"; }
+std::string ListItem(const std::string& link) { return "<li>" + link + "</li>\r\n"; }
 
 std::string HomeItem(const TGallerySet& options) {
   const std::string home = Trim(options.Navig_HomeURL);
@@ -140,12 +143,15 @@ std::string HomeItem(const TGallerySet& options) {
 // top and bottom bars need different names.
 std::string ThumbNav(int n, int pageCount, const std::string& label, const TGallerySet& options) {
   std::string nav = "<nav aria-label=\"" + HTMLEscape(label) + "\"><ul>\r\n" + HomeItem(options);
-  if (n > 1) nav += Item("<a rel=\"prev\" href=\"" + PageFileName(n - 1) + "\">" + PrevText() + "</a>");
+  if (n > 1)
+    nav += ListItem("<a rel=\"prev\" href=\"" + PageFileName(n - 1) + "\">" + PrevText() + "</a>");
   for (int page = 1; page <= pageCount; ++page) {
-    nav += Item("<a href=\"" + PageFileName(page) + "\"" +
-                (page == n ? " aria-current=\"page\"" : "") + ">" + std::to_string(page) + "</a>");
+    nav +=
+        ListItem("<a href=\"" + PageFileName(page) + "\"" +
+                 (page == n ? " aria-current=\"page\"" : "") + ">" + std::to_string(page) + "</a>");
   }
-  if (n < pageCount) nav += Item("<a rel=\"next\" href=\"" + PageFileName(n + 1) + "\">" + NextText() + "</a>");
+  if (n < pageCount)
+    nav += ListItem("<a rel=\"next\" href=\"" + PageFileName(n + 1) + "\">" + NextText() + "</a>");
   return nav + "</ul></nav>\r\n";
 }
 
@@ -154,8 +160,10 @@ std::string OneLine(std::string_view text) {
   std::string line;
   for (char c : text) {
     const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
-    if (!blank) line += c;
-    else if (!line.empty() && line.back() != ' ') line += ' ';
+    if (!blank)
+      line += c;
+    else if (!line.empty() && line.back() != ' ')
+      line += ' ';
   }
   return Trim(line);
 }
@@ -245,7 +253,8 @@ std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGaller
   const std::string label = InterfaceText(TextId::PagesNavLabel);
   std::string body;
   if (options.Navig_PageTop) body += ThumbNav(n, pageCount, label, options);
-  body += "<main>\r\n<h1>" + title + "</h1>\r\n<ul class=\"thumbs\">\r\n" + items + "</ul>\r\n</main>\r\n";
+  body += "<main>\r\n<h1>" + title + "</h1>\r\n<ul class=\"thumbs\">\r\n" + items +
+          "</ul>\r\n</main>\r\n";
   if (options.Navig_PageBottom)
     body += ThumbNav(n, pageCount, options.Navig_PageTop ? label + " (2)" : label, options);
   std::string head;
@@ -291,7 +300,8 @@ std::string NeighbourHeadLink(const char* rel, int index, const TImageGalleryLis
   if (std::string_view(rel) == "next" && IsWebCompatibleImage(entry->ImageName)) {
     const TSources next = SourcesOf(index, *entry, options, extras);
     link += Attr("data-src", next.Src);
-    if (!next.SrcSet.empty()) link += Attr("data-srcset", next.SrcSet) + Attr("data-sizes", next.Sizes);
+    if (!next.SrcSet.empty())
+      link += Attr("data-srcset", next.SrcSet) + Attr("data-sizes", next.Sizes);
   }
   return link + ">\r\n";
 }
@@ -302,24 +312,27 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
   std::string title = InterfaceText(TextId::ImageWord);
   if (entry != nullptr) title += " #" + std::to_string(entry->Number);
   title = PageTitle(title, options);
-  if (entry == nullptr) return ModernPage(title, "image-page", "", "<main><h1>" + title + "</h1></main>\r\n", options);
+  if (entry == nullptr)
+    return ModernPage(title, "image-page", "", "<main><h1>" + title + "</h1></main>\r\n", options);
 
   const bool hasPrev = entry->Number > 1;
   const bool hasNext = entry->Number < list.ImageCount();
   const int prev = hasPrev ? list.FindPrevious(index - 1, TItemKind::Image) : -1;
   const int next = hasNext ? list.FindNext(index + 1, TItemKind::Image) : -1;
 
-  std::string nav = "<nav aria-label=\"" + HTMLEscape(InterfaceText(TextId::PictureNavLabel)) +
-                    "\"><ul>\r\n";
+  std::string nav =
+      "<nav aria-label=\"" + HTMLEscape(InterfaceText(TextId::PictureNavLabel)) + "\"><ul>\r\n";
   if (entry->PageNo >= 0)
     nav += "<li class=\"home\"><a class=\"up\" href=\"" + PageFileName(entry->PageNo) + "\">" +
            InterfaceText(TextId::PageWord) + " " + std::to_string(entry->PageNo) + "</a></li>\r\n";
   if (const TImageGalleryItem* p = PictureAt(prev, list))
-    nav += Item("<a rel=\"prev\" href=\"" + URLEncode(PictureLink(*p, options), URLPathChars()) +
-                "\">" + PrevText() + "</a>");
+    nav +=
+        ListItem("<a rel=\"prev\" href=\"" + URLEncode(PictureLink(*p, options), URLPathChars()) +
+                 "\">" + PrevText() + "</a>");
   if (const TImageGalleryItem* x = PictureAt(next, list))
-    nav += Item("<a rel=\"next\" href=\"" + URLEncode(PictureLink(*x, options), URLPathChars()) +
-                "\">" + NextText() + "</a>");
+    nav +=
+        ListItem("<a rel=\"next\" href=\"" + URLEncode(PictureLink(*x, options), URLPathChars()) +
+                 "\">" + NextText() + "</a>");
   nav += "</ul></nav>\r\n";
 
   const TSources sources = SourcesOf(index, *entry, options, extras);
@@ -340,7 +353,8 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
   if (!x.Taken.empty())
     caption += "<span>" + InterfaceText(TextId::TakenLabel) + " " + HTMLEscape(x.Taken) + "</span>";
   if (!x.Camera.empty())
-    caption += "<span>" + InterfaceText(TextId::CameraLabel) + " " + HTMLEscape(x.Camera) + "</span>";
+    caption +=
+        "<span>" + InterfaceText(TextId::CameraLabel) + " " + HTMLEscape(x.Camera) + "</span>";
   if (!sources.SrcSet.empty())
     caption += "<span><a href=\"" + EncodedURL(PictureURL(*entry, options)) + "\">" +
                InterfaceText(TextId::ShowFullSizeImage) + "</a></span>";
@@ -357,15 +371,16 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
 }
 
 std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& options) {
-  const std::string title = options.CustomPageTitle.empty()
-                                ? InterfaceText(TextId::GalleryTitle)
-                                : HTMLEscape(options.CustomPageTitle);
+  const std::string title = options.CustomPageTitle.empty() ? InterfaceText(TextId::GalleryTitle)
+                                                            : HTMLEscape(options.CustomPageTitle);
   const TStringList titles = PageLinkTitles(list, options);
   std::string body = "<main>\r\n<h1>" + title + "</h1>\r\n<nav aria-label=\"" +
-                     HTMLEscape(InterfaceText(TextId::PagesNavLabel)) + "\"><ul class=\"pages\">\r\n";
+                     HTMLEscape(InterfaceText(TextId::PagesNavLabel)) +
+                     "\"><ul class=\"pages\">\r\n";
   body += HomeItem(options);
   for (std::size_t i = 0; i < titles.size(); ++i)
-    body += Item("<a href=\"" + PageFileName(static_cast<int>(i) + 1) + "\">" + titles[i] + "</a>");
+    body +=
+        ListItem("<a href=\"" + PageFileName(static_cast<int>(i) + 1) + "\">" + titles[i] + "</a>");
   body += "</ul></nav>\r\n</main>\r\n";
   return ModernPage(title, "index-page", "", body, options);
 }
