@@ -13,6 +13,7 @@
 #include "generation/PictureWork.h"
 #include "html/HtmlHelpers.h"
 #include "html/ImagePages.h"
+#include "html/ModernPages.h"
 #include "html/PageIndex.h"
 #include "html/ThumbTablePages.h"
 #include "imaging/Bitmap.h"
@@ -295,6 +296,9 @@ struct TGenerationRun::TRunPlan {
   int ExistingPictures = 0;
   std::string OutputFolder, ThumbFolder, ImageFolder;
   bool CopyImages = false;
+  bool Modern = false;
+  // Modern pages: what each picture got beyond its entry, by list index.
+  TPictureExtrasTable Extras;
 };
 
 TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
@@ -312,6 +316,7 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   options.Thumb_Description.ShowDescription = options.Thumb_Description.ShowFlags != 0;
 
   TRunPlan plan(list, options, params);
+  plan.Modern = options.PageStyle == TPageStyle::Modern;
   if (!PrepareNames(plan)) return Stop();
   // Nothing to show: nothing is written.
   if (list.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
@@ -323,7 +328,7 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
     case TFolders::Made:
       break;
   }
-  if (!CopyBackground(plan) || !WritePictures(plan) || !WriteImagePages(plan) ||
+  if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan) || !WriteImagePages(plan) ||
       !WriteTablePages(plan) || !WriteIndexAndFrameset(plan) || !WriteListAndOptions(plan))
     return Stop();
   return Finish();
@@ -388,6 +393,18 @@ bool TGenerationRun::CopyBackground(TRunPlan& plan) {
   return true;
 }
 
+bool TGenerationRun::CopyPageStyleFiles(TRunPlan& plan) {
+  if (!plan.Modern) return true;
+  // Replaced without asking, as the background is: they belong to the pages.
+  for (const char* name : {kModernStyleSheetName, kModernScriptName}) {
+    const std::string source =
+        plan.Params.PageStyleFolder.empty() ? std::string()
+                                            : JoinPath(plan.Params.PageStyleFolder, name);
+    if (!CopyFileGuarded(source, plan.OutputFolder + name, true, true)) return false;
+  }
+  return true;
+}
+
 bool TGenerationRun::WritePictures(TRunPlan& plan) {
   thumbMaximum_ = plan.Count;
   thumbPosition_ = 0;
@@ -418,7 +435,10 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
       item->ThumbHeight = plan.Options.Thumb_MaxHeight;
       item->ImageWidth = plan.Options.Image_MaxWidth;
       item->ImageHeight = plan.Options.Image_MaxHeight;
-      if (!WritePicture(plan, *item, pipeline.Take(next++))) return false;
+      const TPreparedPicture picture = pipeline.Take(next++);
+      if (!WritePicture(plan, *item, picture)) return false;
+      if (plan.Modern && picture.HasThumbnail && !WriteModernPictureFiles(plan, i, picture))
+        return false;
     }
     Advance(TProgressBar::Thumbnails);
     if (CheckPoint()) return false;
@@ -463,9 +483,44 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
   return true;
 }
 
+// The 2x thumbnail and the display copy are the pages' own, like the
+// thumbnail: replaced without asking.
+bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index,
+                                             const TPreparedPicture& picture) {
+  if (index < 0) return true;
+  if (plan.Extras.size() < static_cast<std::size_t>(plan.Count))
+    plan.Extras.resize(static_cast<std::size_t>(plan.Count));
+  TPictureExtras& extras = plan.Extras[static_cast<std::size_t>(index)];
+  const TImageGalleryItem& item = *plan.List.Items(index);
+  extras.Taken = picture.Exif.Taken;
+  extras.Camera = picture.Exif.Camera;
+  if (picture.HasThumb2x) {
+    const std::string folder = plan.ThumbFolder + kThumb2xFolderName;
+    fs_.ForceFolders(folder);
+    if (!WriteEncodedJPEGGuarded(IncludeTrailingBackslash(folder) + item.ThumbName,
+                                 picture.Thumb2xJpeg, picture.Thumb2xWidth,
+                                 picture.Thumb2xHeight))
+      return false;
+    extras.HasThumb2x = true;
+  }
+  if (picture.HasDisplayCopy) {
+    const std::string folder =
+        (plan.ImageFolder.empty() ? plan.ThumbFolder : plan.ImageFolder) + kDisplayFolderName;
+    fs_.ForceFolders(folder);
+    const std::string name = FileNameOf(DisplayCopyURL(item, plan.Options), PathStyle::Posix);
+    if (!WriteEncodedJPEGGuarded(IncludeTrailingBackslash(folder) + name, picture.DisplayJpeg,
+                                 picture.DisplayWidth, picture.DisplayHeight))
+      return false;
+    extras.DisplayWidth = picture.DisplayWidth;
+    extras.DisplayHeight = picture.DisplayHeight;
+  }
+  return true;
+}
+
 bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
   TImageGalleryList& list = plan.List;
-  pageMaximum_ = (plan.Options.Framed_ThumbTablePage ? 1 : 0) + list.PageCount(plan.PerPage) +
+  pageMaximum_ = (plan.Options.Framed_ThumbTablePage && !plan.Modern ? 1 : 0) +
+                 list.PageCount(plan.PerPage) +
                  list.ImageCount() + 1;
   pagePosition_ = 0;
   host_.SetProgress(TProgressBar::Pages, 0, pageMaximum_);
@@ -475,7 +530,9 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
         IsWebCompatibleImage(list.Items(i)->ImageName)) {
       const std::string path =
           plan.OutputFolder + "image" + std::to_string(list.Items(i)->Number) + ".html";
-      if (!WriteTextFileGuarded(path, WriteImagePage(i, list, plan.Options), true, true))
+      const std::string page = plan.Modern ? WriteModernImagePage(i, list, plan.Options, plan.Extras)
+                                           : WriteImagePage(i, list, plan.Options);
+      if (!WriteTextFileGuarded(path, page, true, true))
         return false;
       Advance(TProgressBar::Pages);
     }
@@ -490,7 +547,9 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
   for (int page = 1; position < plan.Count; ++page) {
     const int start = position;
     const std::string text =
-        WriteThumbTablePage(position, page, pageCount, plan.List, plan.Options);
+        plan.Modern
+            ? WriteModernThumbPage(position, page, pageCount, plan.List, plan.Options, plan.Extras)
+            : WriteThumbTablePage(position, page, pageCount, plan.List, plan.Options);
     if (!WriteTextFileGuarded(plan.OutputFolder + "page" + std::to_string(page) + ".html", text,
                               true, true))
       return false;
@@ -502,9 +561,12 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
 }
 
 bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
-  const bool framed = plan.Options.Framed_ThumbTablePage;
+  // Modern pages have no frameset: index.html is the page index.
+  const bool framed = plan.Options.Framed_ThumbTablePage && !plan.Modern;
   const std::string indexPath = plan.OutputFolder + (framed ? "pageindex.html" : "index.html");
-  if (!WriteTextFileGuarded(indexPath, WritePageIndexPage(plan.List, plan.Options), true, true))
+  const std::string indexPage = plan.Modern ? WriteModernPageIndex(plan.List, plan.Options)
+                                            : WritePageIndexPage(plan.List, plan.Options);
+  if (!WriteTextFileGuarded(indexPath, indexPage, true, true))
     return false;
   galleryStartPage_ = indexPath;
   Advance(TProgressBar::Pages);

@@ -2,7 +2,8 @@
 // The Create run: writes a whole gallery from an image list and an option
 // set — thumbnails, copied, converted or reduced pictures, image pages,
 // thumbnail pages, the page index, the frameset, ImageIndex.igl and
-// GalleryOptions.gof — through a host (progress, check points, messages,
+// GalleryOptions.gof, and for modern pages the files ModernPages.h names —
+// through a host (progress, check points, messages,
 // the overwrite question) and a file system that tests can make fail.
 
 #include <atomic>
@@ -45,6 +46,9 @@ struct TGenerationParams {
   // loop on the calling thread, 0 or less as many as there are cores. The
   // gallery is the same whatever the number.
   int Jobs = 0;
+  // The folder that holds the modern pages' stylesheet and script (the
+  // program's PageStyle/ data folder); used only for modern pages.
+  std::string PageStyleFolder;
 };
 
 // The boxes as the wizard's interlocks leave them for these options: copy
@@ -110,6 +114,8 @@ class TGenerationRun {
   bool CopyBackground(TRunPlan& plan);
   bool WritePictures(TRunPlan& plan);
   bool WritePicture(TRunPlan& plan, TImageGalleryItem& item, const TPreparedPicture& picture);
+  bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPreparedPicture& picture);
+  bool CopyPageStyleFiles(TRunPlan& plan);
   bool WriteImagePages(TRunPlan& plan);
   bool WriteTablePages(TRunPlan& plan);
   bool WriteIndexAndFrameset(TRunPlan& plan);

@@ -1,10 +1,12 @@
 #include "generation/PictureWork.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
 
 #include "gallery/GallerySet.h"
+#include "html/ModernPages.h"
 #include "generation/Thumbnail.h"
 #include "imaging/ImageKind.h"
 #include "imaging/ImageLoader.h"
@@ -12,6 +14,37 @@
 #include "imaging/Resample.h"
 
 namespace zelvora {
+
+namespace {
+
+// What the modern pages need beyond the classic files.
+void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
+                        const Bitmap& picture, const Bitmap& published,
+                        const std::string& fileBytes,
+                        TPreparedPicture& result) {
+  if (std::unique_ptr<Bitmap> thumb2x =
+          MakeThumbnail2x(picture, options, result.ThumbWidth, result.ThumbHeight)) {
+    result.HasThumb2x = true;
+    result.Thumb2xWidth = thumb2x->Width();
+    result.Thumb2xHeight = thumb2x->Height();
+    result.Thumb2xJpeg = EncodeBitmapAsJPEG(*thumb2x, options.Thumb_JPEGQuality, true);
+  }
+  result.Exif = ReadExifCaption(fileBytes);
+  // Only pictures with a page of their own are shown large.
+  if (!IsWebCompatibleImage(task.FileName) && !result.WriteCopyAsJpeg) return;
+  if (!NeedsDisplayCopy(published.Width(), published.Height())) return;
+  const TPixelSize size =
+      FitSize(published.Width(), published.Height(), kDisplayLongSide, kDisplayLongSide);
+  Bitmap display;
+  if (!ResampleExact(&published, &display, size.Width, size.Height)) return;
+  result.HasDisplayCopy = true;
+  result.DisplayWidth = display.Width();
+  result.DisplayHeight = display.Height();
+  result.DisplayJpeg = EncodeBitmapAsJPEG(
+      display, std::min(options.Image_JPEGQuality, kDisplayCopyQuality), true);
+}
+
+}  // namespace
 
 bool CopiedAsJpeg(const TPictureTask& task, bool resized) {
   return task.CopyImages &&
@@ -62,6 +95,8 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
       result.CopyHeight = published->Height();
       result.CopyJpeg = EncodeBitmapAsJPEG(*published, options.Image_JPEGQuality, true);
     }
+    if (options.PageStyle == TPageStyle::Modern)
+      PrepareModernFiles(task, options, picture, *published, workspace.FileBytes, result);
   } catch (const std::exception&) {
     // Memory ran out on the way: the encoders' failures are reported when
     // the files are written; a picture that could not even be scaled is

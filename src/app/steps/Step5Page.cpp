@@ -8,6 +8,7 @@
 #include "app/WizardFrame.h"
 #include "app/steps/BuddyNames.h"
 #include "gallery/GallerySet.h"
+#include "html/ModernPages.h"
 #include "ui_Step5Page.h"
 #include "util/PathUtils.h"
 
@@ -41,6 +42,7 @@ void TStep5Page::OnCreateGalleryClick() {
   params.BackgroundImagePath = frame.BackgroundImagePath();
   params.CopySourceImages = frame.CopySourceImages();
   params.UseBackgroundImage = !params.BackgroundImagePath.empty();
+  params.PageStyleFolder = context_.programFolder + kPageStyleDataFolder;
   controller_->Start(context_.list, context_.options, params);
 }
 
