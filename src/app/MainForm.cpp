@@ -22,11 +22,13 @@
 #include "app/StepIndicator.h"
 #include "controls/UsefulLabel.h"
 #include "app/TextConvert.h"
+#include "app/steps/BuddyNames.h"
 #include "app/steps/Step1Page.h"
 #include "app/steps/Step2Page.h"
 #include "app/steps/Step3Page.h"
 #include "app/steps/Step4Page.h"
 #include "app/steps/Step5Page.h"
+#include "gallery/FirstRunOptions.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "settings/History.h"
@@ -404,6 +406,7 @@ bool TMainForm::LoadLanguageFile(const std::string& path) {
   targets.AddApplication();
   if (!zelvora::LoadLanguageFile(path, targets.Directory(), &context_->store)) return false;
   languageFileName_ = path;
+  NameBuddiesAfterLabels(this);
   step2_->RepaintLinkSwatches();
   // The second pass set Next to the 1002 text whatever its mode; the mode's
   // own caption is the one the button must show.
@@ -467,7 +470,8 @@ void TMainForm::ReadThumbnailSettings() {
   o.Thumb_Effects_Shadow = store.ReadBool(kOptionsKeyPath, "Thumb_Shadow", o.Thumb_Effects_Shadow);
   o.Thumb_Effects_ShadowDensity =
       store.ReadInteger(kOptionsKeyPath, "Thumb_ShadowValue", o.Thumb_Effects_ShadowDensity);
-  o.Thumb_JPEGQuality = store.ReadInteger(kOptionsKeyPath, "Thumb_JPEGQualityValue", 90);
+  o.Thumb_JPEGQuality =
+      store.ReadInteger(kOptionsKeyPath, "Thumb_JPEGQualityValue", kFirstRunJPEGQuality);
   o.Image_JPEGQuality = o.Thumb_JPEGQuality;
   const std::pair<const char*, std::uint8_t> flags[] = {
       {"Thumb_DescribeFileSize", Show_FileSize}, {"Thumb_DescribeFileName", Show_ImageName},

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/Application.h"
 #include "app/BlockMove.h"
 #include "app/Dialogs.h"
 #include "app/ImageListModel.h"
@@ -23,6 +24,7 @@
 #include "app/PreviewLoader.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
+#include "app/steps/BuddyNames.h"
 #include "controls/UsefulFileBox.h"
 #include "gallery/AddFolderImages.h"
 #include "gallery/GallerySet.h"
@@ -48,7 +50,7 @@ constexpr int kCountEvery = 50;
 constexpr qint64 kEventsEveryMs = 25;
 constexpr const char* kImageFileMask = "*.bmp;*.jpg;*.jpe;*.jpeg;*.gif;*.ico";
 
-QString CaptionText() { return QApplication::applicationDisplayName(); }
+QString CaptionText() { return ApplicationTitle(); }
 
 // Editor text to a comment: every line followed by CR LF.
 std::string CommentFromEditor(const QString& text) {
@@ -100,6 +102,7 @@ QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 
 TStep1Page::TStep1Page(TWizardContext& context, QWidget* parent)
     : TStepPage(context, parent), ui_(std::make_unique<Ui::Step1Page>()) {
   ui_->setupUi(this);
+  NameBuddiesAfterLabels(this);
   model_ = new TImageListModel(context_.list, this);
   ui_->GalleryImageListBox->setModel(model_);
   ui_->GalleryImageListBox->viewport()->setMouseTracking(true);
@@ -355,7 +358,8 @@ void TStep1Page::OpenSourceFolder() {
       }
       if (ui_->AutoFillCheckBox->isChecked()) {
         if (ui_->ClearListBeforeAddCheckBox->isChecked()) RemoveAll();
-        AddFolderImages(context_.list, folder, ui_->InclSubfoldersCheckBox->isChecked(), WorkHooks());
+        AddFolderImages(context_.list, folder, ui_->InclSubfoldersCheckBox->isChecked(), WorkHooks(),
+                        &context_.options);
       }
     }
   } catch (...) {
@@ -856,7 +860,7 @@ void TStep1Page::AddDroppedPaths(const QStringList& paths, int row) {
     for (const QString& dropped : paths) {
       const std::string path = ToBytes(dropped);
       if (DirectoryExists(path)) {
-        AddFolderImages(list, path, true, WorkHooks());
+        AddFolderImages(list, path, true, WorkHooks(), &context_.options);
       } else {
         list.AddFile(path);
       }
