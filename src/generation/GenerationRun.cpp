@@ -418,6 +418,7 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
       item->ThumbHeight = plan.Options.Thumb_MaxHeight;
       item->ImageWidth = plan.Options.Image_MaxWidth;
       item->ImageHeight = plan.Options.Image_MaxHeight;
+      item->Unreadable = false;
       if (!WritePicture(plan, *item, pipeline.Take(next++))) return false;
     }
     Advance(TProgressBar::Thumbnails);
@@ -428,7 +429,10 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
 
 bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
                                   const TPreparedPicture& picture) {
-  if (!picture.HasThumbnail) return true;  // unreadable: no thumbnail, no copy
+  if (!picture.HasThumbnail) {  // unreadable: no thumbnail, no copy
+    item.Unreadable = true;
+    return true;
+  }
   if (!IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName)) {
     ShowWriteError();
     return false;
@@ -477,11 +481,20 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
           plan.OutputFolder + "image" + std::to_string(list.Items(i)->Number) + ".html";
       if (!WriteTextFileGuarded(path, WriteImagePage(i, list, plan.Options), true, true))
         return false;
-      Advance(TProgressBar::Pages);
     }
+    // The bar counts every picture: one copied as it is gets no page of
+    // its own, and the bar must still reach its end.
+    if (list.IsImage(i)) Advance(TProgressBar::Pages);
     if (CheckPoint()) return false;
   }
   return true;
+}
+
+std::vector<std::string> UnreadablePictures(const TImageGalleryList& list) {
+  std::vector<std::string> paths;
+  for (const TImageGalleryLine& line : list.Lines())
+    if (line.Item->IsImage() && line.Item->Number > 0 && line.Item->Unreadable) paths.push_back(line.Item->FileName);
+  return paths;
 }
 
 bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
