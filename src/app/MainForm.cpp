@@ -42,6 +42,8 @@ namespace zelvora {
 namespace {
 
 constexpr int kStepCount = 5;
+// The value that holds the whole option set of the last session.
+constexpr std::string_view kOptionSetSetting = "GalleryOptions";
 // Positions of Prev and Next among the controls SetBusy disables.
 constexpr std::size_t kPrevControl = 2;
 constexpr std::size_t kNextControl = 3;
@@ -146,6 +148,8 @@ TMainForm::TMainForm(TUsefulRegistry& store, IDialogs& dialogs, std::string prog
   if (!DirectoryExists(templates)) ForceFolders(templates);  // read-only installs fail quietly
   LoadStartupOptions(*options_, IncludeTrailingBackslash(templates));
 
+  const bool restored = RestoreOptionSet();
+
   BuildFrame();
   BuildMenu();
   advanced_ = new TAdvancedTuningForm(dialogs, this);
@@ -155,8 +159,21 @@ TMainForm::TMainForm(TUsefulRegistry& store, IDialogs& dialogs, std::string prog
   textObserver_ = AddInterfaceTextObserver([this](int number) {
     if (number >= TextId::PrevCaption && number <= TextId::ShowMeCaption) UpdateButtonCaptions();
   });
+  // The last session's style first; the store's own keys, read next, win
+  // for what they hold.
+  if (restored) ShowOptionSet(*options_);
   LoadSettings();
   GoToStep(1, false);
+}
+
+bool TMainForm::RestoreOptionSet() {
+  const std::string text = context_->store.ReadString(kBaseKeyPath, kOptionSetSetting, {});
+  if (text.empty()) return false;
+  // A damaged entry changes nothing; the run-time folders stay as they are.
+  TGallerySet stored = *options_;
+  if (!stored.LoadFromStrings(SplitLines(text), options_->OptionsFolder)) return false;
+  *options_ = stored;
+  return true;
 }
 
 TMainForm::~TMainForm() {
@@ -496,6 +513,8 @@ void TMainForm::SaveOptionSettings() {
 void TMainForm::SaveSettings() {
   TUsefulRegistry& store = context_->store;
   SaveOptionSettings();
+  // The whole option set as one entry, beside the keys of the table.
+  if (std::string text; options_->SaveToText(text)) store.WriteString(kBaseKeyPath, kOptionSetSetting, text);
   for (int stage = kCloseHomeLinkHistory; stage <= kCloseRenameMask; ++stage) {
     if (stage == kCloseHistoryLimit) {
       store.WriteInteger(kOptionsKeyPath, "FolderHistoryLimit", HistoryLimit());

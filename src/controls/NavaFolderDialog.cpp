@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <optional>
 
-#include "app/TextConvert.h"
+#include "controls/TextConvert.h"
 #include "texts/InterfaceTexts.h"
 
 namespace zelvora {
