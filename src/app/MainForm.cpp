@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AboutForm.h"
@@ -130,8 +131,9 @@ QString SuggestionsMailto(const std::string& version) {
 
 TMainForm::TMainForm(TUsefulRegistry& store, IDialogs& dialogs, std::string programFolder,
                      QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       options_(std::make_unique<TGallerySet>()),
       list_(std::make_unique<TImageGalleryList>()) {
   context_.reset(new TWizardContext{store, dialogs, *options_, *list_, *this,
@@ -541,9 +543,12 @@ void TMainForm::FirstShow() {
   if (ContainsBeta(version)) {
     suggestionsAction_->setVisible(true);
     if (store.ReadString(kBaseKeyPath, "CurrVersion", {}) != version) {
-      TBetaForm note(this);
-      note.setObjectName(QStringLiteral("BetaForm"));
-      context_->dialogs.ExecDialog(note);
+      // Over the window once it is on the screen, not before it.
+      QTimer::singleShot(0, this, [this] {
+        TBetaForm note(this);
+        note.setObjectName(QStringLiteral("BetaForm"));
+        context_->dialogs.ExecDialog(note);
+      });
     }
   }
   store.WriteString(kBaseKeyPath, "CurrVersion", version);

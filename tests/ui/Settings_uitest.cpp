@@ -188,8 +188,14 @@ class SettingsTest : public QObject {
 
   void BetaNoteOnlyWhenTheVersionIsNew() {
     test::TWizardFixture fixture;
+    bool overTheWindow = false;
+    fixture.Dialogs().Queue(test::TDialogScript([&overTheWindow](QDialog& note) {
+      overTheWindow = note.parentWidget() && note.parentWidget()->isVisible();
+      return int(QDialog::Rejected);
+    }));
     fixture.Window().show();
-    QCOMPARE(fixture.Dialogs().Asked().size(), std::size_t{1});
+    QTRY_COMPARE(fixture.Dialogs().Asked().size(), std::size_t{1});
+    QVERIFY(overTheWindow);
     QCOMPARE(fixture.Dialogs().Asked()[0].caption, QStringLiteral(" Welcome to Zelvora"));
     QCOMPARE(fixture.Store().ReadString(kBaseKeyPath, "CurrVersion", ""), std::string(kCurrVersionText));
     fixture.CloseWindow();

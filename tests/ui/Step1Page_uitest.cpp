@@ -413,11 +413,18 @@ class Step1PageTest : public QObject {
     step.page->AddDroppedPaths({QString::fromStdString(temp.File("photos"))}, 0);
     QCOMPARE(step.Names(), photos);
 
-    // Opened itself, a gallery's own pictures count, its thumbnails and copies do not.
+    // Opened itself, a gallery's own pictures count, its thumbnails and copies
+    // do not. The status line, which spoke of the old list, is cleared.
+    QLabel* status = step.Find<QLabel>("StatusLabel1");
+    status->setText(QStringLiteral("a line of the old list"));
     QComboBox* box = step.Find<QComboBox>("SourceFolderNameEdit");
     box->setEditText(QString::fromStdString(temp.File("photos/web")));
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(step.Names(), (std::vector<std::string>{"index.jpg"}));
+    QCOMPARE(status->text(), QString());
+    status->setText(QStringLiteral("index.jpg"));
+    step.List().InsertSeparator(0);
+    QCOMPARE(status->text(), QString());
     step.fixture.SaveScreenshot(QStringLiteral("step1-gallery-left-out"));
   }
 
@@ -481,6 +488,7 @@ class Step1PageTest : public QObject {
     test::TScriptedDialogs& dialogs = step.fixture.Dialogs();
     QVERIFY(!step.window->GoToStep(2, true));
     QCOMPARE(dialogs.Asked().back().text, QStringLiteral("Please, select images for the gallery."));
+    QCOMPARE(dialogs.Asked().back().caption, QStringLiteral(" Zelvora!"));  // the one application title
 
     step.Click("InsertPageSeparatorButton");
     step.Find<QComboBox>("SourceFolderNameEdit")->setEditText(QString::fromStdString(temp.File("gone")));

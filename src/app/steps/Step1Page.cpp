@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -206,6 +207,14 @@ void TStep1Page::ConnectControls() {
   images->installEventFilter(this);
   images->viewport()->installEventFilter(this);
   connect(model_, &TImageListModel::FilesDropped, this, &TStep1Page::AddDroppedPaths);
+  // The status line speaks of a line of the list as it was: any change of
+  // the list clears it.
+  QLabel* status = ui.StatusLabel1;
+  connect(model_, &QAbstractItemModel::rowsInserted, status, &QLabel::clear);
+  connect(model_, &QAbstractItemModel::rowsRemoved, status, &QLabel::clear);
+  connect(model_, &QAbstractItemModel::rowsMoved, status, &QLabel::clear);
+  connect(model_, &QAbstractItemModel::layoutChanged, status, &QLabel::clear);
+  connect(model_, &QAbstractItemModel::modelReset, status, &QLabel::clear);
 
   TUsefulFileBox* files = ui.ImageFilesListBox;
   connect(files, &TUsefulFileBox::Changed, this, [this] {
@@ -347,6 +356,7 @@ void TStep1Page::ShowCount() {
 
 void TStep1Page::OpenSourceFolder() {
   if (!BeginWork()) return;
+  ui_->StatusLabel1->clear();
   try {
     const std::string folder = NormalizeFolder(SourceFolderText());
     if (DirectoryExists(folder)) {
