@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QAbstractSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -154,6 +155,10 @@ TMainForm::TMainForm(TUsefulRegistry& store, IDialogs& dialogs, std::string prog
 
   BuildFrame();
   BuildMenu();
+  // A larger window gives the room to the lists, the preview and the
+  // comment; a number box stays as wide as its numbers.
+  for (QAbstractSpinBox* box : findChildren<QAbstractSpinBox*>())
+    box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
   advanced_ = new TAdvancedTuningForm(dialogs, this);
   advanced_->setObjectName(QStringLiteral("AdvancedTuningForm"));
   advanced_->SetHelpOpener([this](const std::string& topic) { OpenHelpTopic(topic); });
