@@ -203,7 +203,8 @@ TEST_F(GenerationRunTest, BmpWithoutConversionIsCopiedAndGetsNoImagePage) {
   EXPECT_FALSE(OutputHas("image1.html"));
   EXPECT_THAT(test::ReadFileBytes(output + "page1.html"), HasSubstr("images/scan.bmp"));
   EXPECT_EQ(host.Maximum[TProgressBar::Pages], 0 + 1 + 1 + 1);
-  EXPECT_EQ(host.Position[TProgressBar::Pages], 2);  // the missing image page is not counted
+  // A picture without a page of its own still moves the bar to its end.
+  EXPECT_EQ(host.Position[TProgressBar::Pages], 3);
 }
 
 TEST_F(GenerationRunTest, KeptLocationCopiesAndReducesNothing) {

@@ -419,7 +419,12 @@ TEST_F(ListFixture, PrepareNamesWithAMask) {
   list.RenameMask = "../../%n";  // must not lead out of the gallery
   ASSERT_TRUE(list.PrepareNames(false, 20));
   EXPECT_EQ(list.Items(0)->ImageName.find('/'), std::string::npos);
-  EXPECT_EQ(list.Items(0)->ImageName, ".._.._Beach.jpg");
+  EXPECT_EQ(list.Items(0)->ImageName, "___.._Beach.jpg");  // never a hidden file either
+
+  list.RenameMask = ".%4c";
+  ASSERT_TRUE(list.PrepareNames(false, 20));
+  EXPECT_EQ(list.Items(0)->ImageName, "_0001.jpg");
+  EXPECT_EQ(list.Items(0)->ThumbName, "_0001_thumb.jpg");
 }
 
 // The gallery is written into the picture folder: no name of the run may

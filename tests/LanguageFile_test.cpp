@@ -195,7 +195,7 @@ TEST_F(LanguageFileTest, EnglishAfterGermanBringsBackEveryText) {
   const std::string folder = LanguagesFolder();
   TLanguageLoadReport report;
   ASSERT_TRUE(LoadLanguageFile(folder + "language.de.txt", directory, &store, &report));
-  EXPECT_EQ(report.interfaceTexts, 54);
+  EXPECT_EQ(report.interfaceTexts, static_cast<int>(InterfaceTextNumbers().size()));
   EXPECT_EQ(InterfaceText(TextId::SizeLabel), "Größe:");
   EXPECT_EQ(PrevLinkText(), "<font size=\"-1\">&lt;</font>&nbsp;&nbsp;Zurück");
   ASSERT_TRUE(LoadLanguageFile(folder + "language.en.txt", directory, &store));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 
+#include "gallery/FirstRunOptions.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "generation/GenerationRun.h"
@@ -220,6 +221,7 @@ TEST_F(ZelvoraMakeTest, GivesTheSameFilesAsTheEngineDrivenLikeTheWizard) {
             0);
 
   TGallerySet options;
+  ApplyFirstRunControls(options);  // where the wizard starts
   options.Thumb_Description.Set(Show_ImageName, true);
   options.RenameImageMask.clear();  // the wizard's step 4 without renaming
   options.OutputFolder = dir.File("engine") + "/";
@@ -301,6 +303,8 @@ TEST_F(ZelvoraMakeTest, ListKeysPrintsEveryKeyInFileOrderWithTypeDefaultAndMeani
   TResult r = Make({"--list-keys"});
   EXPECT_EQ(r.status, 0);
   TStringList lines = SplitLines(r.out);
+  EXPECT_THAT(lines[0], HasSubstr("first run"));
+  lines.erase(lines.begin(), lines.begin() + 2);
   const auto table = OptionKeyTable();
   ASSERT_EQ(lines.size(), table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -310,7 +314,9 @@ TEST_F(ZelvoraMakeTest, ListKeysPrintsEveryKeyInFileOrderWithTypeDefaultAndMeani
   EXPECT_THAT(lines[29], MatchesRegex("Thumb_JPEGQuality +number 1\\.\\.100 +90 +JPEG quality.*"));
   EXPECT_THAT(lines[3], MatchesRegex("Framed_ThumbTablePage +yes/no +no +.*"));
   EXPECT_THAT(lines[12], MatchesRegex("HTMLPage_BGColor +colour +#FFFFFF +.*"));
-  EXPECT_THAT(lines[0], MatchesRegex("Navig_HomeURL +text +\\(empty\\) +.*"));
+  // The wizard's first run, not a reset set.
+  EXPECT_THAT(lines[0], MatchesRegex("Navig_HomeURL +text +index\\.html +.*"));
+  EXPECT_THAT(lines[41], MatchesRegex("Image_MaxWidth +number 0\\.\\.10000 +640 +.*"));
 }
 
 TEST_F(ZelvoraMakeTest, SetValuesMustSuitTheirKeys) {

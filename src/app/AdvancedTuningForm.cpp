@@ -77,9 +77,14 @@ TPanelResult TAdvancedTuningForm::ShowPanel(QWidget* panel, const QString& capti
   SizeToPanel(panel, showHelp);
   setWindowTitle(caption);
   panel->show();
-  panel->setFocus();
-  if (QWidget* first = panel->nextInFocusChain(); first && panel->isAncestorOf(first)) {
-    first->setFocus();
+  // Typing right after the dialog opened goes into the panel's first field
+  // (labels and disabled boxes on the way are passed over).
+  for (QWidget* next = panel->nextInFocusChain(); next && next != panel;
+       next = next->nextInFocusChain()) {
+    if (panel->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()) {
+      next->setFocus(Qt::TabFocusReason);
+      break;
+    }
   }
   const int result = dialogs_.ExecDialog(*this);
   panel->hide();

@@ -1,7 +1,6 @@
 #include "app/ListFileDialogs.h"
 
-#include <QApplication>
-
+#include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/TextConvert.h"
 #include "gallery/ListFiles.h"
@@ -56,13 +55,19 @@ bool LoadListWithDialogs(IDialogs& dialogs, QWidget* parent, TImageGalleryList& 
     ShowFileError(dialogs, parent, TextId::ErrorTitle, path);
     return false;
   }
+  const TListForm form = ListFormOfFilter(filter + 1);
+  if (!IsListText(*text, form)) {
+    dialogs.Message(parent, QMessageBox::Information, ApplicationTitle(),
+                    ToQString(InterfaceText(TextId::UnknownFileFormat)), QMessageBox::Ok);
+    return false;
+  }
   // Cleared only now: the user's list is never given up for a file that
-  // was not chosen or could not be read.
+  // was not chosen or cannot be read in the chosen form.
   if (clearFirst && hooks.ClearList) hooks.ClearList();
-  const std::string message = LoadFromText(list, *text, ListFormOfFilter(filter + 1));
+  const std::string message = LoadFromText(list, *text, form);
   if (hooks.ShowCount) hooks.ShowCount();
   if (!message.empty()) {
-    dialogs.Message(parent, QMessageBox::Information, QApplication::applicationDisplayName(),
+    dialogs.Message(parent, QMessageBox::Information, ApplicationTitle(),
                     ToQString(message), QMessageBox::Ok);
   }
   return true;

@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QAbstractSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AboutForm.h"
@@ -22,11 +24,13 @@
 #include "app/StepIndicator.h"
 #include "controls/UsefulLabel.h"
 #include "app/TextConvert.h"
+#include "app/steps/BuddyNames.h"
 #include "app/steps/Step1Page.h"
 #include "app/steps/Step2Page.h"
 #include "app/steps/Step3Page.h"
 #include "app/steps/Step4Page.h"
 #include "app/steps/Step5Page.h"
+#include "gallery/FirstRunOptions.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "settings/History.h"
@@ -40,6 +44,8 @@ namespace zelvora {
 namespace {
 
 constexpr int kStepCount = 5;
+// The value that holds the whole option set of the last session.
+constexpr std::string_view kOptionSetSetting = "GalleryOptions";
 // Positions of Prev and Next among the controls SetBusy disables.
 constexpr std::size_t kPrevControl = 2;
 constexpr std::size_t kNextControl = 3;
@@ -126,8 +132,9 @@ QString SuggestionsMailto(const std::string& version) {
 
 TMainForm::TMainForm(TUsefulRegistry& store, IDialogs& dialogs, std::string programFolder,
                      QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       options_(std::make_unique<TGallerySet>()),
       list_(std::make_unique<TImageGalleryList>()) {
   context_.reset(new TWizardContext{store, dialogs, *options_, *list_, *this,
@@ -144,8 +151,14 @@ TMainForm::TMainForm(TUsefulRegistry& store, IDialogs& dialogs, std::string prog
   if (!DirectoryExists(templates)) ForceFolders(templates);  // read-only installs fail quietly
   LoadStartupOptions(*options_, IncludeTrailingBackslash(templates));
 
+  const bool restored = RestoreOptionSet();
+
   BuildFrame();
   BuildMenu();
+  // A larger window gives the room to the lists, the preview and the
+  // comment; a number box stays as wide as its numbers.
+  for (QAbstractSpinBox* box : findChildren<QAbstractSpinBox*>())
+    box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
   advanced_ = new TAdvancedTuningForm(dialogs, this);
   advanced_->setObjectName(QStringLiteral("AdvancedTuningForm"));
   advanced_->SetHelpOpener([this](const std::string& topic) { OpenHelpTopic(topic); });
@@ -153,8 +166,21 @@ TMainForm::TMainForm(TUsefulRegistry& store, IDialogs& dialogs, std::string prog
   textObserver_ = AddInterfaceTextObserver([this](int number) {
     if (number >= TextId::PrevCaption && number <= TextId::ShowMeCaption) UpdateButtonCaptions();
   });
+  // The last session's style first; the store's own keys, read next, win
+  // for what they hold.
+  if (restored) ShowOptionSet(*options_);
   LoadSettings();
   GoToStep(1, false);
+}
+
+bool TMainForm::RestoreOptionSet() {
+  const std::string text = context_->store.ReadString(kBaseKeyPath, kOptionSetSetting, {});
+  if (text.empty()) return false;
+  // A damaged entry changes nothing; the run-time folders stay as they are.
+  TGallerySet stored = *options_;
+  if (!stored.LoadFromStrings(SplitLines(text), options_->OptionsFolder)) return false;
+  *options_ = stored;
+  return true;
 }
 
 TMainForm::~TMainForm() {
@@ -404,6 +430,7 @@ bool TMainForm::LoadLanguageFile(const std::string& path) {
   targets.AddApplication();
   if (!zelvora::LoadLanguageFile(path, targets.Directory(), &context_->store)) return false;
   languageFileName_ = path;
+  NameBuddiesAfterLabels(this);
   step2_->RepaintLinkSwatches();
   step2_->ShowPageStyleNames();
   // The second pass set Next to the 1002 text whatever its mode; the mode's
@@ -468,7 +495,8 @@ void TMainForm::ReadThumbnailSettings() {
   o.Thumb_Effects_Shadow = store.ReadBool(kOptionsKeyPath, "Thumb_Shadow", o.Thumb_Effects_Shadow);
   o.Thumb_Effects_ShadowDensity =
       store.ReadInteger(kOptionsKeyPath, "Thumb_ShadowValue", o.Thumb_Effects_ShadowDensity);
-  o.Thumb_JPEGQuality = store.ReadInteger(kOptionsKeyPath, "Thumb_JPEGQualityValue", 90);
+  o.Thumb_JPEGQuality =
+      store.ReadInteger(kOptionsKeyPath, "Thumb_JPEGQualityValue", kFirstRunJPEGQuality);
   o.Image_JPEGQuality = o.Thumb_JPEGQuality;
   const std::pair<const char*, std::uint8_t> flags[] = {
       {"Thumb_DescribeFileSize", Show_FileSize}, {"Thumb_DescribeFileName", Show_ImageName},
@@ -493,6 +521,8 @@ void TMainForm::SaveOptionSettings() {
 void TMainForm::SaveSettings() {
   TUsefulRegistry& store = context_->store;
   SaveOptionSettings();
+  // The whole option set as one entry, beside the keys of the table.
+  if (std::string text; options_->SaveToText(text)) store.WriteString(kBaseKeyPath, kOptionSetSetting, text);
   for (int stage = kCloseHomeLinkHistory; stage <= kCloseRenameMask; ++stage) {
     if (stage == kCloseHistoryLimit) {
       store.WriteInteger(kOptionsKeyPath, "FolderHistoryLimit", HistoryLimit());
@@ -519,9 +549,12 @@ void TMainForm::FirstShow() {
   if (ContainsBeta(version)) {
     suggestionsAction_->setVisible(true);
     if (store.ReadString(kBaseKeyPath, "CurrVersion", {}) != version) {
-      TBetaForm note(this);
-      note.setObjectName(QStringLiteral("BetaForm"));
-      context_->dialogs.ExecDialog(note);
+      // Over the window once it is on the screen, not before it.
+      QTimer::singleShot(0, this, [this] {
+        TBetaForm note(this);
+        note.setObjectName(QStringLiteral("BetaForm"));
+        context_->dialogs.ExecDialog(note);
+      });
     }
   }
   store.WriteString(kBaseKeyPath, "CurrVersion", version);

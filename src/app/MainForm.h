@@ -108,6 +108,9 @@ class TMainForm : public QWidget, public IWizardFrame {
   void SaveOptionSettings();
   void ReadThumbnailSettings();
   bool OpenUrl(const QUrl& url);
+  // The option set the last session stored as one entry; false when there
+  // is none (a first run) or it cannot be read.
+  bool RestoreOptionSet();
   void LoadSettings();
   void SaveSettings();
   void FirstShow();

@@ -1,8 +1,5 @@
 #include "cli/GalleryInput.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -11,6 +8,8 @@
 #include <utility>
 
 #include "cli/OptionKeys.h"
+#include "gallery/AddFolderImages.h"
+#include "gallery/FirstRunOptions.h"
 #include "gallery/ListFiles.h"
 #include "gallery/ScanFolders.h"
 #include "html/ModernPages.h"
@@ -121,114 +120,6 @@ bool ApplyOptionLines(TGallerySet& options, const std::vector<std::string>& line
   return true;
 }
 
-namespace {
-
-using TFolderId = std::pair<dev_t, ino_t>;
-
-std::optional<TFolderId> FolderIdOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return TFolderId{info.st_dev, info.st_ino};
-}
-
-// The folder a gallery's URL path names inside it, or nothing when the
-// path is empty (the gallery folder itself) or leads out of it.
-std::optional<std::string> SubfolderOf(const std::string& folder, const std::string& urlPath) {
-  const std::string relative = ExcludeTrailingDelimiters(urlPath);
-  if (relative.empty() || relative.front() == '/' || relative == ".." ||
-      relative.starts_with("../") || relative.find("/../") != std::string::npos ||
-      relative.ends_with("/.."))
-    return std::nullopt;
-  return JoinPath(folder, relative);
-}
-
-struct TCollected {
-  std::string order;  // lower-cased: the ascending order ignores letter case
-  std::string path;
-};
-
-}  // namespace
-
-bool HoldsGallery(const std::string& folder) {
-  return FileExists(JoinPath(folder, "GalleryOptions.gof")) &&
-         FileExists(JoinPath(folder, "ImageIndex.igl"));
-}
-
-bool CollectFolderPictures(const std::string& folder, bool subfolders,
-                           const std::string& outputFolder, const TGallerySet& options,
-                           TFolderPictures& result) {
-  result = {};
-  const std::optional<TFolderId> startId = FolderIdOf(folder);
-  if (!startId) return false;
-  const std::optional<TFolderId> outputId = FolderIdOf(ExcludeTrailingDelimiters(outputFolder));
-
-  // A start folder that holds a gallery: its pictures count, the gallery's
-  // thumbnails and copies do not.
-  std::set<TFolderId> leftOut;
-  std::vector<std::pair<TFolderId, std::string>> startGalleryParts;
-  if (subfolders && (startId == outputId || HoldsGallery(folder))) {
-    std::vector<std::string> urlPaths;
-    TGallerySet written;
-    if (written.LoadFromFile(JoinPath(folder, "GalleryOptions.gof"))) {
-      urlPaths.push_back(written.Thumb_URLPath);
-      urlPaths.push_back(written.Image_URLPath);
-    }
-    if (startId == outputId) {
-      urlPaths.push_back(options.Thumb_URLPath);
-      urlPaths.push_back(options.Image_URLPath);
-    }
-    for (const std::string& urlPath : urlPaths) {
-      const std::optional<std::string> sub = SubfolderOf(folder, urlPath);
-      if (!sub) continue;
-      if (const std::optional<TFolderId> id = FolderIdOf(*sub)) leftOut.insert(*id);
-    }
-  }
-
-  std::vector<TCollected> collected;
-  std::set<TFolderId> entered = {*startId};
-  std::set<TFolderId> reported;
-  std::vector<std::string> pending = {folder};
-  while (!pending.empty()) {
-    const std::string current = std::move(pending.back());
-    pending.pop_back();
-    std::vector<std::string> found;
-    TScanFolders scan;
-    scan.StartFolder = current;
-    scan.ScanSubfolders = false;
-    scan.OnFileFound = [&](const std::string& fullName, int attributes, TDateTime,
-                           std::int64_t) {
-      if (attributes & kFileAttrDirectory) {
-        if (subfolders) found.push_back(fullName);
-      } else if ((attributes & kFileAttrSysFile) == 0 && CanLoadImage(fullName)) {
-        collected.push_back({LowerCase(fullName), fullName});
-      }
-    };
-    if (!scan.Execute() && current == folder) return false;
-    // Depth first as the scanner goes; the order of the pictures is made
-    // by the sort below, so the walk's own order does not matter.
-    for (auto it = found.rbegin(); it != found.rend(); ++it) {
-      const std::optional<TFolderId> id = FolderIdOf(*it);
-      if (!id || !entered.insert(*id).second) continue;  // a link cycle or a second way in
-      if (id == outputId || leftOut.count(*id) || HoldsGallery(*it)) {
-        if (reported.insert(*id).second) result.SkippedFolders.push_back(*it);
-        continue;
-      }
-      pending.push_back(*it);
-    }
-  }
-  std::sort(result.SkippedFolders.begin(), result.SkippedFolders.end());
-
-  // As the wizard adds a folder: ascending full paths, letter case ignored,
-  // each picture once.
-  std::sort(collected.begin(), collected.end(), [](const TCollected& a, const TCollected& b) {
-    return a.order != b.order ? a.order < b.order : a.path < b.path;
-  });
-  std::unordered_set<std::string> known;
-  for (const TCollected& entry : collected)
-    if (known.insert(PathIdentityKey(entry.path)).second) result.Paths.push_back(entry.path);
-  return true;
-}
-
 bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFolder,
                          TGallerySet& options, TImageGalleryList& list, TGenerationParams& params,
                          std::vector<std::string>& notes, std::string& error) {
@@ -236,6 +127,8 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
   options.Reset();
   const std::string templates = FindTemplatesFolder(programFolder);
   if (!templates.empty()) LoadStartupOptions(options, templates);
+  // What the wizard's controls put over them on a first run.
+  ApplyFirstRunControls(options);
   if (!line.OptionsFile.empty()) {
     if (!FileExists(line.OptionsFile)) {
       error = "cannot read the options file " + line.OptionsFile;
@@ -301,21 +194,20 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
     const std::string folder = AbsolutePath(line.Folder);
     options.SourceFolder = folder;
     options.IncludeSubfolders = line.Subfolders;
-    TFolderPictures pictures;
-    if (!CollectFolderPictures(folder, line.Subfolders, output, options, pictures)) {
+    std::vector<std::string> skipped;
+    TAddFolderHooks hooks;
+    hooks.FolderLeftOut = [&skipped](const std::string& subfolder) { skipped.push_back(subfolder); };
+    if (!AddFolderImages(list, folder, line.Subfolders, hooks, &options)) {
       error = "cannot read the folder " + line.Folder;
       return false;
     }
-    list.BeginUpdate();
-    for (const std::string& path : pictures.Paths) list.AddFile(path);
-    list.EndUpdate();
-    if (!pictures.SkippedFolders.empty()) {
-      const std::size_t n = pictures.SkippedFolders.size();
+    if (!skipped.empty()) {
+      std::sort(skipped.begin(), skipped.end());
+      const std::size_t n = skipped.size();
       std::string note = "the folder scan leaves out " + std::to_string(n) +
                          (n == 1 ? " folder, as it holds a gallery or is the output folder: "
                                  : " folders, as they hold a gallery or are the output folder: ");
-      for (std::size_t i = 0; i < n; ++i)
-        note += (i ? ", " : "") + pictures.SkippedFolders[i];
+      for (std::size_t i = 0; i < n; ++i) note += (i ? ", " : "") + skipped[i];
       notes.push_back(note);
     }
   }

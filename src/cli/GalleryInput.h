@@ -28,23 +28,6 @@ std::string FindPageStyleFolder(const std::string& programFolder);
 bool ApplyOptionLines(TGallerySet& options, const std::vector<std::string>& lines,
                       std::string& error);
 
-// The pictures of a folder for zelvora-make, in the order the wizard adds
-// them (ascending full paths, letter case ignored). With subfolders the tree
-// is walked, but the output folder and every folder that holds a gallery (a
-// GalleryOptions.gof beside an ImageIndex.igl) are left out with their
-// subtrees; when the start folder itself is such a folder, its own pictures
-// count and only its gallery's thumbnail and picture folders are left out.
-struct TFolderPictures {
-  std::vector<std::string> Paths;
-  std::vector<std::string> SkippedFolders;
-};
-bool CollectFolderPictures(const std::string& folder, bool subfolders,
-                           const std::string& outputFolder, const TGallerySet& options,
-                           TFolderPictures& result);
-
-// True when folder holds a gallery written by Zelvora.
-bool HoldsGallery(const std::string& folder);
-
 // Options: defaults, the start-up files of Templates/, the options file, the
 // --set lines, then what leaving step 4 of the wizard does to them. List:
 // the list file or the folder's pictures. notes gets what the user should

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "gallery/FirstRunOptions.h"
 #include "util/TextUtils.h"
 
 namespace zelvora::cli {
@@ -97,15 +98,28 @@ std::optional<std::string> CheckOptionValue(const TOptionKeyInfo& key, std::stri
 
 std::string OptionKeysText() {
   const auto table = OptionKeyTable();
+  // The defaults are where the wizard starts: a reset set, then what its
+  // controls show on a first run.
+  TStringList reset, firstRun;
+  TGallerySet start;
+  start.SaveToStrings(reset);
+  ApplyFirstRunControls(start);
+  start.SaveToStrings(firstRun);
   std::size_t keyWidth = 0, typeWidth = 0, defaultWidth = 0;
   std::vector<std::string> defaults;
-  for (const TOptionKeyInfo& key : table) {
-    defaults.push_back(key.Default.empty() ? "(empty)" : std::string(key.Default));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const TOptionKeyInfo& key = table[i];
+    std::string value(key.Default);
+    if (i < reset.size() && i < firstRun.size() && reset[i] != firstRun[i])
+      value = firstRun[i].substr(firstRun[i].find('=') + 1);
+    defaults.push_back(value.empty() ? "(empty)" : value);
     keyWidth = std::max(keyWidth, key.Key.size());
     typeWidth = std::max(typeWidth, TypeText(key).size());
     defaultWidth = std::max(defaultWidth, defaults.back().size());
   }
-  std::string text;
+  std::string text =
+      "# DEFAULT is what the wizard shows on its first run, and where zelvora-make starts.\n"
+      "# Start-up files of Templates/ may change the other keys; --options and --set any.\n";
   for (std::size_t i = 0; i < table.size(); ++i) {
     const TOptionKeyInfo& key = table[i];
     const std::string type = TypeText(key);

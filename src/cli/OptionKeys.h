@@ -22,8 +22,9 @@ const TOptionKeyInfo* FindOptionKey(std::string_view key);
 // booleans are yes/no/true/false/1/0, colours #RRGGBB, numbers in range.
 std::optional<std::string> CheckOptionValue(const TOptionKeyInfo& key, std::string_view value);
 
-// Every key of the options file in file order, one line each: key, type,
-// default and meaning, in aligned columns.
+// Two "#" lines saying which default is shown, then every key of the
+// options file in file order, one line each: key, type, default (the
+// wizard's first run) and meaning, in aligned columns.
 std::string OptionKeysText();
 
 // The lines of an options file that its reader did not take as written

@@ -55,18 +55,6 @@ bool HasExistingPicture(const zelvora::TImageGalleryList& list) {
   return false;
 }
 
-// Pictures the run found but could not read: they have a number but no
-// thumbnail.
-std::vector<std::string> UnreadablePictures(const zelvora::TImageGalleryList& list) {
-  std::vector<std::string> paths;
-  for (int i = 0; i < list.Count(); ++i) {
-    const zelvora::TImageGalleryItem* item = list.Items(i);
-    if (item->IsImage() && item->Number > 0 && item->ThumbFileSize <= 0)
-      paths.push_back(item->FileName);
-  }
-  return paths;
-}
-
 void TellAboutCopies(const zelvora::cli::TTerminalHost& host, zelvora::cli::TOverwriteMode mode,
                      bool interactive) {
   const int replaced = host.ReplacedCopies(), kept = host.KeptCopies();
@@ -156,7 +144,7 @@ int Main(int argc, char** argv) {
     return kExitStopped;
   }
 
-  if (const std::vector<std::string> unreadable = UnreadablePictures(list); !unreadable.empty()) {
+  if (const std::vector<std::string> unreadable = zelvora::UnreadablePictures(list); !unreadable.empty()) {
     std::string message = Count(unreadable.size(), "picture", "pictures") +
                           (unreadable.size() == 1 ? " could not be read and has no thumbnail: "
                                                   : " could not be read and have no thumbnail: ");

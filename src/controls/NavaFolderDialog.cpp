@@ -2,12 +2,13 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <optional>
 
-#include "app/TextConvert.h"
+#include "controls/TextConvert.h"
 #include "texts/InterfaceTexts.h"
 
 namespace zelvora {
@@ -117,6 +118,14 @@ bool TNavaFolderDialog::Execute() {
   };
   QObject::connect(&dialog, &QFileDialog::currentChanged, pathLine, showPath);
   QObject::connect(&dialog, &QFileDialog::directoryEntered, pathLine, showPath);
+  // A new folder is made under a stock name and renamed in place, which
+  // changes no selection: the line follows the new name.
+  if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+    QObject::connect(model, &QFileSystemModel::fileRenamed, pathLine,
+                     [showPath](const QString& folder, const QString&, const QString& newName) {
+                       showPath(QDir(folder).filePath(newName));
+                     });
+  }
   if (QDir(folder_).exists()) {
     dialog.setDirectory(folder_);
     showPath(folder_);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "gallery/ScanExclusion.h"
 #include "gallery/ScanFolders.h"
 #include "imaging/ImageKind.h"
 #include "util/PathUtils.h"
@@ -28,7 +29,7 @@ bool Stopping(const TAddFolderHooks& hooks) { return hooks.StopRequested && hook
 }  // namespace
 
 bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool includeSubfolders,
-                     const TAddFolderHooks& hooks) {
+                     const TAddFolderHooks& hooks, const TGallerySet* gallery) {
   try {
     if (folder.empty() || !DirectoryExists(folder)) return false;
 
@@ -37,6 +38,12 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
     TScanFolders scan;
     scan.StartFolder = std::string(folder);
     scan.ScanSubfolders = includeSubfolders;
+    const TScanExclusion exclusion(scan.StartFolder, gallery);
+    scan.LeaveOutFolder = [&](const std::string& subfolder) {
+      if (!exclusion.LeavesOut(subfolder)) return false;
+      if (hooks.FolderLeftOut) hooks.FolderLeftOut(subfolder);
+      return true;
+    };
     scan.OnFileFound = [&](const std::string& fullName, int attributes, TDateTime,
                            std::int64_t) {
       if ((attributes & kNotAPicture) == 0 && CanLoadImage(fullName))

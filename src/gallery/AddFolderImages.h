@@ -3,11 +3,14 @@
 // image list: what step 1's "Add to the list automatically" does.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "gallery/ImageGalleryList.h"
 
 namespace zelvora {
+
+class TGallerySet;
 
 // How the addition talks to the window around it. Every hook may be empty.
 struct TAddFolderHooks {
@@ -17,13 +20,17 @@ struct TAddFolderHooks {
   std::function<void()> ProcessEvents;
   // Asked between entries; true ends the scan (and the addition) there.
   std::function<bool()> StopRequested;
+  // Told of every folder the scan leaves out (TScanExclusion).
+  std::function<void(const std::string& folder)> FolderLeftOut;
 };
 
 // Appends the loadable pictures of the folder in ascending order of their
 // full paths (letter case ignored), never one that is already in the list.
-// False when the folder does not exist or on an unexpected failure; the
-// pictures added until then stay. A stop request still returns true.
+// Subfolders that hold a gallery, or are the output folder of gallery, are left
+// out (TScanExclusion); gallery may be null. False when the folder does
+// not exist or on an unexpected failure; the pictures added until then
+// stay. A stop request still returns true.
 bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool includeSubfolders,
-                     const TAddFolderHooks& hooks = {});
+                     const TAddFolderHooks& hooks = {}, const TGallerySet* gallery = nullptr);
 
 }  // namespace zelvora

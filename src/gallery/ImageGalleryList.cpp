@@ -541,6 +541,11 @@ std::string PlainFileName(std::string text) {
   for (char& c : text) {
     if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) c = '_';
   }
+  // A leading "." would hide the file on a web server.
+  for (char& c : text) {
+    if (c != '.') break;
+    c = '_';
+  }
   return text;
 }
 

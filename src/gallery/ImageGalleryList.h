@@ -30,6 +30,7 @@ struct TImageGalleryItem {
   std::int64_t FileSize = 0;  // bytes; 0 = not yet known; -1 = file not found
   TDateTime FileDate = 0;     // modification time; 0 = not yet known or unreadable
   std::int64_t ThumbFileSize = 0;  // written thumbnail, set by the run
+  bool Unreadable = false;  // the last run could not read the picture: its size is unknown
   std::string FileName;   // full path; for a separator the separator text
   std::string ImageName;  // name inside the gallery, set by PrepareNames
   std::string ThumbName;  // thumbnail name, set by PrepareNames

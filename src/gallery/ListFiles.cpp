@@ -182,6 +182,14 @@ std::string LoadFromText(TImageGalleryList& list, std::string_view text, TListFo
   }
 }
 
+bool IsListText(std::string_view text, TListForm form) {
+  try {
+    return form == TListForm::RawText || IsContentHeaderValid(SplitText(text));
+  } catch (...) {
+    return false;
+  }
+}
+
 std::string ReadListField(std::string_view line, std::size_t& position) {
   std::size_t i = position < 1 ? 0 : position - 1;  // 0-based from here on
   const std::size_t n = line.size();

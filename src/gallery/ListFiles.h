@@ -30,6 +30,11 @@ std::string SaveToText(const TImageGalleryList& list, TListForm form, std::strin
 // nothing to report. An ".igl" never adds a picture already in the list.
 std::string LoadFromText(TImageGalleryList& list, std::string_view text, TListForm form);
 
+// True when the text can be loaded in that form: an ".igl" needs its
+// Content header, a raw list is any text. A load that would only say
+// "Unknown file format" is known before the list is touched.
+bool IsListText(std::string_view text, TListForm form);
+
 // The ".igl" field reader: reads the field that begins at the 1-based
 // position and moves the position behind it. Quoted fields read "" as one
 // double quote; an unclosed quote gives an empty field.

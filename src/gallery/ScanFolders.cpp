@@ -90,6 +90,7 @@ void TScanFolders::Scan(const std::string& folder) {
     // No folder is entered twice: a link back up cannot loop, and a folder
     // reached both directly and through a link gives its pictures once.
     if (!entered_.insert(id).second) continue;
+    if (LeaveOutFolder && LeaveOutFolder(fullName)) continue;
     Scan(fullName);
   }
 }

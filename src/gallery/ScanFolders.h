@@ -36,6 +36,9 @@ class TScanFolders {
   std::string StartFolder;
   bool ScanSubfolders = true;
   TFileFoundEvent OnFileFound;
+  // Asked before a subfolder is entered (after it was reported); true
+  // leaves it out with everything below it. Empty: every folder is entered.
+  std::function<bool(const std::string& folder)> LeaveOutFolder;
 
   // Clears the stop flag and scans StartFolder (trailing separators
   // ignored). False when the folder does not exist; then nothing is

@@ -435,6 +435,7 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
       item->ThumbHeight = plan.Options.Thumb_MaxHeight;
       item->ImageWidth = plan.Options.Image_MaxWidth;
       item->ImageHeight = plan.Options.Image_MaxHeight;
+      item->Unreadable = false;
       const TPreparedPicture picture = pipeline.Take(next++);
       if (!WritePicture(plan, *item, picture)) return false;
       if (plan.Modern && picture.HasThumbnail && !WriteModernPictureFiles(plan, i, picture))
@@ -448,7 +449,10 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
 
 bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
                                   const TPreparedPicture& picture) {
-  if (!picture.HasThumbnail) return true;  // unreadable: no thumbnail, no copy
+  if (!picture.HasThumbnail) {  // unreadable: no thumbnail, no copy
+    item.Unreadable = true;
+    return true;
+  }
   if (!IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName)) {
     ShowWriteError();
     return false;
@@ -534,11 +538,20 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
                                            : WriteImagePage(i, list, plan.Options);
       if (!WriteTextFileGuarded(path, page, true, true))
         return false;
-      Advance(TProgressBar::Pages);
     }
+    // The bar counts every picture: one copied as it is gets no page of
+    // its own, and the bar must still reach its end.
+    if (list.IsImage(i)) Advance(TProgressBar::Pages);
     if (CheckPoint()) return false;
   }
   return true;
+}
+
+std::vector<std::string> UnreadablePictures(const TImageGalleryList& list) {
+  std::vector<std::string> paths;
+  for (const TImageGalleryLine& line : list.Lines())
+    if (line.Item->IsImage() && line.Item->Number > 0 && line.Item->Unreadable) paths.push_back(line.Item->FileName);
+  return paths;
 }
 
 bool TGenerationRun::WriteTablePages(TRunPlan& plan) {

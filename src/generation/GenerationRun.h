@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generation/RunFileSystem.h"
 #include "generation/RunHost.h"
@@ -60,6 +61,10 @@ enum class TRunOutcome {
   Done,     // the end was reached (also when nothing had to be written)
   Stopped,  // a failure, Cancel or Abort ended the run; what was written stays
 };
+
+// The pictures the last run over list found but could not read (they have
+// no thumbnail, no copy and no known size), in list order.
+std::vector<std::string> UnreadablePictures(const TImageGalleryList& list);
 
 class TGenerationRun {
  public:

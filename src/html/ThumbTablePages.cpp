@@ -196,7 +196,9 @@ std::string DescriptionTableOf(const TImageGalleryItem* entry, int width, int ma
   const bool showName = description.Has(Show_ImageName);
   const bool showSize = description.Has(Show_FileSize);
   const bool showDate = description.Has(Show_FileTime);
-  const bool showSides = description.Has(Show_ImageSides);
+  // A picture the run could not read has no size to tell.
+  const bool sizeKnown = !entry->Unreadable;
+  const bool showSides = description.Has(Show_ImageSides) && sizeKnown;
 
   const std::string nameLabel = InterfaceText(TextId::NameLabel);
   const std::string pixels = InterfaceText(TextId::PixelsWord);
@@ -208,8 +210,9 @@ std::string DescriptionTableOf(const TImageGalleryItem* entry, int width, int ma
   // The line width in characters grows to the longest info text.
   std::size_t w = static_cast<std::size_t>(width / 6);
   auto raise = [&w](const std::string& measure) { w = std::max(w, Utf8Length(measure)); };
-  raise(std::to_string(entry->ImageWidth) + " x " + std::to_string(entry->ImageHeight) + " " +
-        pixels);
+  if (sizeKnown)
+    raise(std::to_string(entry->ImageWidth) + " x " + std::to_string(entry->ImageHeight) + " " +
+          pixels);
   if (showSize) raise(sizeLabel + "  " + std::to_string(entry->FileSize) + " " + bytesWord);
   if (showDate) {
     raise(dateLabel + " " + FormatDateTime("d mmm yyyy", entry->FileDate));
@@ -223,7 +226,7 @@ std::string DescriptionTableOf(const TImageGalleryItem* entry, int width, int ma
     showComment = false;
   }
 
-  if (showComment || showName || showSize || showDate || showSides) {
+  if (showComment || showName || showSize || showDate || description.Has(Show_ImageSides)) {
     text += "<tr><td nowrap class=\"descrinfocell\" align=\"left\" valign=\"top\"><font face=\"" +
             font + "\" size=\"1\">";
     TStringList parts;

@@ -111,6 +111,25 @@ class LanguageTest : public QObject {
     SetApplicationTitle(before);
   }
 
+  void AdvancedDialogOpensWithTheKeyboardInItsFirstField() {
+    test::TWizardFixture fixture;
+    TMainForm& window = fixture.Window();
+    window.show();
+    QString focused;
+    fixture.Dialogs().Queue(test::TDialogScript([&focused](QDialog& d) {
+      d.show();
+      if (QTest::qWaitForWindowActive(&d) && QApplication::focusWidget()) {
+        focused = QApplication::focusWidget()->objectName();
+        QTest::keyClicks(QApplication::focusWidget(), "Typed");
+      }
+      d.hide();
+      return int(QDialog::Accepted);
+    }));
+    QCOMPARE(window.AdvancedForm()->EditStep2Options(window.Options()), TPanelResult::Ok);
+    QCOMPARE(focused, QStringLiteral("CustomPageTitleEdit"));
+    QCOMPARE(window.Options().CustomPageTitle, std::string("Typed"));
+  }
+
   void EscapeLeavesTheOptionsAndReopeningShowsThem() {
     test::TWizardFixture fixture;
     TMainForm& window = fixture.Window();

@@ -140,6 +140,38 @@ class SettingsTest : public QObject {
     QCOMPARE(written, expected);
   }
 
+  void TheWholeStyleComesBackInTheNextSession() {
+    test::TWizardFixture fixture;
+    {
+      TGallerySet& options = fixture.Window().Options();
+      options.ThumbTableRowCount = 3;
+      options.ThumbTableColumnCount = 2;
+      options.Thumb_MaxWidth = 150;
+      options.Image_MaxWidth = 800;
+      options.CustomPageTitle = "Trip\r\nto the sea";
+      options.HTMLPage_BGColor = 0x112233;
+      fixture.CloseWindow();
+    }
+    // The store's own key wins over the entry for what it holds.
+    fixture.Store().WriteInteger(kOptionsKeyPath, "HTMLPage_BGColor", 0x445566);
+    TMainForm& window = fixture.Window();
+    const TGallerySet& options = window.Options();
+    QCOMPARE(options.ThumbTableRowCount, 3);
+    QCOMPARE(options.ThumbTableColumnCount, 2);
+    QCOMPARE(options.Thumb_MaxWidth, 150);
+    QCOMPARE(options.Image_MaxWidth, 800);
+    QCOMPARE(options.CustomPageTitle, std::string("Trip\r\nto the sea"));
+    QCOMPARE(options.HTMLPage_BGColor, TColor{0x445566});
+    QCOMPARE(window.findChild<QSpinBox*>(QStringLiteral("ThumbVNumSpinEdit"))->value(), 3);
+    QCOMPARE(window.findChild<QSpinBox*>(QStringLiteral("ThumbWidthSpinEdit"))->value(), 150);
+
+    // A damaged entry is passed over as a whole.
+    fixture.CloseWindow();
+    fixture.Store().WriteString(kBaseKeyPath, "GalleryOptions",
+                                "ThumbTableRowCount=3\r\nCustomPageTitle=%Z\r\n");
+    QCOMPARE(fixture.Window().Options().ThumbTableRowCount, TGallerySet().ThumbTableRowCount);
+  }
+
   void DamagedStoreStartsWithDefaultsAndIsKept() {
     test::TWizardFixture fixture;
     const std::string path = fixture.Store().FilePath();
@@ -156,8 +188,14 @@ class SettingsTest : public QObject {
 
   void BetaNoteOnlyWhenTheVersionIsNew() {
     test::TWizardFixture fixture;
+    bool overTheWindow = false;
+    fixture.Dialogs().Queue(test::TDialogScript([&overTheWindow](QDialog& note) {
+      overTheWindow = note.parentWidget() && note.parentWidget()->isVisible();
+      return int(QDialog::Rejected);
+    }));
     fixture.Window().show();
-    QCOMPARE(fixture.Dialogs().Asked().size(), std::size_t{1});
+    QTRY_COMPARE(fixture.Dialogs().Asked().size(), std::size_t{1});
+    QVERIFY(overTheWindow);
     QCOMPARE(fixture.Dialogs().Asked()[0].caption, QStringLiteral(" Welcome to Zelvora"));
     QCOMPARE(fixture.Store().ReadString(kBaseKeyPath, "CurrVersion", ""), std::string(kCurrVersionText));
     fixture.CloseWindow();

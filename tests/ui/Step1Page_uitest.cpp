@@ -373,6 +373,59 @@ class Step1PageTest : public QObject {
     dialogs.Queue(QString::fromStdString(temp.File("paths.igl")));
     step.Trigger("LoadListItem");
     QCOMPARE(step.Names(), (std::vector<std::string>{"a.jpg", "------ new page ------"}));
+
+    // A raw list chosen with the ".igl" filter cannot be read that way: the
+    // user's entries and comments stay, and the box says why.
+    step.List().Items(0)->Comment = "mine\r\n";
+    temp.Write("raw.txt", temp.File("pics/b.jpg") + "\r\n");
+    dialogs.SelectedFilter = 0;
+    dialogs.ClearAsked();
+    dialogs.Queue(QString::fromStdString(temp.File("raw.txt")));
+    step.Trigger("LoadListItem");
+    QCOMPARE(step.Names(), (std::vector<std::string>{"a.jpg", "------ new page ------"}));
+    QCOMPARE(step.List().Items(0)->Comment, std::string("mine\r\n"));
+    QCOMPARE(dialogs.Asked().back().text, QStringLiteral("Unknown file format"));
+    QCOMPARE(dialogs.Asked().back().caption, QStringLiteral(" Zelvora!"));
+  }
+
+  void AScanLeavesGalleriesAndTheOutputFolderOut() {
+    // Photos with a gallery made inside them, one more gallery deeper down,
+    // and the output folder chosen in step 4 (not yet written).
+    test::TempDir temp;
+    for (const char* name : {"photos/a.jpg", "photos/trip/b.jpg", "photos/web/index.jpg",
+                             "photos/web/thumbnails/a_thumb.jpg", "photos/web/images/a.jpg",
+                             "photos/trip/old/images/b.jpg", "photos/next/x.jpg"})
+      temp.Write(name, "");
+    for (const char* gallery : {"photos/web/", "photos/trip/old/"}) {
+      temp.Write(std::string(gallery) + "GalleryOptions.gof", "");
+      temp.Write(std::string(gallery) + "ImageIndex.igl", "");
+    }
+    TStep1 step(temp.File("photos"), false);
+    step.window->Options().OutputFolder = temp.File("photos/next") + "/";
+    step.Find<QCheckBox>("AutoFillCheckBox")->setChecked(true);
+    step.Find<QCheckBox>("InclSubfoldersCheckBox")->setChecked(true);
+    const std::vector<std::string> photos = {"a.jpg", "b.jpg"};
+    QTest::keyClick(step.Find<QComboBox>("SourceFolderNameEdit"), Qt::Key_Return);
+    QCOMPARE(step.Names(), photos);
+
+    // A dropped folder follows the same rule.
+    step.page->RemoveAll();
+    step.page->AddDroppedPaths({QString::fromStdString(temp.File("photos"))}, 0);
+    QCOMPARE(step.Names(), photos);
+
+    // Opened itself, a gallery's own pictures count, its thumbnails and copies
+    // do not. The status line, which spoke of the old list, is cleared.
+    QLabel* status = step.Find<QLabel>("StatusLabel1");
+    status->setText(QStringLiteral("a line of the old list"));
+    QComboBox* box = step.Find<QComboBox>("SourceFolderNameEdit");
+    box->setEditText(QString::fromStdString(temp.File("photos/web")));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(step.Names(), (std::vector<std::string>{"index.jpg"}));
+    QCOMPARE(status->text(), QString());
+    status->setText(QStringLiteral("index.jpg"));
+    step.List().InsertSeparator(0);
+    QCOMPARE(status->text(), QString());
+    step.fixture.SaveScreenshot(QStringLiteral("step1-gallery-left-out"));
   }
 
   void ImportFillsTheListAndTheOptions() {
@@ -435,6 +488,7 @@ class Step1PageTest : public QObject {
     test::TScriptedDialogs& dialogs = step.fixture.Dialogs();
     QVERIFY(!step.window->GoToStep(2, true));
     QCOMPARE(dialogs.Asked().back().text, QStringLiteral("Please, select images for the gallery."));
+    QCOMPARE(dialogs.Asked().back().caption, QStringLiteral(" Zelvora!"));  // the one application title
 
     step.Click("InsertPageSeparatorButton");
     step.Find<QComboBox>("SourceFolderNameEdit")->setEditText(QString::fromStdString(temp.File("gone")));

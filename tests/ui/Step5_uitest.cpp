@@ -2,6 +2,7 @@
 // bars, the Next button's modes, Abort, the messages, the overwrite question,
 // the full disk, Show me! and closing the window mid-run.
 
+#include <QComboBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,7 +14,9 @@
 #include <set>
 
 #include "app/StepIndicator.h"
+#include "app/steps/Step4Page.h"
 #include "app/steps/Step5Page.h"
+#include "gallery/AddFolderImages.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "settings/SettingsTable.h"
@@ -108,6 +111,30 @@ class TStep5Window {
   std::string output;
   QList<QUrl> opened;
 };
+
+// Both folders hold the same files, byte for byte.
+void CompareGalleries(const std::string& wizard, const std::string& cli) {
+  auto filesBelow = [](const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.is_regular_file())
+        names.insert(std::filesystem::relative(entry.path(), folder).string());
+    return names;
+  };
+  const auto files = filesBelow(wizard);
+  QCOMPARE(files, filesBelow(cli));
+  for (const std::string& name : files) {
+    const std::string a = test::ReadFileBytes(wizard + "/" + name);
+    const std::string b = test::ReadFileBytes(cli + "/" + name);
+    if (a == b) continue;
+    // Texts name their first differing line; pictures just fail.
+    const QStringList aLines = QString::fromStdString(a).split(QStringLiteral("\r\n"));
+    const QStringList bLines = QString::fromStdString(b).split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < std::min(aLines.size(), bLines.size()); ++i)
+      QCOMPARE(aLines[i], bLines[i]);
+    QVERIFY2(false, name.c_str());
+  }
+}
 
 }  // namespace
 
@@ -374,6 +401,71 @@ class Step5Test : public QObject {
     QCOMPARE(finished.size(), 0);
   }
 
+  void UnreadablePicturesAreNamedAndRawCopiesFillThePagesBar() {
+    TStep5Window w;
+    QSignalSpy finished(w.page, &TStep5Page::RunFinished);
+    test::TempDir& temp = w.fixture.Temp();
+    const std::string fake = temp.Write("src/fake.jpg", "not a JPEG at all");
+    w.window.List().AddFile(fake);
+    w.window.List().AddFile(temp.Write("src/d.bmp", test::MakeBmp(test::MakeTestPattern(50, 40))));
+    TGallerySet& options = w.window.Options();
+    options.ConvertWebIncompatibleImagesToJPEG = false;  // d.bmp is copied as it is, no page
+    options.Thumb_Description.ShowDescription = true;
+    options.Thumb_Description.ShowFlags = Show_ImageSides;
+    options.Image_MaxWidth = 1024;
+    options.Image_MaxHeight = 768;
+    w.fixture.Dialogs().Queue(QMessageBox::Ok);
+    w.Click();
+    QCOMPARE(w.WaitForEnd(finished), TRunOutcome::Done);
+    QCOMPARE(w.Bar("PagesProgressBar")->value(), w.Bar("PagesProgressBar")->maximum());
+    QVERIFY(w.Exists("images/d.bmp"));
+
+    const auto& asked = w.fixture.Dialogs().Asked();
+    QCOMPARE(asked.size(), size_t{1});
+    QCOMPARE(asked[0].caption, QStringLiteral(" Zelvora!"));
+    QCOMPARE(asked[0].text, QStringLiteral("These pictures could not be read. The gallery holds "
+                                           "them without thumbnail and copy:\n\n") +
+                                QString::fromStdString(fake));
+    // The unreadable picture's caption names no size; the others keep theirs.
+    const std::string pages = test::ReadFileBytes(w.output + "page1.html") +
+                              test::ReadFileBytes(w.output + "page2.html");
+    QVERIFY(pages.find("64&nbsp;x&nbsp;48") != std::string::npos);
+    QVERIFY(pages.find("1024&nbsp;x&nbsp;768") == std::string::npos);
+    w.fixture.SaveScreenshot(QStringLiteral("step5-unreadable-named"));
+  }
+
+  void FirstRunWizardAndPlainZelvoraMakeWriteTheSameGallery() {
+    // A first run: nothing of the gallery's style stored. No welcome note
+    // and no automatic adding, which shape nothing of the gallery.
+    test::TWizardFixture fixture;
+    TStep5Window::Quiet(fixture);
+    test::TempDir& temp = fixture.Temp();
+    for (const char* name : {"photos/a.jpg", "photos/b.jpg"})
+      temp.Write(name, test::MakeJpeg(test::MakePhotoLikePicture(900, 700)));
+    temp.Write("photos/c.bmp", test::MakeBmp(test::MakeTestPattern(50, 40)));
+    std::filesystem::create_directory(temp.File("out"));
+
+    TMainForm& window = fixture.Window();
+    window.show();
+    QVERIFY(AddFolderImages(window.List(), temp.File("photos"), false));
+    QVERIFY(window.GoToStep(4, true));
+    window.Step4()->OutputFolderBox()->setEditText(QString::fromStdString(temp.File("out")));
+    QVERIFY(window.GoToStep(5, true));
+    auto* page = static_cast<TStep5Page*>(window.Page(5));
+    QSignalSpy finished(page, &TStep5Page::RunFinished);
+    QTest::mouseClick(window.NextButton(), Qt::LeftButton);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.takeFirst().at(0).value<TRunOutcome>(), TRunOutcome::Done);
+
+    QProcess make;
+    make.start(QString::fromLocal8Bit(qgetenv("ZELVORA_BUILD_DIR")) + "/zelvora-make",
+               {"--folder", QString::fromStdString(temp.File("photos")),
+                QString::fromStdString(temp.File("cli"))});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+    CompareGalleries(temp.File("out"), temp.File("cli"));
+  }
+
   void WizardAndZelvoraMakeWriteTheSameGallery() {
     TStep5Window w;
     QSignalSpy finished(w.page, &TStep5Page::RunFinished);
@@ -409,21 +501,8 @@ class Step5Test : public QObject {
     QVERIFY(make.waitForFinished(60000));
     QCOMPARE(make.exitCode(), 0);
 
-    auto filesBelow = [](const std::string& folder) {
-      std::set<std::string> names;
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-          names.insert(std::filesystem::relative(entry.path(), folder).string());
-      return names;
-    };
-    const auto files = filesBelow(temp.File("out"));
-    QCOMPARE(files, filesBelow(temp.File("cli")));
-    QVERIFY(files.count("images/d.jpg"));
-    for (const std::string& name : files) {
-      QVERIFY2(test::ReadFileBytes(temp.File("out/" + name)) ==
-                   test::ReadFileBytes(temp.File("cli/" + name)),
-               name.c_str());
-    }
+    CompareGalleries(temp.File("out"), temp.File("cli"));
+    QVERIFY(FileExists(temp.File("out/images/d.jpg")));
   }
 
 };

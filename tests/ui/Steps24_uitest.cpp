@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -102,12 +103,53 @@ class Steps24Test : public QObject {
     QCOMPARE(fixture.Store().ReadInteger(kOptionsKeyPath, "KeepLocationOfImages", -1), 1);
     QCOMPARE(fixture.Store().ReadInteger(kOptionsKeyPath, "AutoRenameSourceImages", -1), 0);
     QCOMPARE(fixture.Store().ReadInteger(kOptionsKeyPath, "CopySourceImages", -1), 0);
-    QCOMPARE(fixture.Store().ReadInteger(kOptionsKeyPath, "ConvertWebIncompatibleImagesToJPEG", -1), 0);
+    // Cleared only while copies are off: that is not stored as the user's choice.
+    QVERIFY(fixture.Store().ReadInteger(kOptionsKeyPath, "ConvertWebIncompatibleImagesToJPEG", -1) != 0);
 
     Click(step.RenameBox());
     QVERIFY(!step.KeepLocationBox()->isChecked());
     QVERIFY(step.CopyBox()->isChecked());
     QVERIFY(step.ConvertBox()->isEnabled());
+    QVERIFY(step.ConvertBox()->isChecked());
+  }
+
+  void EditableDropDownsAreNamedByTheirLabels() {
+    test::TWizardFixture fixture;
+    TMainForm& window = fixture.Window();
+    const std::pair<const char*, const char*> boxes[] = {
+        {"SourceFolderNameEdit", "Select a folder with images"},
+        {"HomeLinkComboBox", "Home"},
+        {"OutputFolderNameEdit", "Select or create the output folder"},
+        {"RenameMaskEdit1", "Mask:"}};
+    for (const auto& [name, label] : boxes) {
+      auto* box = window.findChild<QComboBox*>(QLatin1String(name));
+      QVERIFY2(box && box->lineEdit(), name);
+      QCOMPARE(box->lineEdit()->accessibleName(), QString::fromLatin1(label));
+    }
+    // In the language the window speaks.
+    QVERIFY(window.LoadLanguageFile(fixture.ProgramFolder() + "Languages/language.de.txt"));
+    const QString home = window.findChild<QLabel*>(QStringLiteral("HomeLinkLabel"))->text();
+    QVERIFY(home != QStringLiteral("Home"));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("HomeLinkComboBox"))->lineEdit()->accessibleName(),
+             QString(home).remove(QLatin1Char('&')));
+  }
+
+  void ClearingKeepGivesConvertItsStateBackAlsoAfterARestart() {
+    for (bool convertOn : {true, false}) {
+      test::TWizardFixture fixture;
+      {
+        TStep4Page& step = *fixture.Window().Step4();
+        if (step.ConvertBox()->isChecked() != convertOn) step.ConvertBox()->click();
+        step.KeepLocationBox()->click();
+        QVERIFY(!step.ConvertBox()->isChecked());
+        fixture.CloseWindow();
+      }
+      TStep4Page& step = *fixture.Window().Step4();  // started again, keep still ticked
+      QVERIFY(step.KeepLocationBox()->isChecked());
+      QVERIFY(!step.ConvertBox()->isChecked());
+      step.KeepLocationBox()->click();
+      QCOMPARE(step.ConvertBox()->isChecked(), convertOn);
+    }
   }
 
   void LeavingStepFourTakesTheFlagsAndMask() {

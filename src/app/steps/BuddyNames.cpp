@@ -1,6 +1,8 @@
 #include "app/steps/BuddyNames.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace zelvora {
@@ -13,6 +15,10 @@ void NameBuddiesAfterLabels(QWidget* page) {
     QString name = label->text();
     name.remove(accelerator);
     buddy->setAccessibleName(name.trimmed());
+    // An editable drop-down takes typing in its own text field, which is
+    // what a screen reader announces.
+    if (auto* box = qobject_cast<QComboBox*>(buddy); box && box->lineEdit())
+      box->lineEdit()->setAccessibleName(name.trimmed());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/Application.h"
 #include "app/BlockMove.h"
 #include "app/Desktop.h"
 #include "app/Dialogs.h"
@@ -24,6 +26,7 @@
 #include "app/PreviewLoader.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
+#include "app/steps/BuddyNames.h"
 #include "controls/UsefulFileBox.h"
 #include "gallery/AddFolderImages.h"
 #include "gallery/GallerySet.h"
@@ -49,7 +52,7 @@ constexpr int kCountEvery = 50;
 constexpr qint64 kEventsEveryMs = 25;
 constexpr const char* kImageFileMask = "*.bmp;*.jpg;*.jpe;*.jpeg;*.gif;*.ico";
 
-QString CaptionText() { return QApplication::applicationDisplayName(); }
+QString CaptionText() { return ApplicationTitle(); }
 
 // Editor text to a comment: every line followed by CR LF.
 std::string CommentFromEditor(const QString& text) {
@@ -101,6 +104,7 @@ QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 
 TStep1Page::TStep1Page(TWizardContext& context, QWidget* parent)
     : TStepPage(context, parent), ui_(std::make_unique<Ui::Step1Page>()) {
   ui_->setupUi(this);
+  NameBuddiesAfterLabels(this);
   model_ = new TImageListModel(context_.list, this);
   ui_->GalleryImageListBox->setModel(model_);
   ui_->GalleryImageListBox->viewport()->setMouseTracking(true);
@@ -204,6 +208,14 @@ void TStep1Page::ConnectControls() {
   images->installEventFilter(this);
   images->viewport()->installEventFilter(this);
   connect(model_, &TImageListModel::FilesDropped, this, &TStep1Page::AddDroppedPaths);
+  // The status line speaks of a line of the list as it was: any change of
+  // the list clears it.
+  QLabel* status = ui.StatusLabel1;
+  connect(model_, &QAbstractItemModel::rowsInserted, status, &QLabel::clear);
+  connect(model_, &QAbstractItemModel::rowsRemoved, status, &QLabel::clear);
+  connect(model_, &QAbstractItemModel::rowsMoved, status, &QLabel::clear);
+  connect(model_, &QAbstractItemModel::layoutChanged, status, &QLabel::clear);
+  connect(model_, &QAbstractItemModel::modelReset, status, &QLabel::clear);
 
   TUsefulFileBox* files = ui.ImageFilesListBox;
   connect(files, &TUsefulFileBox::Changed, this, [this] {
@@ -345,6 +357,7 @@ void TStep1Page::ShowCount() {
 
 void TStep1Page::OpenSourceFolder() {
   if (!BeginWork()) return;
+  ui_->StatusLabel1->clear();
   try {
     const std::string folder = NormalizeFolder(SourceFolderText());
     if (DirectoryExists(folder)) {
@@ -356,7 +369,8 @@ void TStep1Page::OpenSourceFolder() {
       }
       if (ui_->AutoFillCheckBox->isChecked()) {
         if (ui_->ClearListBeforeAddCheckBox->isChecked()) RemoveAll();
-        AddFolderImages(context_.list, folder, ui_->InclSubfoldersCheckBox->isChecked(), WorkHooks());
+        AddFolderImages(context_.list, folder, ui_->InclSubfoldersCheckBox->isChecked(), WorkHooks(),
+                        &context_.options);
       }
     }
   } catch (...) {
@@ -857,7 +871,7 @@ void TStep1Page::AddDroppedPaths(const QStringList& paths, int row) {
     for (const QString& dropped : paths) {
       const std::string path = ToBytes(dropped);
       if (DirectoryExists(path)) {
-        AddFolderImages(list, path, true, WorkHooks());
+        AddFolderImages(list, path, true, WorkHooks(), &context_.options);
       } else {
         list.AddFile(path);
       }

@@ -10,7 +10,9 @@
 #include "app/Dialogs.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
+#include "app/steps/BuddyNames.h"
 #include "controls/BorderedPanel.h"
+#include "gallery/FirstRunOptions.h"
 #include "gallery/GallerySet.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/Preview.h"
@@ -57,11 +59,12 @@ TSettingValue Number(std::int64_t number) {
 TStep2Page::TStep2Page(TWizardContext& context, QWidget* parent)
     : TStepPage(context, parent), ui_(std::make_unique<Ui::Step2Page>()) {
   ui_->setupUi(this);
+  NameBuddiesAfterLabels(this);
 
   const TSettingDef* homeItems = FindSetting("NavigHomeURLList");
   SetItems(ui_->HomeLinkComboBox, homeItems ? homeItems->list : TStringList{});
-  ui_->HomeLinkComboBox->setEditText(QStringLiteral("index.html"));
-  context_.options.Navig_HomeURL = "index.html";
+  ui_->HomeLinkComboBox->setEditText(ToQString(kFirstRunHomeURL));
+  context_.options.Navig_HomeURL = std::string(kFirstRunHomeURL);
   connect(ui_->HomeLinkComboBox, &QComboBox::editTextChanged, this,
           [this](const QString& text) { context_.options.Navig_HomeURL = ToBytes(text); });
   connect(ui_->HomeLinkComboBox, &QComboBox::activated, this, &TStep2Page::OnHomeLinkActivated);

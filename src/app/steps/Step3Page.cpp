@@ -6,6 +6,7 @@
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
 #include "app/steps/BuddyNames.h"
+#include "gallery/FirstRunOptions.h"
 #include "gallery/GallerySet.h"
 #include "imaging/Colors.h"
 #include "settings/SettingsTable.h"
@@ -38,6 +39,10 @@ TStep3Page::TStep3Page(TWizardContext& context, QWidget* parent)
     : TStepPage(context, parent), ui_(std::make_unique<Ui::Step3Page>()) {
   ui_->setupUi(this);
   NameBuddiesAfterLabels(this);
+  // The first-run limits, shared with zelvora-make (before anything listens).
+  ui_->MaxImageWidthSpinEdit1->setValue(kFirstRunImageMaxWidth);
+  ui_->MaxImageHeightSpinEdit1->setValue(kFirstRunImageMaxHeight);
+  ui_->JPEGQualitySpinEdit->setValue(kFirstRunJPEGQuality);
   ConnectControls();
   // The outer panel stands for the room a thumbnail may take: make it show.
   ui_->MainSizePanel->setBackgroundRole(QPalette::Base);

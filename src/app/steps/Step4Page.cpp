@@ -1,10 +1,13 @@
 #include "app/steps/Step4Page.h"
 
+#include <utility>
+
 #include "app/Application.h"
 #include "app/ComboItems.h"
 #include "app/Dialogs.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
+#include "app/steps/BuddyNames.h"
 #include "controls/UsefulLabel.h"
 #include "gallery/GallerySet.h"
 #include "settings/History.h"
@@ -32,6 +35,7 @@ void MoveToTop(QComboBox* box, int index) {
 TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
     : TStepPage(context, parent), ui_(std::make_unique<Ui::Step4Page>()) {
   ui_->setupUi(this);
+  NameBuddiesAfterLabels(this);
   ui_->CopySrcImagesCheckBox->hide();
   const TSettingDef* masks = FindSetting("AutoRenMaskList");
   SetItems(ui_->RenameMaskEdit1, masks ? masks->list : TStringList{});
@@ -52,7 +56,8 @@ TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
           &TStep4Page::OnKeepLocationToggled);
   connect(ui_->CopySrcImagesCheckBox, &QCheckBox::toggled, this, &TStep4Page::OnCopyToggled);
   connect(ui_->ConvertWebIncompatibleToJPEGCheckBox, &QCheckBox::toggled, this, [this](bool on) {
-    context_.store.WriteBool(kOptionsKeyPath, "ConvertWebIncompatibleImagesToJPEG", on);
+    // Only the user's choice is stored, not the clearing while copies are off.
+    if (!convertHeld_) context_.store.WriteBool(kOptionsKeyPath, "ConvertWebIncompatibleImagesToJPEG", on);
   });
   connect(ui_->Button2, &QPushButton::clicked, this, &TStep4Page::OnBrowseClick);
   connect(ui_->OutputFolderNameEdit, &QComboBox::activated, this,
@@ -108,14 +113,26 @@ void TStep4Page::OnKeepLocationToggled(bool on) {
 }
 
 void TStep4Page::OnCopyToggled(bool on) {
-  // Pictures left where they are cannot be converted.
+  // Pictures left where they are cannot be converted. The box is cleared
+  // meanwhile and gets its state back when copies are made again.
+  QCheckBox* convert = ui_->ConvertWebIncompatibleToJPEGCheckBox;
   if (on) {
-    ui_->ConvertWebIncompatibleToJPEGCheckBox->setEnabled(true);
+    convert->setEnabled(true);
+    if (const std::optional<bool> held = std::exchange(convertHeld_, std::nullopt))
+      convert->setChecked(*held);
   } else {
-    ui_->ConvertWebIncompatibleToJPEGCheckBox->setChecked(false);
-    ui_->ConvertWebIncompatibleToJPEGCheckBox->setEnabled(false);
+    if (!convertHeld_) convertHeld_ = convert->isChecked();
+    convert->setChecked(false);
+    convert->setEnabled(false);
   }
   context_.store.WriteBool(kOptionsKeyPath, "CopySourceImages", on);
+}
+
+void TStep4Page::SetConvert(bool on) {
+  if (convertHeld_)
+    convertHeld_ = on;  // shown once copies are made again
+  else
+    ui_->ConvertWebIncompatibleToJPEGCheckBox->setChecked(on);
 }
 
 void TStep4Page::OnBrowseClick() {
@@ -173,7 +190,7 @@ bool TStep4Page::Check() {
 }
 
 void TStep4Page::ShowOptionSet(const TGallerySet& options) {
-  ui_->ConvertWebIncompatibleToJPEGCheckBox->setChecked(options.ConvertWebIncompatibleImagesToJPEG);
+  SetConvert(options.ConvertWebIncompatibleImagesToJPEG);
   ui_->KeepLocationOfImagesCheckBox->setChecked(options.KeepLocationOfImages);
   ui_->AutoRenameSrcImagesCheckBox->setChecked(options.RenameImages);
   if (!options.RenameImageMask.empty()) ui_->RenameMaskEdit1->setEditText(ToQString(options.RenameImageMask));
@@ -195,8 +212,8 @@ void TStep4Page::LoadStartupSetting(int step) {
       QCheckBox* convert = ui_->ConvertWebIncompatibleToJPEGCheckBox;
       QCheckBox* keep = ui_->KeepLocationOfImagesCheckBox;
       QCheckBox* rename = ui_->AutoRenameSrcImagesCheckBox;
-      convert->setChecked(store.ReadBool(kOptionsKeyPath, "ConvertWebIncompatibleImagesToJPEG",
-                                         convert->isChecked()));
+      SetConvert(store.ReadBool(kOptionsKeyPath, "ConvertWebIncompatibleImagesToJPEG",
+                                convertHeld_.value_or(convert->isChecked())));
       keep->setChecked(store.ReadBool(kOptionsKeyPath, "KeepLocationOfImages", keep->isChecked()));
       context_.options.KeepLocationOfImages = keep->isChecked();
       rename->setChecked(store.ReadBool(kOptionsKeyPath, "AutoRenameSourceImages", rename->isChecked()));

@@ -4,6 +4,7 @@
 // keep in place) with their interlocks and the renaming mask.
 
 #include <memory>
+#include <optional>
 
 #include "app/steps/StepPage.h"
 
@@ -45,10 +46,14 @@ class TStep4Page : public TStepPage {
   void ApplyRenameRule(bool on);
   void OnKeepLocationToggled(bool on);
   void OnCopyToggled(bool on);
+  void SetConvert(bool on);
   void OnBrowseClick();
   bool Check();
 
   std::unique_ptr<Ui::Step4Page> ui_;
+  // The convert box's state from before copies were turned off; set while
+  // they are off.
+  std::optional<bool> convertHeld_;
 };
 
 }  // namespace zelvora

@@ -3,12 +3,15 @@
 #include <QDesktopServices>
 #include <QProgressBar>
 
+#include "app/Application.h"
+#include "app/Dialogs.h"
 #include "app/RunController.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
 #include "app/steps/BuddyNames.h"
 #include "gallery/GallerySet.h"
 #include "html/ModernPages.h"
+#include "texts/InterfaceTexts.h"
 #include "ui_Step5Page.h"
 #include "util/PathUtils.h"
 
@@ -135,7 +138,24 @@ void TStep5Page::EndRun(TRunOutcome outcome) {
   frame.SetNextEnabled(true);
   frame.SetAbortVisible(false);
   frame.FocusNextButton();
+  if (outcome == TRunOutcome::Done) TellUnreadablePictures();
   emit RunFinished(outcome);
+}
+
+void TStep5Page::TellUnreadablePictures() {
+  // Named one a line; a long list is cut so that the box fits the screen.
+  constexpr std::size_t kNamedAtMost = 20;
+  const std::vector<std::string> unreadable = UnreadablePictures(context_.list);
+  if (unreadable.empty()) return;
+  QString text = ToQString(InterfaceText(TextId::UnreadablePictures)) + QLatin1Char('\n');
+  for (std::size_t i = 0; i < unreadable.size() && i < kNamedAtMost; ++i)
+    text += QLatin1Char('\n') + ToQString(unreadable[i]);
+  if (unreadable.size() > kNamedAtMost) {
+    text += QStringLiteral("\n... %1 %2").arg(unreadable.size() - kNamedAtMost)
+                .arg(ToQString(InterfaceText(TextId::MoreWord)));
+  }
+  context_.dialogs.Message(window(), QMessageBox::Warning, ApplicationTitle(), text,
+                           QMessageBox::Ok);
 }
 
 }  // namespace zelvora

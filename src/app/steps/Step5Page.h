@@ -59,6 +59,8 @@ class TStep5Page : public TStepPage {
   void ShowProgress(TProgressBar bar, int position, int maximum);
   void ShowRunState(TRunState state);
   void EndRun(TRunOutcome outcome);
+  // Names the pictures the run could not read, if any.
+  void TellUnreadablePictures();
 
   std::unique_ptr<Ui::Step5Page> ui_;
   std::unique_ptr<TRunController> controller_;

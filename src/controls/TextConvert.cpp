@@ -1,4 +1,4 @@
-#include "app/TextConvert.h"
+#include "controls/TextConvert.h"
 
 namespace zelvora {
 namespace {
