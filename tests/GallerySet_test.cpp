@@ -49,7 +49,7 @@ const char* const kDefaultLines[] = {
     "Image_Description_Show_ImageComment=no", "Image_Description_Show_FileSize=no",
     "Image_Description_Show_FileTime=no", "Image_Description_Show_ImageSides=no",
     "CustomPageTitle=", "CustomPageHeader=", "CustomPageHeaderAsHTMLCode=no", "CustomPageFooter=",
-    "CustomPageFooterAsHTMLCode=no",
+    "CustomPageFooterAsHTMLCode=no", "Image_RemoveLocation=no",
 };
 // clang-format on
 
@@ -100,6 +100,7 @@ TGallerySet Unusual() {
   s.CustomPageHeaderAsHTMLCode = true;
   s.CustomPageFooter = "<b>bye</b>\x01";
   s.CustomPageFooterAsHTMLCode = true;
+  s.Image_RemoveLocation = true;
   return s;
 }
 
@@ -113,7 +114,7 @@ TEST(GallerySetWriting, FreshSetWritesEveryOptionInFileOrder) {
   std::string text;
   ASSERT_TRUE(set.SaveToText(text));
   EXPECT_EQ(text.substr(0, 32), "Navig_HomeURL=\r\nNavig_PageTop=ye");
-  EXPECT_TRUE(text.ends_with("\r\nCustomPageFooterAsHTMLCode=no\r\n"));
+  EXPECT_TRUE(text.ends_with("\r\nCustomPageFooterAsHTMLCode=no\r\nImage_RemoveLocation=no\r\n"));
 }
 
 // The key table is what zelvora-make --list-keys prints and checks --set

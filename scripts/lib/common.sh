@@ -7,6 +7,9 @@ ZELVORA_BUILD_PACKAGES=(cmake g++ ninja-build pkg-config
   libjpeg-dev libgif-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   libbenchmark-dev qt6-base-dev qt6-base-dev-tools libgl-dev ccache
   help2man libexif-dev fonts-dejavu-core)
+# Location data: exiv2 edits it; the tests tag and read it with exiftool and
+# compare pixels with djpeg.
+ZELVORA_BUILD_PACKAGES+=(libexiv2-dev libimage-exiftool-perl libjpeg-turbo-progs)
 # The fuzz targets (fuzz/): clang with libFuzzer and its sanitizers.
 ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ZELVORA_FUZZ_TARGETS=(decode_jpeg decode_bitmaps options_file list_file language_file

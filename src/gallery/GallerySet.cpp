@@ -58,7 +58,8 @@ bool VisitOptions(Set& s, Visitor& v) {
          v.Escaped("CustomPageHeader", s.CustomPageHeader) &&
          v.Bool("CustomPageHeaderAsHTMLCode", s.CustomPageHeaderAsHTMLCode) &&
          v.Escaped("CustomPageFooter", s.CustomPageFooter) &&
-         v.Bool("CustomPageFooterAsHTMLCode", s.CustomPageFooterAsHTMLCode);
+         v.Bool("CustomPageFooterAsHTMLCode", s.CustomPageFooterAsHTMLCode) &&
+         v.Bool("Image_RemoveLocation", s.Image_RemoveLocation);
 }
 
 // The show flags in the order their lines are written and read.
@@ -287,6 +288,8 @@ constexpr TOptionKeyInfo kOptionKeys[] = {
     {"CustomPageFooter", T::EscapedText, 0, 0, "", "footer text of every page"},
     {"CustomPageFooterAsHTMLCode", T::Bool, 0, 0, "no",
      "the footer is HTML and goes in as it stands"},
+    {"Image_RemoveLocation", T::Bool, 0, 0, "no",
+     "remove GPS and XMP location data from the copied pictures"},
 };
 static_assert(std::size(kOptionKeys) == TGallerySet::kStoredLineCount);
 
@@ -348,6 +351,7 @@ void TGallerySet::Reset() {
   CustomPageHeaderAsHTMLCode = false;
   CustomPageFooter.clear();
   CustomPageFooterAsHTMLCode = false;
+  Image_RemoveLocation = false;
 }
 
 bool TGallerySet::SaveToStrings(TStringList& lines) const {

@@ -37,7 +37,7 @@ struct TDescriptionOptions {
 class TGallerySet {
  public:
   // The number of lines SaveToStrings writes.
-  static constexpr int kStoredLineCount = 54;
+  static constexpr int kStoredLineCount = 55;
 
   TGallerySet() { Reset(); }
 
@@ -122,6 +122,9 @@ class TGallerySet {
   bool CustomPageHeaderAsHTMLCode = false;
   std::string CustomPageFooter;
   bool CustomPageFooterAsHTMLCode = false;
+  // Plain copies lose their GPS and XMP location; off, galleries stay as
+  // they were.
+  bool Image_RemoveLocation = false;
 };
 
 // The kinds of value a line of the options file holds.
