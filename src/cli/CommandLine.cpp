@@ -92,11 +92,11 @@ const TOptionSpec kOptions[] = {
      SetJobs},
     {"--quiet", nullptr, nullptr, "no progress bars",
      [](TCommandLine& l, const std::string&, std::string&) { return l.Quiet = true, true; }},
-    {"--check", nullptr, "DIR",
-     "check the finished gallery in DIR before it is uploaded\n(links, pages, pictures, "
-     "left-over files, GPS\npositions) instead of making one: one line per\nproblem and a "
-     "summary (--quiet: the problems only)",
-     [](TCommandLine& l, const std::string& v, std::string&) { return l.CheckFolder = v, true; }},
+    {"--check", nullptr, nullptr,
+     "check the finished gallery in the folder argument\nbefore it is uploaded (links, pages, "
+     "pictures,\nleft-over files, GPS positions) instead of making one:\none line per problem "
+     "and a summary (--quiet: the\nproblems only)",
+     [](TCommandLine& l, const std::string&, std::string&) { return l.Check = true, true; }},
     {"--list-keys", nullptr, nullptr,
      "print every key of the options file with its type,\ndefault and meaning, and exit",
      [](TCommandLine& l, const std::string&, std::string&) { return l.ListKeys = true, true; }},
@@ -119,7 +119,7 @@ std::string VersionText() { return std::string("zelvora-make ") + ZELVORA_VERSIO
 std::string UsageText() {
   std::string text =
       "Usage: zelvora-make [OPTION]... (--list FILE | --folder DIR) OUTPUT_FOLDER\n"
-      "  or:  zelvora-make --check DIR [--quiet]\n"
+      "  or:  zelvora-make --check [--quiet] GALLERY_FOLDER\n"
       "Makes a static web gallery of the pictures in a list file or a folder: thumbnail\n"
       "pages, a page per picture, thumbnails and copies of the pictures. Prints the\n"
       "path of the gallery's start page.\n"
@@ -204,11 +204,13 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
     if (!option->Apply(line, value, error)) return std::nullopt;
     if (line.Help || line.Version || line.ListKeys) return line;
   }
-  if (!line.CheckFolder.empty()) {
-    if (!line.ListFile.empty() || !line.Folder.empty() || !positional.empty()) {
-      error = "--check takes only its folder and --quiet";
+  if (line.Check) {
+    if (!line.ListFile.empty() || !line.Folder.empty() || positional.size() != 1 ||
+        positional.front().empty()) {
+      error = "--check takes one gallery folder, and --quiet";
       return std::nullopt;
     }
+    line.OutputFolder = positional.front();
     return line;
   }
   if (line.ListFile.empty() == line.Folder.empty()) {

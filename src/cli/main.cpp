@@ -139,7 +139,7 @@ int Main(int argc, char** argv) {
     std::cout << OptionKeysText();
     return kExitWritten;
   }
-  if (!line->CheckFolder.empty()) return CheckGalleryFolder(line->CheckFolder, line->Quiet);
+  if (line->Check) return CheckGalleryFolder(line->OutputFolder, line->Quiet);
 
   TGallerySet options;
   TImageGalleryList list;
