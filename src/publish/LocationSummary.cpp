@@ -1,7 +1,6 @@
 #include "publish/LocationSummary.h"
 
 #include <set>
-#include <string>
 
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
@@ -10,7 +9,8 @@
 
 namespace zelvora {
 
-int PublishedPicturesWithGps(const TImageGalleryList& list, const TGallerySet& options) {
+std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
+                                               const TGallerySet& options) {
   std::set<std::string> paths;
   for (int i = 0; i < list.Count(); ++i) {
     const TImageGalleryItem* item = list.Items(i);
@@ -21,8 +21,12 @@ int PublishedPicturesWithGps(const TImageGalleryList& list, const TGallerySet& o
   }
   if (!options.HTMLPage_Background.empty() && !options.OutputFolder.empty())
     paths.insert(IncludeTrailingBackslash(options.OutputFolder) + options.HTMLPage_Background);
+  return {paths.begin(), paths.end()};
+}
+
+int PublishedPicturesWithGps(const TImageGalleryList& list, const TGallerySet& options) {
   int count = 0;
-  for (const std::string& path : paths)
+  for (const std::string& path : PublishedPicturePaths(list, options))
     if (FileHasGpsPosition(path)) ++count;
   return count;
 }

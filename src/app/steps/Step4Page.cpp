@@ -54,6 +54,9 @@ TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
   connect(ui_->ConvertWebIncompatibleToJPEGCheckBox, &QCheckBox::toggled, this, [this](bool on) {
     context_.store.WriteBool(kOptionsKeyPath, "ConvertWebIncompatibleImagesToJPEG", on);
   });
+  connect(ui_->RemoveLocationCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    context_.store.WriteBool(kOptionsKeyPath, "Image_RemoveLocation", on);
+  });
   connect(ui_->Button2, &QPushButton::clicked, this, &TStep4Page::OnBrowseClick);
   connect(ui_->OutputFolderNameEdit, &QComboBox::activated, this,
           [this](int index) { MoveToTop(ui_->OutputFolderNameEdit, index); });
@@ -71,6 +74,7 @@ QCheckBox* TStep4Page::CopyBox() const { return ui_->CopySrcImagesCheckBox; }
 QCheckBox* TStep4Page::ConvertBox() const { return ui_->ConvertWebIncompatibleToJPEGCheckBox; }
 QCheckBox* TStep4Page::RenameBox() const { return ui_->AutoRenameSrcImagesCheckBox; }
 QCheckBox* TStep4Page::KeepLocationBox() const { return ui_->KeepLocationOfImagesCheckBox; }
+QCheckBox* TStep4Page::RemoveLocationBox() const { return ui_->RemoveLocationCheckBox; }
 TUsefulLabel* TStep4Page::HowToLabel() const { return ui_->UsefulLabel1; }
 bool TStep4Page::CopySourceImages() const { return ui_->CopySrcImagesCheckBox->isChecked(); }
 
@@ -108,7 +112,9 @@ void TStep4Page::OnKeepLocationToggled(bool on) {
 }
 
 void TStep4Page::OnCopyToggled(bool on) {
-  // Pictures left where they are cannot be converted.
+  // Pictures left where they are cannot be converted, nor lose their place:
+  // they are the user's own files.
+  ui_->RemoveLocationCheckBox->setEnabled(on);
   if (on) {
     ui_->ConvertWebIncompatibleToJPEGCheckBox->setEnabled(true);
   } else {
@@ -168,6 +174,7 @@ bool TStep4Page::Check() {
   // Pictures that stay where they are are never rewritten smaller.
   if (options.KeepLocationOfImages) options.Image_ResizeSrcImages = false;
   options.ConvertWebIncompatibleImagesToJPEG = ui_->ConvertWebIncompatibleToJPEGCheckBox->isChecked();
+  options.Image_RemoveLocation = ui_->RemoveLocationCheckBox->isChecked();
   context_.frame.ResetProgress();
   return true;
 }
@@ -175,6 +182,7 @@ bool TStep4Page::Check() {
 void TStep4Page::ShowOptionSet(const TGallerySet& options) {
   ui_->ConvertWebIncompatibleToJPEGCheckBox->setChecked(options.ConvertWebIncompatibleImagesToJPEG);
   ui_->KeepLocationOfImagesCheckBox->setChecked(options.KeepLocationOfImages);
+  ui_->RemoveLocationCheckBox->setChecked(options.Image_RemoveLocation);
   ui_->AutoRenameSrcImagesCheckBox->setChecked(options.RenameImages);
   if (!options.RenameImageMask.empty()) ui_->RenameMaskEdit1->setEditText(ToQString(options.RenameImageMask));
   OnRenameToggled(ui_->AutoRenameSrcImagesCheckBox->isChecked());
@@ -200,6 +208,10 @@ void TStep4Page::LoadStartupSetting(int step) {
       keep->setChecked(store.ReadBool(kOptionsKeyPath, "KeepLocationOfImages", keep->isChecked()));
       context_.options.KeepLocationOfImages = keep->isChecked();
       rename->setChecked(store.ReadBool(kOptionsKeyPath, "AutoRenameSourceImages", rename->isChecked()));
+      QCheckBox* removeLocation = ui_->RemoveLocationCheckBox;
+      removeLocation->setChecked(
+          store.ReadBool(kOptionsKeyPath, "Image_RemoveLocation", removeLocation->isChecked()));
+      context_.options.Image_RemoveLocation = removeLocation->isChecked();
       break;
     }
     case 8: {
