@@ -207,7 +207,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
   if (line.Check) {
     if (!line.ListFile.empty() || !line.Folder.empty() || positional.size() != 1 ||
         positional.front().empty()) {
-      error = "--check takes one gallery folder, and --quiet";
+      error = "--check takes one gallery folder (and --quiet, --jobs)";
       return std::nullopt;
     }
     line.OutputFolder = positional.front();

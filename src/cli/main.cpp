@@ -86,8 +86,8 @@ void TellAboutCopies(const zelvora::cli::TTerminalHost& host, zelvora::cli::TOve
 }
 
 // --check: the problems on standard output, one a line, then a summary.
-int CheckGalleryFolder(const std::string& folder, bool quiet) {
-  const zelvora::TGalleryCheckResult result = zelvora::CheckGallery(folder);
+int CheckGalleryFolder(const std::string& folder, bool quiet, int jobs) {
+  const zelvora::TGalleryCheckResult result = zelvora::CheckGallery(folder, {}, jobs);
   if (!result.Completed) return Fail("cannot read the gallery folder " + folder);
   for (const zelvora::TGalleryProblem& problem : result.Problems)
     std::cout << zelvora::DescribeProblem(problem) << "\n";
@@ -139,7 +139,7 @@ int Main(int argc, char** argv) {
     std::cout << OptionKeysText();
     return kExitWritten;
   }
-  if (line->Check) return CheckGalleryFolder(line->OutputFolder, line->Quiet);
+  if (line->Check) return CheckGalleryFolder(line->OutputFolder, line->Quiet, line->Jobs);
 
   TGallerySet options;
   TImageGalleryList list;
