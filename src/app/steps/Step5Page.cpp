@@ -14,6 +14,7 @@
 #include "app/WizardFrame.h"
 #include "app/steps/BuddyNames.h"
 #include "gallery/GallerySet.h"
+#include "gallery/ImageGalleryList.h"
 #include "publish/LocationSummary.h"
 #include "texts/InterfaceTexts.h"
 #include "ui_Step5Page.h"
@@ -157,7 +158,8 @@ void TStep5Page::EndRun(TRunOutcome outcome) {
 }
 
 void TStep5Page::StartCheck() {
-  if (context_.options.OutputFolder.empty()) return;
+  // A run that had nothing to write leaves nothing to check.
+  if (context_.options.OutputFolder.empty() || context_.list.ImageCount() == 0) return;
   ui_->CheckResultLabel->setText(ToQString(InterfaceText(TextId::CheckRunning)));
   ShowProgress(TProgressBar::Pages, 0, 1);
   // The paths are taken here: the list belongs to the window's thread.
