@@ -220,7 +220,12 @@ class TChecker {
     auto worker = [&] {
       for (std::size_t i; (i = next.fetch_add(1)) < work.size();) {
         if (stopped_) return;
-        ExaminePicture(work[i]->first, work[i]->second);
+        try {
+          ExaminePicture(work[i]->first, work[i]->second);
+        } catch (...) {
+          // No memory for this picture: a named one counts as not decoding.
+          work[i]->second.Decodes = !work[i]->second.Linked;
+        }
         Tick();
       }
     };
