@@ -107,8 +107,12 @@ bool HasGpsPosition(std::string_view bytes) {
 }
 
 bool FileHasGpsPosition(const std::string& path) {
-  std::optional<std::string> bytes = ReadTextFile(path);
-  return bytes && HasGpsPosition(*bytes);
+  try {
+    std::optional<std::string> bytes = ReadTextFile(path);
+    return bytes && HasGpsPosition(*bytes);
+  } catch (...) {
+    return false;  // no memory for the file: nothing can be told of it
+  }
 }
 
 TLocationRemoval RemoveLocation(std::string& bytes) {
