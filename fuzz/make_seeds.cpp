@@ -106,6 +106,11 @@ void TextSeeds() {
   Seed("settings_store", "settings.json", ReadTextFile(settings).value_or(""));
   fs::remove(settings);
 
+  Seed("page_links", "page.html",
+       "<HTML><BODY BACKGROUND=\"thumbnails/bg.jpg\"><!-- x --><a href='image1.html?a&amp;b'>"
+       "<img src=thumbnails/a.jpg width=\"84\" height=63 srcset=\"a.jpg 1x, b.jpg 2x\"></a>"
+       "<script src=\"s.js\">'<img src=x>'</script><a href=\"../x/%41.jpg\">\xC3\xBC</a>"
+       "</BODY></HTML>\r\n");
   Seed("html_url", "drives.txt", "C:\\Gallery\\Out\nC:\\Photos\\Trip\\a b#1.jpg");
   Seed("html_url", "posix.txt", "/home/u/out\n/home/u/pics/12:30 & co?.jpg");
   Seed("html_url", "share.txt", "C:\\Out\n//server/share/x/%41.bmp");

@@ -50,7 +50,7 @@ const char* const kDefaultLines[] = {
     "Image_Description_Show_FileTime=no", "Image_Description_Show_ImageSides=no",
     "CustomPageTitle=", "CustomPageHeader=", "CustomPageHeaderAsHTMLCode=no", "CustomPageFooter=",
     "CustomPageFooterAsHTMLCode=no",
-    "PageStyle=classic",
+    "PageStyle=classic", "Image_RemoveLocation=no",
 };
 // clang-format on
 
@@ -102,6 +102,7 @@ TGallerySet Unusual() {
   s.CustomPageFooter = "<b>bye</b>\x01";
   s.CustomPageFooterAsHTMLCode = true;
   s.PageStyle = TPageStyle::Modern;
+  s.Image_RemoveLocation = true;
   return s;
 }
 
@@ -115,7 +116,8 @@ TEST(GallerySetWriting, FreshSetWritesEveryOptionInFileOrder) {
   std::string text;
   ASSERT_TRUE(set.SaveToText(text));
   EXPECT_EQ(text.substr(0, 32), "Navig_HomeURL=\r\nNavig_PageTop=ye");
-  EXPECT_TRUE(text.ends_with("\r\nCustomPageFooterAsHTMLCode=no\r\nPageStyle=classic\r\n"));
+  EXPECT_TRUE(text.ends_with(
+      "\r\nCustomPageFooterAsHTMLCode=no\r\nPageStyle=classic\r\nImage_RemoveLocation=no\r\n"));
 }
 
 // The key table is what zelvora-make --list-keys prints and checks --set

@@ -147,7 +147,7 @@ std::string LanguagesFolder() {
 
 // The window layout's tags: captions, and the hints of the step 1 buttons.
 std::set<int> CaptionTags() {
-  std::set<int> tags = {1001, 1002, 1003, 2001, 2002, 5000, 5001, 1230, 1250};
+  std::set<int> tags = {1001, 1002, 1003, 2001, 2002, 5000, 5001, 1230, 1250, 1445, 1541};
   for (auto [from, to] : {std::pair{1101, 1107}, {1115, 1118}, {1201, 1215}, {1220, 1225},
                           {1232, 1236}, {1301, 1307}, {1310, 1315}, {1321, 1328}, {1401, 1409},
                           {1501, 1503}, {3101, 3117}, {4101, 4103}, {4106, 4108}}) {

@@ -26,6 +26,7 @@ TEST(SettingsTableTest, EveryNameKeyTypeAndDefault) {
       {"ImagePreview", O, B, 1, ""}, {"FolderHistoryLimit", O, I, 20, ""},
       {"ConvertWebIncompatibleImagesToJPEG", O, B, 1, ""}, {"KeepLocationOfImages", O, B, 0, ""},
       {"AutoRenameSourceImages", O, B, 0, ""}, {"CopySourceImages", O, B, 1, ""},
+      {"Image_RemoveLocation", O, B, 0, ""},
       {"HTMLPage_BGColor", O, C, 0xFFFFFF, ""}, {"HTMLPage_Background", O, T, 0, ""},
       {"HTMLPage_TextColor", O, C, 0, ""}, {"HTMLPage_LinkColor", O, C, 0xFF0000, ""},
       {"HTMLPage_ActiveLinkColor", O, C, 0x40E000, ""},

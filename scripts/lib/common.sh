@@ -9,10 +9,13 @@ ZELVORA_BUILD_PACKAGES=(cmake g++ ninja-build pkg-config
   help2man libexif-dev fonts-dejavu-core librsvg2-bin adwaita-icon-theme)
 # The Debian package and its checks (tests/package/run).
 ZELVORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
+# Location data: exiv2 edits it; the tests tag and read it with exiftool and
+# compare pixels with djpeg.
+ZELVORA_BUILD_PACKAGES+=(libexiv2-dev libimage-exiftool-perl libjpeg-turbo-progs)
 # The fuzz targets (fuzz/): clang with libFuzzer and its sanitizers.
 ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ZELVORA_FUZZ_TARGETS=(decode_jpeg decode_bitmaps options_file list_file language_file
-  settings_store html_url name_mask)
+  settings_store html_url name_mask page_links)
 # bench/speed_bench.sh: djpeg to compare with, GNU time for the peak memory.
 ZELVORA_BENCH_PACKAGES=(libjpeg-turbo-progs time)
 # The browser check of finished galleries. Node.js and npm count as present

@@ -90,6 +90,11 @@ const TOptionSpec kOptions[] = {
      SetJobs},
     {"--quiet", nullptr, nullptr, "no progress bars",
      [](TCommandLine& l, const std::string&, std::string&) { return l.Quiet = true, true; }},
+    {"--check", nullptr, nullptr,
+     "check the finished gallery in the folder argument\nbefore it is uploaded (links, pages, "
+     "pictures,\nleft-over files, GPS positions) instead of making one:\none line per problem "
+     "and a summary (--quiet: the\nproblems only)",
+     [](TCommandLine& l, const std::string&, std::string&) { return l.Check = true, true; }},
     {"--list-keys", nullptr, nullptr,
      "print every key of the options file with its type,\ndefault and meaning, and exit",
      [](TCommandLine& l, const std::string&, std::string&) { return l.ListKeys = true, true; }},
@@ -112,6 +117,7 @@ std::string VersionText() { return "zelvora-make " + std::string(kProgramVersion
 std::string UsageText() {
   std::string text =
       "Usage: zelvora-make [OPTION]... (--list FILE | --folder DIR) OUTPUT_FOLDER\n"
+      "  or:  zelvora-make --check [--quiet] GALLERY_FOLDER\n"
       "Makes a static web gallery of the pictures in a list file or a folder: thumbnail\n"
       "pages, a page per picture, thumbnails and copies of the pictures. Prints the\n"
       "path of the gallery's start page.\n"
@@ -148,8 +154,9 @@ std::string UsageText() {
       "An argument after \"--\" is the output folder even when it starts with \"-\".\n"
       "\n"
       "Exit status:\n"
-      "  0  the gallery was written\n"
-      "  1  the run stopped, or there was nothing to write\n"
+      "  0  the gallery was written (--check: it has no problem)\n"
+      "  1  the run stopped, or there was nothing to write (--check: problems\n"
+      "     were found)\n"
       "  2  wrong arguments, an input that cannot be read or an output folder that\n"
       "     cannot be made\n";
   return text;
@@ -196,6 +203,15 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
     }
     if (!option->Apply(line, value, error)) return std::nullopt;
     if (line.Help || line.Version || line.ListKeys) return line;
+  }
+  if (line.Check) {
+    if (!line.ListFile.empty() || !line.Folder.empty() || positional.size() != 1 ||
+        positional.front().empty()) {
+      error = "--check takes one gallery folder (and --quiet, --jobs)";
+      return std::nullopt;
+    }
+    line.OutputFolder = positional.front();
+    return line;
   }
   if (line.ListFile.empty() == line.Folder.empty()) {
     error = "give either --list FILE or --folder DIR";

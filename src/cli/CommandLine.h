@@ -26,6 +26,8 @@ struct TCommandLine {
   bool Version = false;
   bool ListKeys = false;
   std::string OutputFolder;
+  // --check: the folder argument is a gallery to check, not to make.
+  bool Check = false;
 };
 
 // The parsed arguments, or nullopt with the reason in error. --help,

@@ -96,7 +96,8 @@ bool TTerminalHost::CopyIsStale(const std::string& path) {
   const bool reducible = options_->Image_LimitWebPageImageSize && options_->Image_ResizeSrcImages;
   const bool writtenAsJpeg = !SameText(ExtensionOf(picture), ExtensionOf(path)) ||
                              (reducible && SameText(ExtensionOf(path), ".jpg"));
-  return PictureChanged(picture, path, writtenAsJpeg);
+  // A copy without its location is smaller than its picture: only its date tells.
+  return PictureChanged(picture, path, writtenAsJpeg || options_->Image_RemoveLocation);
 }
 
 void TTerminalHost::InstallInterruptHandler() {

@@ -19,6 +19,8 @@
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "generation/GenerationRun.h"
+#include "publish/GalleryCheck.h"
+#include "publish/LocationSummary.h"
 #include "util/PathUtils.h"
 
 namespace {
@@ -71,6 +73,36 @@ void TellAboutCopies(const zelvora::cli::TTerminalHost& host, zelvora::cli::TOve
   Say(message);
 }
 
+// --check: the problems on standard output, one a line, then a summary.
+int CheckGalleryFolder(const std::string& folder, bool quiet, int jobs) {
+  const zelvora::TGalleryCheckResult result = zelvora::CheckGallery(folder, {}, jobs);
+  if (!result.Completed) return Fail("cannot read the gallery folder " + folder);
+  for (const zelvora::TGalleryProblem& problem : result.Problems)
+    std::cout << zelvora::DescribeProblem(problem) << "\n";
+  if (!quiet) {
+    std::cout << "checked " << Count(static_cast<std::size_t>(result.Pages), "page", "pages")
+              << " and " << Count(static_cast<std::size_t>(result.Pictures), "picture", "pictures")
+              << ": "
+              << (result.Problems.empty()
+                      ? std::string("no problems")
+                      : Count(result.Problems.size(), "problem", "problems"))
+              << "\n";
+  }
+  return result.Problems.empty() ? kExitWritten : kExitStopped;
+}
+
+void TellAboutLocations(const zelvora::TImageGalleryList& list,
+                        const zelvora::TGallerySet& options) {
+  const int located = zelvora::PublishedPicturesWithGps(list, options);
+  if (located == 0) return;
+  Say(Count(static_cast<std::size_t>(located), "published picture carries",
+            "published pictures carry") +
+      " a GPS position" +
+      (options.Image_RemoveLocation
+           ? std::string(" (kept in place, or of a kind whose metadata cannot be edited)")
+           : std::string("; --set Image_RemoveLocation=yes removes it from the copies")));
+}
+
 int Main(int argc, char** argv) {
   using namespace zelvora;
   using namespace zelvora::cli;
@@ -95,6 +127,7 @@ int Main(int argc, char** argv) {
     std::cout << OptionKeysText();
     return kExitWritten;
   }
+  if (line->Check) return CheckGalleryFolder(line->OutputFolder, line->Quiet, line->Jobs);
 
   TGallerySet options;
   TImageGalleryList list;
@@ -153,6 +186,7 @@ int Main(int argc, char** argv) {
     Say(message);
   }
   TellAboutCopies(host, line->Overwrite, interactive);
+  TellAboutLocations(list, options);
 
   // Files of the gallery written here before that this one neither wrote
   // nor refers to.

@@ -59,7 +59,8 @@ bool VisitOptions(Set& s, Visitor& v) {
          v.Bool("CustomPageHeaderAsHTMLCode", s.CustomPageHeaderAsHTMLCode) &&
          v.Escaped("CustomPageFooter", s.CustomPageFooter) &&
          v.Bool("CustomPageFooterAsHTMLCode", s.CustomPageFooterAsHTMLCode) &&
-         v.Style("PageStyle", s.PageStyle);
+         v.Style("PageStyle", s.PageStyle) &&
+         v.Bool("Image_RemoveLocation", s.Image_RemoveLocation);
 }
 
 // The show flags in the order their lines are written and read.
@@ -296,6 +297,8 @@ constexpr TOptionKeyInfo kOptionKeys[] = {
      "the footer is HTML and goes in as it stands"},
     {"PageStyle", T::Word, 0, 0, "classic",
      "classic: the table pages; modern: pages for phones and HiDPI screens", "classic|modern"},
+    {"Image_RemoveLocation", T::Bool, 0, 0, "no",
+     "remove GPS and XMP location data from the copied pictures"},
 };
 static_assert(std::size(kOptionKeys) == TGallerySet::kStoredLineCount);
 
@@ -369,6 +372,7 @@ void TGallerySet::Reset() {
   CustomPageFooter.clear();
   CustomPageFooterAsHTMLCode = false;
   PageStyle = TPageStyle::Classic;
+  Image_RemoveLocation = false;
 }
 
 bool TGallerySet::SaveToStrings(TStringList& lines) const {

@@ -46,7 +46,7 @@ std::optional<TPageStyle> ParsePageStyle(std::string_view text);
 class TGallerySet {
  public:
   // The number of lines SaveToStrings writes.
-  static constexpr int kStoredLineCount = 55;
+  static constexpr int kStoredLineCount = 56;
 
   TGallerySet() { Reset(); }
 
@@ -133,6 +133,9 @@ class TGallerySet {
   bool CustomPageFooterAsHTMLCode = false;
   // Files written before it existed lack the line and read as classic.
   TPageStyle PageStyle = TPageStyle::Classic;
+  // Plain copies lose their GPS and XMP location; off, galleries stay as
+  // they were.
+  bool Image_RemoveLocation = false;
 };
 
 // The kinds of value a line of the options file holds.

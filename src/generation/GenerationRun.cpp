@@ -19,7 +19,9 @@
 #include "imaging/Bitmap.h"
 #include "imaging/ImageKind.h"
 #include "imaging/JpegWriter.h"
+#include "publish/LocationData.h"
 #include "texts/InterfaceTexts.h"
+#include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
 
@@ -386,6 +388,8 @@ bool TGenerationRun::CopyBackground(TRunPlan& plan) {
                                              params.BackgroundImagePath);
     if (!CopyFileGuarded(params.BackgroundImagePath, plan.ThumbFolder + name, true, true))
       return false;
+    if (plan.Options.Image_RemoveLocation && !RemoveLocationGuarded(plan.ThumbFolder + name))
+      return false;
     plan.Options.HTMLPage_Background = plan.Options.Thumb_URLPath + name;
   } else {
     plan.Options.HTMLPage_Background.clear();
@@ -483,6 +487,8 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
     if (ConfirmOverwrite(target) && !CopyFileGuarded(item.FileName, target, true, true))
       return false;
     if (overwriteAnswer_ == kOverwriteCancelled) return false;
+    if (plan.Options.Image_RemoveLocation && !RemoveLocationGuarded(target, &item.FileSize))
+      return false;
   }
   return true;
 }
@@ -602,6 +608,21 @@ bool TGenerationRun::WriteListAndOptions(TRunPlan& plan) {
   std::string optionsText;
   return plan.Options.SaveToText(optionsText) &&
          WriteTextFileGuarded(plan.OutputFolder + "GalleryOptions.gof", optionsText, true, true);
+}
+
+bool TGenerationRun::RemoveLocationGuarded(const std::string& path, std::int64_t* size) {
+  // Plain copies carry their picture's metadata; converted pictures and
+  // thumbnails are written without any. A copy whose metadata cannot be
+  // edited stays as it is, and the gallery check names it.
+  std::optional<std::string> bytes = ReadTextFile(path);
+  if (!bytes || RemoveLocation(*bytes) != TLocationRemoval::Removed) return true;
+  const TDateTime date = FileDateOf(path);
+  if (!Guarded([&] { return fs_.WriteFile(path, *bytes); },
+               static_cast<std::int64_t>(bytes->size()), path, TGuardKind::Text, true, true))
+    return false;
+  fs_.SetFileDate(path, date);
+  if (size) *size = fs_.FileSize(path);
+  return true;
 }
 
 void TGenerationRun::ShowWriteError() {

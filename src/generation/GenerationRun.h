@@ -127,6 +127,8 @@ class TGenerationRun {
   bool WriteListAndOptions(TRunPlan& plan);
   bool WriteEncodedJPEGGuarded(const std::string& path, const std::optional<std::string>& bytes,
                                int width, int height);
+  // Rewrites a plain copy without its location; size gets its new size.
+  bool RemoveLocationGuarded(const std::string& path, std::int64_t* size = nullptr);
   void ShowWriteError();
   // Lets events run, waits while paused; true when the run must stop.
   bool CheckPoint();

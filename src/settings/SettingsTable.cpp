@@ -35,6 +35,7 @@ std::vector<TSettingDef> BuildTable() {
       Bool("KeepLocationOfImages", false, W::WhenClicked),
       Bool("AutoRenameSourceImages", false, W::WhenClicked),
       Bool("CopySourceImages", true, W::NeverReadBack),
+      Bool("Image_RemoveLocation", false, W::WhenClicked),
       Color("HTMLPage_BGColor", 0xFFFFFF),
       Text("HTMLPage_Background", K::Options, "", W::WhenClicked),
       Color("HTMLPage_TextColor", 0x000000),

@@ -1,5 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -40,6 +44,37 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+TCommandResult RunCommand(const std::string& command) {
+  TCommandResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, n);
+  const int raw = ::pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+std::string ShellQuote(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+bool TagGpsWithExiftool(const std::string& path, const std::string& extra) {
+  return RunCommand("exiftool -q -overwrite_original -GPSLatitude=59.9139 -GPSLatitudeRef=N "
+                    "-GPSLongitude=10.7522 -GPSLongitudeRef=E -XMP-exif:GPSLatitude=59.9139 "
+                    "-XMP-exif:GPSLongitude=10.7522 -XMP-photoshop:City=Oslo " +
+                    extra + " " + ShellQuote(path))
+             .status == 0;
+}
+
+std::string ZelvoraMakePath() {
+  const char* buildDir = std::getenv("ZELVORA_BUILD_DIR");
+  return std::string(buildDir ? buildDir : ".") + "/zelvora-make";
 }
 
 }  // namespace zelvora::test

@@ -27,4 +27,20 @@ class TempDir {
 
 std::string ReadFileBytes(const std::string& path);
 
+// A shell command's exit status and standard output (standard error stays
+// the test's own).
+struct TCommandResult {
+  int status = -1;
+  std::string out;
+};
+TCommandResult RunCommand(const std::string& command);
+// The text in single quotes, safe as one word of a shell command.
+std::string ShellQuote(std::string_view text);
+// Writes a GPS position (EXIF and XMP) and a town into the picture with
+// exiftool, as a phone would; extra is more exiftool arguments. False when
+// exiftool failed.
+bool TagGpsWithExiftool(const std::string& path, const std::string& extra = {});
+// The built zelvora-make (ZELVORA_BUILD_DIR names the build folder).
+std::string ZelvoraMakePath();
+
 }  // namespace zelvora::test

@@ -3,6 +3,8 @@
 // the full disk, Show me! and closing the window mid-run.
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include "settings/SettingsTable.h"
 #include "support/PictureWriters.h"
 #include "support/TestFileSystem.h"
+#include "support/TestSupport.h"
 #include "support/WizardFixture.h"
 #include "util/PathUtils.h"
 
@@ -163,8 +166,10 @@ class Step5Test : public QObject {
     for (int k = 1; k <= 5; ++k) QVERIFY(w.window.Indicator()->Ticked(k));
     QCOMPARE(w.Bar("ThumbnailsProgressBar")->maximum(), 3);
     QCOMPARE(w.Bar("ThumbnailsProgressBar")->value(), 3);
-    QCOMPARE(w.Bar("PagesProgressBar")->maximum(), 5);
-    QCOMPARE(w.Bar("PagesProgressBar")->value(), 5);
+    // The gallery check goes on with the pages bar and fills it again.
+    QSignalSpy checked(w.page, &TStep5Page::GalleryChecked);
+    QVERIFY(checked.wait(20000));
+    QCOMPARE(w.Bar("PagesProgressBar")->value(), w.Bar("PagesProgressBar")->maximum());
     QCOMPARE(w.Bar("PagesProgressBar")->accessibleName(), QStringLiteral("Pages..."));
     QVERIFY(w.Exists("thumbnails/c_thumb.jpg"));
     QVERIFY(w.Exists("GalleryOptions.gof"));
@@ -186,6 +191,39 @@ class Step5Test : public QObject {
     w.Click();
     QCOMPARE(w.opened.size(), 2);
     QCOMPARE(w.opened.last(), w.opened.first());
+  }
+
+  // After every finished run the gallery is checked off the window's
+  // thread; the result, the GPS count and the list of problems show.
+  void CheckAfterRunShowsItsResultAndTheProblems() {
+    for (const bool tagged : {false, true}) {
+      TStep5Window w;
+      if (tagged) QVERIFY(test::TagGpsWithExiftool(w.fixture.Temp().File("src/b.jpg")));
+      QSignalSpy checked(w.page, &TStep5Page::GalleryChecked);
+      QVERIFY(QTest::qWaitForWindowActive(&w.window));
+      w.Click();
+      QVERIFY(checked.wait(20000));
+      auto* result = w.window.findChild<QLabel*>("CheckResultLabel");
+      auto* located = w.window.findChild<QLabel*>("LocationSummaryLabel");
+      auto* show = w.window.findChild<QPushButton*>("ShowProblemsButton");
+      QVERIFY(located->isVisible());
+      if (!tagged) {
+        QCOMPARE(result->text(), QStringLiteral("Gallery checked: no problems"));
+        QCOMPARE(located->text(), QStringLiteral("Published pictures with a GPS position: 0"));
+        QVERIFY(!show->isVisible());
+        continue;
+      }
+      QCOMPARE(result->text(), QStringLiteral("Gallery checked, problems found: 1"));
+      QCOMPARE(located->text(), QStringLiteral("Published pictures with a GPS position: 1"));
+      QVERIFY(show->isVisible());
+      QString listed;
+      w.fixture.Dialogs().Queue(test::TDialogScript([&](QDialog& dialog) {
+        listed = dialog.findChild<QPlainTextEdit*>("ProblemsList")->toPlainText();
+        return int(QDialog::Rejected);
+      }));
+      QTest::mouseClick(show, Qt::LeftButton);
+      QCOMPARE(listed, QStringLiteral("images/b.jpg: the picture carries a GPS position"));
+    }
   }
 
   void FreezeLetsThePictureFinishThenContinueAndAbort() {

@@ -59,6 +59,9 @@ TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
     // Only the user's choice is stored, not the clearing while copies are off.
     if (!convertHeld_) context_.store.WriteBool(kOptionsKeyPath, "ConvertWebIncompatibleImagesToJPEG", on);
   });
+  connect(ui_->RemoveLocationCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    context_.store.WriteBool(kOptionsKeyPath, "Image_RemoveLocation", on);
+  });
   connect(ui_->Button2, &QPushButton::clicked, this, &TStep4Page::OnBrowseClick);
   connect(ui_->OutputFolderNameEdit, &QComboBox::activated, this,
           [this](int index) { MoveToTop(ui_->OutputFolderNameEdit, index); });
@@ -76,6 +79,7 @@ QCheckBox* TStep4Page::CopyBox() const { return ui_->CopySrcImagesCheckBox; }
 QCheckBox* TStep4Page::ConvertBox() const { return ui_->ConvertWebIncompatibleToJPEGCheckBox; }
 QCheckBox* TStep4Page::RenameBox() const { return ui_->AutoRenameSrcImagesCheckBox; }
 QCheckBox* TStep4Page::KeepLocationBox() const { return ui_->KeepLocationOfImagesCheckBox; }
+QCheckBox* TStep4Page::RemoveLocationBox() const { return ui_->RemoveLocationCheckBox; }
 TUsefulLabel* TStep4Page::HowToLabel() const { return ui_->UsefulLabel1; }
 bool TStep4Page::CopySourceImages() const { return ui_->CopySrcImagesCheckBox->isChecked(); }
 
@@ -116,6 +120,9 @@ void TStep4Page::OnCopyToggled(bool on) {
   // Pictures left where they are cannot be converted. The box is cleared
   // meanwhile and gets its state back when copies are made again.
   QCheckBox* convert = ui_->ConvertWebIncompatibleToJPEGCheckBox;
+  // Pictures left where they are cannot be converted, nor lose their place:
+  // they are the user's own files.
+  ui_->RemoveLocationCheckBox->setEnabled(on);
   if (on) {
     convert->setEnabled(true);
     if (const std::optional<bool> held = std::exchange(convertHeld_, std::nullopt))
@@ -185,6 +192,7 @@ bool TStep4Page::Check() {
   // Pictures that stay where they are are never rewritten smaller.
   if (options.KeepLocationOfImages) options.Image_ResizeSrcImages = false;
   options.ConvertWebIncompatibleImagesToJPEG = ui_->ConvertWebIncompatibleToJPEGCheckBox->isChecked();
+  options.Image_RemoveLocation = ui_->RemoveLocationCheckBox->isChecked();
   context_.frame.ResetProgress();
   return true;
 }
@@ -192,6 +200,7 @@ bool TStep4Page::Check() {
 void TStep4Page::ShowOptionSet(const TGallerySet& options) {
   SetConvert(options.ConvertWebIncompatibleImagesToJPEG);
   ui_->KeepLocationOfImagesCheckBox->setChecked(options.KeepLocationOfImages);
+  ui_->RemoveLocationCheckBox->setChecked(options.Image_RemoveLocation);
   ui_->AutoRenameSrcImagesCheckBox->setChecked(options.RenameImages);
   if (!options.RenameImageMask.empty()) ui_->RenameMaskEdit1->setEditText(ToQString(options.RenameImageMask));
   OnRenameToggled(ui_->AutoRenameSrcImagesCheckBox->isChecked());
@@ -217,6 +226,10 @@ void TStep4Page::LoadStartupSetting(int step) {
       keep->setChecked(store.ReadBool(kOptionsKeyPath, "KeepLocationOfImages", keep->isChecked()));
       context_.options.KeepLocationOfImages = keep->isChecked();
       rename->setChecked(store.ReadBool(kOptionsKeyPath, "AutoRenameSourceImages", rename->isChecked()));
+      QCheckBox* removeLocation = ui_->RemoveLocationCheckBox;
+      removeLocation->setChecked(
+          store.ReadBool(kOptionsKeyPath, "Image_RemoveLocation", removeLocation->isChecked()));
+      context_.options.Image_RemoveLocation = removeLocation->isChecked();
       break;
     }
     case 8: {

@@ -39,6 +39,7 @@ class TStep4Page : public TStepPage {
   QCheckBox* ConvertBox() const;
   QCheckBox* RenameBox() const;
   QCheckBox* KeepLocationBox() const;
+  QCheckBox* RemoveLocationBox() const;
   TUsefulLabel* HowToLabel() const;
 
  private:

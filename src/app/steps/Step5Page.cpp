@@ -1,16 +1,23 @@
 #include "app/steps/Step5Page.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QVBoxLayout>
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
+#include "app/GalleryCheckRunner.h"
 #include "app/RunController.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
 #include "app/steps/BuddyNames.h"
 #include "gallery/GallerySet.h"
 #include "html/ModernPages.h"
+#include "gallery/ImageGalleryList.h"
+#include "publish/LocationSummary.h"
 #include "texts/InterfaceTexts.h"
 #include "ui_Step5Page.h"
 #include "util/PathUtils.h"
@@ -29,12 +36,19 @@ TStep5Page::TStep5Page(TWizardContext& context, QWidget* parent)
   connect(controller_.get(), &TRunController::Finished, this, &TStep5Page::EndRun);
   connect(controller_.get(), &TRunController::WaitingForUser, this,
           [this] { context_.frame.SetNextEnabled(true); });
+  checker_ = std::make_unique<TGalleryCheckRunner>();
+  connect(checker_.get(), &TGalleryCheckRunner::Progress, this,
+          [this](int done, int total) { ShowProgress(TProgressBar::Pages, done, total); });
+  connect(checker_.get(), &TGalleryCheckRunner::Finished, this, &TStep5Page::ShowCheckResult);
+  connect(ui_->ShowProblemsButton, &QPushButton::clicked, this, &TStep5Page::ShowProblems);
 }
 
 TStep5Page::~TStep5Page() = default;
 
 void TStep5Page::OnCreateGalleryClick() {
   if (controller_->Active()) return;
+  // The check of the last gallery would read files the run now replaces.
+  ClearCheckResult();
   IWizardFrame& frame = context_.frame;
   // The buttons change before the worker starts, so Create cannot be
   // pressed twice.
@@ -78,6 +92,7 @@ void TStep5Page::OnPreviewGalleryClick() {
 }
 
 void TStep5Page::ResetProgress() {
+  ClearCheckResult();
   for (QProgressBar* bar : {ui_->ThumbnailsProgressBar, ui_->PagesProgressBar}) {
     bar->setMinimum(0);
     bar->setValue(0);
@@ -86,7 +101,10 @@ void TStep5Page::ResetProgress() {
 
 bool TStep5Page::RunActive() const { return controller_->Active(); }
 
-void TStep5Page::StopRunForClose() { controller_->StopAndWait(); }
+void TStep5Page::StopRunForClose() {
+  checker_->Stop();
+  controller_->StopAndWait();
+}
 
 std::string TStep5Page::GalleryStartPage() const { return controller_->GalleryStartPage(); }
 
@@ -130,6 +148,7 @@ void TStep5Page::EndRun(TRunOutcome outcome) {
   if (outcome == TRunOutcome::Done) {
     frame.TickSteps(5);
     frame.SetNextButtonMode(TNextMode::ShowMe);
+    StartCheck();
   } else {
     frame.SetNextButtonMode(TNextMode::Create);
     ResetProgress();
@@ -156,6 +175,67 @@ void TStep5Page::TellUnreadablePictures() {
   }
   context_.dialogs.Message(window(), QMessageBox::Warning, ApplicationTitle(), text,
                            QMessageBox::Ok);
+void TStep5Page::StartCheck() {
+  // A run that had nothing to write leaves nothing to check.
+  if (context_.options.OutputFolder.empty() || context_.list.ImageCount() == 0) return;
+  ui_->CheckResultLabel->setText(ToQString(InterfaceText(TextId::CheckRunning)));
+  ShowProgress(TProgressBar::Pages, 0, 1);
+  // The paths are taken here: the list belongs to the window's thread.
+  checker_->Start(context_.options.OutputFolder,
+                  PublishedPicturePaths(context_.list, context_.options));
+}
+
+void TStep5Page::ShowCheckResult(const TGalleryCheckResult& result, int picturesWithGps) {
+  problemLines_.clear();
+  for (const TGalleryProblem& problem : result.Problems)
+    problemLines_.push_back(DescribeProblem(problem));
+  QString text;
+  if (!result.Completed) {
+    text = ToQString(InterfaceText(TextId::CheckNotCompleted));
+  } else if (problemLines_.empty()) {
+    text = ToQString(InterfaceText(TextId::CheckNoProblems));
+  } else {
+    text = ToQString(InterfaceText(TextId::CheckProblemsFound)) + QLatin1Char(' ') +
+           QString::number(problemLines_.size());
+  }
+  ui_->CheckResultLabel->setText(text);
+  ui_->ShowProblemsButton->setVisible(!problemLines_.empty());
+  // Without the option every run says how many; with it only a picture
+  // that kept its place is news.
+  const bool tell = !context_.options.Image_RemoveLocation || picturesWithGps > 0;
+  ui_->LocationSummaryLabel->setText(ToQString(InterfaceText(TextId::PicturesWithGps)) +
+                                     QLatin1Char(' ') + QString::number(picturesWithGps));
+  ui_->LocationSummaryLabel->setVisible(tell);
+  ui_->PagesProgressBar->setValue(ui_->PagesProgressBar->maximum());
+  emit GalleryChecked();
+}
+
+void TStep5Page::ClearCheckResult() {
+  checker_->Stop();
+  problemLines_.clear();
+  ui_->CheckResultLabel->clear();
+  ui_->ShowProblemsButton->hide();
+  ui_->LocationSummaryLabel->hide();
+}
+
+void TStep5Page::ShowProblems() {
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("GalleryProblemsDialog"));
+  dialog.setWindowTitle(ToQString(InterfaceText(TextId::CheckProblemsTitle)));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new QPlainTextEdit(&dialog);
+  list->setObjectName(QStringLiteral("ProblemsList"));
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QStringList lines;
+  for (const std::string& line : problemLines_) lines << ToQString(line);
+  list->setPlainText(lines.join(QLatin1Char('\n')));
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.resize(720, 360);
+  context_.dialogs.ExecDialog(dialog);
 }
 
 }  // namespace zelvora

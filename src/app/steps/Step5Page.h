@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/steps/StepPage.h"
 #include "generation/GenerationRun.h"
@@ -18,7 +19,9 @@ class Step5Page;
 namespace zelvora {
 
 class IRunFileSystem;
+class TGalleryCheckRunner;
 class TRunController;
+struct TGalleryCheckResult;
 
 class TStep5Page : public TStepPage {
   Q_OBJECT
@@ -54,6 +57,8 @@ class TStep5Page : public TStepPage {
  signals:
   // A run has ended, done or stopped, and the buttons show it.
   void RunFinished(zelvora::TRunOutcome outcome);
+  // The check after a finished run has shown its result.
+  void GalleryChecked();
 
  private:
   void ShowProgress(TProgressBar bar, int position, int maximum);
@@ -61,9 +66,16 @@ class TStep5Page : public TStepPage {
   void EndRun(TRunOutcome outcome);
   // Names the pictures the run could not read, if any.
   void TellUnreadablePictures();
+  // The gallery check after every finished run, with the pages bar.
+  void StartCheck();
+  void ShowCheckResult(const TGalleryCheckResult& result, int picturesWithGps);
+  void ClearCheckResult();
+  void ShowProblems();
 
   std::unique_ptr<Ui::Step5Page> ui_;
   std::unique_ptr<TRunController> controller_;
+  std::unique_ptr<TGalleryCheckRunner> checker_;
+  std::vector<std::string> problemLines_;
   TPageOpener openPage_;
 };
 

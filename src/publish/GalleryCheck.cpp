@@ -1,0 +1,310 @@
+#include "publish/GalleryCheck.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <tuple>
+
+#include "imaging/ImageKind.h"
+#include "imaging/ImageLoader.h"
+#include "publish/LocationData.h"
+#include "publish/PageLinks.h"
+#include "texts/InterfaceTexts.h"
+#include "util/FileUtils.h"
+#include "util/TextUtils.h"
+
+namespace zelvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// libjpeg pads a cut file with grey and our loader shows what was decoded,
+// so a JPEG is whole only when its segments lead to the end marker.
+bool JpegIsWhole(std::string_view bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+  std::size_t pos = 2;
+  while (pos < n) {
+    if (b[pos] != 0xFF) return false;
+    while (pos < n && b[pos] == 0xFF) ++pos;  // fill bytes
+    if (pos >= n) return false;
+    const unsigned char marker = b[pos++];
+    if (marker == 0xD9) return true;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+    if (pos + 2 > n) return false;
+    const std::size_t length = (std::size_t{b[pos]} << 8) | b[pos + 1];
+    if (length < 2 || pos + length > n) return false;
+    pos += length;
+    if (marker == 0xDA) {
+      // Entropy-coded data runs to the next marker that is neither a
+      // stuffed zero nor a restart.
+      while (pos + 1 < n && !(b[pos] == 0xFF && b[pos + 1] != 0x00 &&
+                              !(b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7)))
+        ++pos;
+      if (pos + 1 >= n) return false;
+    }
+  }
+  return false;
+}
+
+bool IsPage(const fs::path& path) {
+  const std::string ext = LowerCase(path.extension().string());
+  return ext == ".html" || ext == ".htm";
+}
+
+bool IsPicture(const std::string& path) { return ImageKindOfFile(path) != ImageKind::Other; }
+
+// The kinds exiv2 can find a place in; the others carry no such metadata.
+bool MayCarryMetadata(const std::string& path) {
+  switch (ImageKindOfFile(path)) {
+    case ImageKind::BMP:
+    case ImageKind::ICO:
+    case ImageKind::GIF:
+    case ImageKind::PCX:
+      return false;
+    default:
+      return true;
+  }
+}
+
+struct TPictureFacts {
+  bool Linked = false;      // a page names it: it must decode
+  bool Decodes = true;
+  int Width = 0, Height = 0;
+  bool HasGps = false;
+};
+
+struct TSizedLink {
+  std::string Page, Address, Picture;
+  int Width, Height;
+};
+
+// A size given by a page fits the picture when it is the picture's own, or
+// the picture scaled down keeping its shape (the image pages show large
+// pictures fitted into the size limits), to a pixel's rounding.
+bool SizeFits(int givenW, int givenH, int w, int h) {
+  if (givenW == w && givenH == h) return true;
+  if (givenW <= 0 || givenH <= 0 || givenW > w || givenH > h) return false;
+  const long long cross = static_cast<long long>(givenW) * h - static_cast<long long>(givenH) * w;
+  return std::llabs(cross) <= (static_cast<long long>(w) + h) / 2 + 1;
+}
+
+class TChecker {
+ public:
+  TChecker(const std::string& folder, const TCheckProgress& progress, int jobs)
+      : root_(folder), progress_(progress), jobs_(jobs) {}
+
+  TGalleryCheckResult Run() {
+    TGalleryCheckResult result;
+    if (!ListFiles()) return result;
+    total_ = static_cast<int>(pages_.size() + pictures_.size());
+    for (const std::string& page : pages_) {
+      CheckPage(page);
+      if (!Tick()) return result;
+    }
+    if (!CheckPictures()) return result;
+    for (const TSizedLink& link : sizedLinks_) {
+      const TPictureFacts& facts = pictures_.at(link.Picture);
+      if (facts.Decodes && facts.Width > 0 && !SizeFits(link.Width, link.Height, facts.Width, facts.Height))
+        Add(TProblemKind::SizeMismatch, link.Page,
+            link.Address + ": " + std::to_string(link.Width) + " x " +
+                std::to_string(link.Height) + " / " + std::to_string(facts.Width) + " x " +
+                std::to_string(facts.Height));
+    }
+    for (const auto& [path, facts] : pictures_) {
+      if (!facts.Decodes) Add(TProblemKind::PictureDamaged, path, {});
+      if (facts.HasGps) Add(TProblemKind::CarriesGpsPosition, path, {});
+    }
+    std::sort(problems_.begin(), problems_.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.File, a.Kind, a.Detail) < std::tie(b.File, b.Kind, b.Detail);
+    });
+    problems_.erase(std::unique(problems_.begin(), problems_.end()), problems_.end());
+    result.Problems = std::move(problems_);
+    result.Pages = static_cast<int>(pages_.size());
+    result.Pictures = static_cast<int>(pictures_.size());
+    result.Completed = true;
+    return result;
+  }
+
+ private:
+  bool ListFiles() {
+    std::error_code ec;
+    if (!fs::is_directory(root_, ec)) return false;
+    fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return false;
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) return false;
+      if (!it->is_regular_file(ec)) continue;
+      const std::string relative = it->path().lexically_relative(root_).generic_string();
+      files_.insert(relative);
+      if (IsTemporaryFileName(it->path().filename().string())) {
+        Add(TProblemKind::TemporaryFile, relative, {});
+      } else if (IsPage(it->path())) {
+        pages_.push_back(relative);
+      } else if (IsPicture(relative)) {
+        pictures_.emplace(relative, TPictureFacts{});
+      }
+    }
+    std::sort(pages_.begin(), pages_.end());
+    return true;
+  }
+
+  void CheckPage(const std::string& page) {
+    std::optional<std::string> text = ReadTextFile((root_ / page).string());
+    if (!text) {
+      Add(TProblemKind::MissingFile, page, page);
+      return;
+    }
+    if (!PageIsWhole(*text)) Add(TProblemKind::PageCutShort, page, {});
+    if (std::optional<std::size_t> bad = FirstInvalidUtf8(*text))
+      Add(TProblemKind::PageNotUtf8, page, std::to_string(*bad));
+    const std::size_t slash = page.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : page.substr(0, slash + 1);
+    for (const TPageLink& link : PageLinks(*text)) {
+      const TResolvedLink target = ResolveLink(link.Address, folder);
+      if (target.Target == TLinkTarget::Outside) {
+        Add(TProblemKind::LeavesGallery, page, link.Address);
+      } else if (target.Target == TLinkTarget::Inside) {
+        CheckTarget(page, link, target.Path);
+      }
+    }
+  }
+
+  void CheckTarget(const std::string& page, const TPageLink& link, const std::string& path) {
+    if (path.empty()) return;  // the gallery folder itself
+    if (!files_.count(path)) {
+      std::error_code ec;
+      if (!fs::is_directory(root_ / path, ec)) Add(TProblemKind::MissingFile, page, link.Address);
+      return;
+    }
+    auto picture = pictures_.find(path);
+    if (picture == pictures_.end()) return;
+    picture->second.Linked = true;
+    if (link.IsImage && link.Width && link.Height)
+      sizedLinks_.push_back({page, link.Address, path, *link.Width, *link.Height});
+  }
+
+  void ExaminePicture(const std::string& relative, TPictureFacts& facts) {
+    const std::string path = (root_ / relative).string();
+    if (!facts.Linked && !MayCarryMetadata(relative)) return;
+    std::optional<std::string> bytes = ReadTextFile(path);
+    if (!bytes) {
+      facts.Decodes = !facts.Linked;
+      return;
+    }
+    if (facts.Linked && CanLoadImage(relative)) {
+      const ImageKind kind = ImageKindOfFile(relative);
+      std::unique_ptr<Bitmap> picture = LoadImageFromMemory(kind, *bytes);
+      facts.Decodes = picture != nullptr && (kind != ImageKind::JPEG || JpegIsWhole(*bytes));
+      if (picture) {
+        facts.Width = picture->Width();
+        facts.Height = picture->Height();
+      }
+    }
+    if (MayCarryMetadata(relative)) facts.HasGps = HasGpsPosition(*bytes);
+  }
+
+  // Each picture once, on as many threads as asked.
+  bool CheckPictures() {
+    std::vector<std::pair<const std::string, TPictureFacts>*> work;
+    for (auto& entry : pictures_) work.push_back(&entry);
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < work.size();) {
+        if (stopped_) return;
+        try {
+          ExaminePicture(work[i]->first, work[i]->second);
+        } catch (...) {
+          // No memory for this picture: a named one counts as not decoding.
+          work[i]->second.Decodes = !work[i]->second.Linked;
+        }
+        Tick();
+      }
+    };
+    int jobs = jobs_ > 0 ? jobs_ : static_cast<int>(std::thread::hardware_concurrency());
+    jobs = std::clamp(jobs, 1, std::max(1, static_cast<int>(work.size())));
+    std::vector<std::thread> threads;
+    for (int t = 1; t < jobs; ++t) threads.emplace_back(worker);
+    worker();
+    for (std::thread& thread : threads) thread.join();
+    return !stopped_;
+  }
+
+  // One more file checked; false when the caller asked to stop.
+  bool Tick() {
+    std::lock_guard<std::mutex> lock(progressMutex_);
+    ++done_;
+    if (progress_ && !stopped_ && !progress_(done_, total_)) stopped_ = true;
+    return !stopped_;
+  }
+
+  void Add(TProblemKind kind, const std::string& file, std::string detail) {
+    problems_.push_back({kind, file, std::move(detail)});
+  }
+
+  const fs::path root_;
+  const TCheckProgress& progress_;
+  const int jobs_;
+  std::set<std::string> files_;
+  std::vector<std::string> pages_;
+  std::map<std::string, TPictureFacts> pictures_;
+  std::vector<TSizedLink> sizedLinks_;
+  std::vector<TGalleryProblem> problems_;
+  std::mutex progressMutex_;
+  std::atomic<bool> stopped_{false};
+  int done_ = 0, total_ = 0;
+};
+
+}  // namespace
+
+TGalleryCheckResult CheckGallery(const std::string& folder, const TCheckProgress& progress,
+                                 int jobs) {
+  try {
+    return TChecker(folder, progress, jobs).Run();
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string DescribeProblem(const TGalleryProblem& problem) {
+  int text = 0;
+  switch (problem.Kind) {
+    case TProblemKind::LeavesGallery:
+      text = TextId::LinkLeavesGallery;
+      break;
+    case TProblemKind::MissingFile:
+      text = TextId::LinkedFileMissing;
+      break;
+    case TProblemKind::PageCutShort:
+      text = TextId::PageCutShort;
+      break;
+    case TProblemKind::PageNotUtf8:
+      text = TextId::PageNotUtf8;
+      break;
+    case TProblemKind::PictureDamaged:
+      text = TextId::PictureDamaged;
+      break;
+    case TProblemKind::SizeMismatch:
+      text = TextId::ImageSizeMismatch;
+      break;
+    case TProblemKind::TemporaryFile:
+      text = TextId::TemporaryFileLeft;
+      break;
+    case TProblemKind::CarriesGpsPosition:
+      text = TextId::CarriesGpsPosition;
+      break;
+  }
+  std::string line = problem.File + ": " + InterfaceText(text);
+  if (!problem.Detail.empty()) line += " " + problem.Detail;
+  return line;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,34 @@
+#include "publish/LocationSummary.h"
+
+#include <set>
+
+#include "gallery/GallerySet.h"
+#include "gallery/ImageGalleryList.h"
+#include "publish/LocationData.h"
+#include "util/PathUtils.h"
+
+namespace zelvora {
+
+std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
+                                               const TGallerySet& options) {
+  std::set<std::string> paths;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TImageGalleryItem* item = list.Items(i);
+    // A picture the run could not read was neither copied nor shown.
+    if (!item->IsImage() || item->Number <= 0 || item->ThumbFileSize <= 0) continue;
+    paths.insert(options.ImageFolder.empty() ? item->FileName
+                                             : options.ImageFolder + item->ImageName);
+  }
+  if (!options.HTMLPage_Background.empty() && !options.OutputFolder.empty())
+    paths.insert(IncludeTrailingBackslash(options.OutputFolder) + options.HTMLPage_Background);
+  return {paths.begin(), paths.end()};
+}
+
+int PublishedPicturesWithGps(const TImageGalleryList& list, const TGallerySet& options) {
+  int count = 0;
+  for (const std::string& path : PublishedPicturePaths(list, options))
+    if (FileHasGpsPosition(path)) ++count;
+  return count;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,21 @@
+#pragma once
+// What a finished run tells about places: how many of the pictures it
+// published carry a GPS position.
+
+#include <string>
+#include <vector>
+
+namespace zelvora {
+
+class TGallerySet;
+class TImageGalleryList;
+
+// The pictures a finished run wrote or linked: the copies in the gallery
+// (with kept locations the pictures themselves) and the background picture.
+std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
+                                               const TGallerySet& options);
+
+// How many of them carry a GPS position.
+int PublishedPicturesWithGps(const TImageGalleryList& list, const TGallerySet& options);
+
+}  // namespace zelvora

@@ -1,0 +1,47 @@
+#pragma once
+// The links of a gallery page, as a web server will see them after upload:
+// every href, src, srcset and background of the page's tags, with the size
+// an img tag gives its picture, and where each address leads.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvora {
+
+struct TPageLink {
+  std::string Address;  // as written in the page, entities decoded
+  bool IsImage = false;  // the src of an img tag
+  // The size the img tag gives, when it gives both.
+  std::optional<int> Width, Height;
+};
+
+// Every link of a page, in page order. Comments and the text of scripts
+// and styles are skipped; tags are read however they are spelt.
+std::vector<TPageLink> PageLinks(std::string_view page);
+
+enum class TLinkTarget {
+  Web,       // a web or mail address, or a place in the same page
+  Outside,   // leaves the gallery folder: "../", an absolute path, "file:"
+  Inside,    // a file of the gallery
+};
+
+struct TResolvedLink {
+  TLinkTarget Target = TLinkTarget::Web;
+  // For Inside: the file's path relative to the gallery folder, with "/"
+  // between folders, percent escapes decoded, query and fragment gone.
+  std::string Path;
+};
+
+// Where an address of a page leads; pageFolder is the page's folder relative
+// to the gallery ("" for a page at the top, else ending in "/").
+TResolvedLink ResolveLink(std::string_view address, std::string_view pageFolder);
+
+// True when the page ends with its closing </html> tag (blanks after it
+// allowed).
+bool PageIsWhole(std::string_view page);
+// The offset of the first byte that is not part of valid UTF-8, or nullopt.
+std::optional<std::size_t> FirstInvalidUtf8(std::string_view text);
+
+}  // namespace zelvora

@@ -1,0 +1,152 @@
+// The check before upload, on galleries zelvora-make writes: a sound one
+// passes, and each planted fault is found and named.
+
+#include "publish/GalleryCheck.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "support/PictureWriters.h"
+#include "support/TestSupport.h"
+
+namespace zelvora {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempDir;
+
+// Runs zelvora-make with these arguments; its standard error is dropped.
+test::TCommandResult ZelvoraMake(const std::string& args) {
+  return RunCommand(ShellQuote(test::ZelvoraMakePath()) + " " + args + " 2>/dev/null");
+}
+
+class GalleryCheckTest : public ::testing::Test {
+ protected:
+  // Three photos, one of them large enough to be shown scaled on its page,
+  // a GIF, a BMP converted to JPEG and a background picture, with frames:
+  // every kind of link the pages make.
+  void SetUp() override {
+    dir.Write("src/a.jpg", test::MakeJpeg(test::MakePhotoLikePicture(400, 300, 1)));
+    dir.Write("src/b.jpg", test::MakeJpeg(test::MakePhotoLikePicture(90, 160, 2)));
+    dir.Write("src/c.bmp", test::MakeBmp(test::MakeTestPattern(40, 30)));
+    dir.Write("src/d.gif", test::MakeGif(test::GifFromBitmap(test::MakeTestPattern(20, 20, 16))));
+    dir.Write("bg.jpg", test::MakeJpeg(test::MakePhotoLikePicture(32, 32, 3)));
+  }
+
+  std::string MakeGallery(const std::string& name, const std::string& extra = {}) {
+    const std::string out = dir.File(name);
+    const test::TCommandResult r = ZelvoraMake(
+        "--quiet --set Framed_ThumbTablePage=yes --set Image_LimitWebPageImageSize=yes "
+        "--set Image_MaxWidth=200 --set Image_MaxHeight=200 --background " +
+        ShellQuote(dir.File("bg.jpg")) + " " + extra + " --folder " +
+        ShellQuote(dir.File("src")) + " " + ShellQuote(out));
+    EXPECT_EQ(r.status, 0) << "zelvora-make failed for " << name;
+    return out;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(GalleryCheckTest, SoundGalleryPassesAndSaysSo) {
+  const std::string gallery = MakeGallery("sound");
+  const TGalleryCheckResult result = CheckGallery(gallery);
+  EXPECT_TRUE(result.Completed);
+  EXPECT_EQ(result.Problems, std::vector<TGalleryProblem>{});
+  EXPECT_GE(result.Pages, 6);
+  EXPECT_GE(result.Pictures, 9);
+
+  const test::TCommandResult r = ZelvoraMake("--check " + ShellQuote(gallery));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr(": no problems\n"));
+  EXPECT_EQ(ZelvoraMake("--check --quiet " + ShellQuote(gallery)).out, "");
+}
+
+struct TPlanted {
+  const char* fault;
+  // Damages the gallery in folder g (the sources lie in src beside it).
+  std::function<void(const fs::path& g)> plant;
+  std::string extraOptions;
+  TProblemKind kind;
+  const char* file;
+};
+
+void CutFile(const fs::path& path, double keep) {
+  fs::resize_file(path, static_cast<std::uintmax_t>(fs::file_size(path) * keep));
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(GalleryCheckTest, EveryPlantedFaultIsFoundAndNamed) {
+  const TPlanted cases[] = {
+      {"deleted thumbnail", [](const fs::path& g) { fs::remove(g / "thumbnails/a_thumb.jpg"); },
+       "", TProblemKind::MissingFile, "page1.html"},
+      {"page cut short", [](const fs::path& g) { CutFile(g / "image2.html", 0.6); }, "",
+       TProblemKind::PageCutShort, "image2.html"},
+      {"copy cut short", [](const fs::path& g) { CutFile(g / "images/b.jpg", 0.7); }, "",
+       TProblemKind::PictureDamaged, "images/b.jpg"},
+      {"copy that is no picture",
+       [](const fs::path& g) { WriteBytes(g / "images/a.jpg", "not a JPEG at all"); }, "",
+       TProblemKind::PictureDamaged, "images/a.jpg"},
+      {"thumbnail of another size",
+       [](const fs::path& g) {
+         WriteBytes(g / "thumbnails/b_thumb.jpg", test::MakeJpeg(test::MakeTestPattern(50, 50)));
+       },
+       "", TProblemKind::SizeMismatch, "page1.html"},
+      {"page with a Latin-1 byte",
+       [](const fs::path& g) {
+         std::string page = test::ReadFileBytes((g / "page1.html").string());
+         page.insert(page.find("</body>"), "Z\xFCrich");
+         WriteBytes(g / "page1.html", page);
+       },
+       "", TProblemKind::PageNotUtf8, "page1.html"},
+      {"stray temporary file",
+       [](const fs::path& g) { WriteBytes(g / "images/.zelvora-4711-3.tmp", "half"); }, "",
+       TProblemKind::TemporaryFile, "images/.zelvora-4711-3.tmp"},
+      {"kept locations", [](const fs::path&) {}, "--set KeepLocationOfImages=yes",
+       TProblemKind::LeavesGallery, "image1.html"},
+      {"photo tagged with GPS",
+       [](const fs::path& g) {
+         ASSERT_TRUE(test::TagGpsWithExiftool((g / "images/b.jpg").string()));
+       },
+       "", TProblemKind::CarriesGpsPosition, "images/b.jpg"},
+  };
+  int n = 0;
+  for (const TPlanted& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const fs::path gallery = MakeGallery("g" + std::to_string(n++), c.extraOptions);
+    c.plant(gallery);
+    const TGalleryCheckResult result = CheckGallery(gallery.string());
+    ASSERT_TRUE(result.Completed);
+    const auto found = std::find_if(result.Problems.begin(), result.Problems.end(),
+                                    [&](const TGalleryProblem& p) {
+                                      return p.Kind == c.kind && p.File == c.file;
+                                    });
+    EXPECT_NE(found, result.Problems.end()) << ::testing::PrintToString(result.Problems.size());
+
+    // zelvora-make --check names the file on a line of its own and fails.
+    const test::TCommandResult r = ZelvoraMake("--check --quiet " + ShellQuote(gallery.string()));
+    EXPECT_EQ(r.status, 1);
+    if (found != result.Problems.end()) {
+      EXPECT_THAT(r.out, HasSubstr(DescribeProblem(*found) + "\n"));
+    }
+    EXPECT_THAT(r.out, Not(HasSubstr("checked ")));
+  }
+}
+
+TEST_F(GalleryCheckTest, FolderThatCannotBeReadIsNoPass) {
+  EXPECT_FALSE(CheckGallery(dir.File("no-such-gallery")).Completed);
+  EXPECT_EQ(ZelvoraMake("--check " + ShellQuote(dir.File("no-such-gallery"))).status, 2);
+}
+
+}  // namespace
+}  // namespace zelvora

@@ -1,0 +1,129 @@
+// Removing where a photo was taken: exiftool writes the places as a phone
+// and a photo manager would, and reads what is left afterwards.
+
+#include "publish/LocationData.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/PictureWriters.h"
+#include "support/TestSupport.h"
+
+namespace zelvora {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using test::ReadFileBytes;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempDir;
+
+// The smallest colour profile exiftool and exiv2 take: a header and no tags.
+std::string TinyIccProfile() {
+  std::string icc(132, '\0');
+  icc[3] = static_cast<char>(132);
+  icc.replace(12, 12, "mntrRGB XYZ ");
+  icc.replace(36, 4, "acsp");
+  return icc;
+}
+
+// The JPEG from its first start-of-scan marker on: the picture data.
+std::string ScanData(const std::string& jpeg) { return jpeg.substr(jpeg.find("\xFF\xDA")); }
+
+std::string Exiftool(const std::string& args) {
+  return RunCommand("exiftool " + args + " 2>/dev/null").out;
+}
+
+// A photo as a phone writes it, turned by its EXIF tag, with a colour
+// profile, GPS position, XMP GPS and the town in XMP and IPTC.
+std::string TaggedPhoto(const TempDir& dir, const std::string& name, unsigned seed) {
+  const std::string icc = dir.Write("profile.icc", TinyIccProfile());
+  const std::string path = dir.Write(
+      name, test::MakeJpegWithExif(test::MakePhotoLikePicture(64, 48, seed),
+                                   test::MakeExifOrientationBlock(6)));
+  EXPECT_TRUE(test::TagGpsWithExiftool(
+      path, "-IPTC:City=Oslo -IPTC:Country-PrimaryLocationName=Norway " +
+                ShellQuote("-ICC_Profile<=" + icc)));
+  return path;
+}
+
+TEST(LocationDataTest, RemovesEveryPlaceAndKeepsPictureOrientationAndProfile) {
+  TempDir dir;
+  const std::string original = ReadFileBytes(TaggedPhoto(dir, "photo.jpg", 1));
+  ASSERT_TRUE(HasGpsPosition(original));
+
+  std::string bytes = original;
+  ASSERT_EQ(RemoveLocation(bytes), TLocationRemoval::Removed);
+  EXPECT_FALSE(HasGpsPosition(bytes));
+  const std::string path = dir.Write("clean.jpg", bytes);
+  const std::string q = ShellQuote(path);
+  EXPECT_EQ(Exiftool("-s -gps:all -XMP-exif:all -XMP-photoshop:all -IPTC:City "
+                     "-IPTC:Country-PrimaryLocationName " + q),
+            "");
+  EXPECT_EQ(Exiftool("-s3 -n -Orientation " + q), "6\n");
+  EXPECT_EQ(Exiftool("-b -ICC_Profile " + q), TinyIccProfile());
+  EXPECT_EQ(ScanData(bytes), ScanData(original));
+
+  // Nothing left to remove: the bytes stay as they are.
+  std::string again = bytes;
+  EXPECT_EQ(RemoveLocation(again), TLocationRemoval::Unchanged);
+  EXPECT_EQ(again, bytes);
+}
+
+TEST(LocationDataTest, FilesWithoutPlaceOrNotPicturesStayAsTheyAre) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    TLocationRemoval expected;
+  } cases[] = {
+      {"photo without a place", test::MakeJpeg(test::MakePhotoLikePicture(16, 16)),
+       TLocationRemoval::Unchanged},
+      {"cut JPEG header", std::string("\xFF\xD8\xFF\xE1\x00\x40" "Exif\0\0II*\0", 16),
+       TLocationRemoval::Failed},
+      {"no picture", "plain text", TLocationRemoval::Failed},
+      {"empty", "", TLocationRemoval::Unchanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.bytes;
+    EXPECT_EQ(RemoveLocation(bytes), c.expected);
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_FALSE(HasGpsPosition(c.bytes));
+  }
+}
+
+// The whole run: with Image_RemoveLocation no file of the gallery tells a
+// place and each copy shows the same pixels; without it the summary says
+// how many published pictures do.
+TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
+  TempDir dir;
+  TaggedPhoto(dir, "src/a.jpg", 1);
+  TaggedPhoto(dir, "src/b.jpg", 2);
+  dir.Write("src/c.jpg", test::MakeJpeg(test::MakePhotoLikePicture(40, 30, 3)));
+  const std::string background = TaggedPhoto(dir, "bg.jpg", 4);
+  const std::string make = ShellQuote(test::ZelvoraMakePath()) + " --quiet --background " +
+                           ShellQuote(background) + " --folder " +
+                           ShellQuote(dir.File("src")) + " ";
+
+  const std::string clean = dir.File("clean");
+  ASSERT_EQ(RunCommand(make + "--set Image_RemoveLocation=yes " + ShellQuote(clean)).status, 0);
+  EXPECT_EQ(Exiftool("-r -q -s -gps:all -XMP-photoshop:City -IPTC:City " + ShellQuote(clean)), "");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string djpeg = "djpeg -pnm ";
+    const std::string copy = RunCommand(djpeg + ShellQuote(clean + "/images/" + name)).out;
+    EXPECT_FALSE(copy.empty());
+    EXPECT_EQ(copy, RunCommand(djpeg + ShellQuote(dir.File(std::string("src/") + name))).out);
+  }
+
+  const test::TCommandResult kept =
+      RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null");
+  EXPECT_EQ(kept.status, 0);
+  EXPECT_THAT(kept.out, HasSubstr("3 published pictures carry a GPS position"));
+}
+
+}  // namespace
+}  // namespace zelvora
