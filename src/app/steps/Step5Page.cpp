@@ -175,6 +175,8 @@ void TStep5Page::TellUnreadablePictures() {
   }
   context_.dialogs.Message(window(), QMessageBox::Warning, ApplicationTitle(), text,
                            QMessageBox::Ok);
+}
+
 void TStep5Page::StartCheck() {
   // A run that had nothing to write leaves nothing to check.
   if (context_.options.OutputFolder.empty() || context_.list.ImageCount() == 0) return;
