@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "generation/GalleryIndex.h"
 #include "generation/RunFileSystem.h"
 #include "generation/RunHost.h"
 
@@ -21,6 +22,7 @@ class Bitmap;
 class TGallerySet;
 class TImageGalleryList;
 struct TImageGalleryItem;
+struct TPictureTask;
 struct TPreparedPicture;
 
 // The standing answer to overwrite questions during one run.
@@ -45,6 +47,10 @@ struct TGenerationParams {
   // loop on the calling thread, 0 or less as many as there are cores. The
   // gallery is the same whatever the number.
   int Jobs = 0;
+  // At the end of a run, remove the files that the gallery index names and
+  // this run did not write: what earlier runs left that the gallery no
+  // longer uses. Nothing the index does not name is ever removed.
+  bool RemoveStaleFiles = false;
 };
 
 // The boxes as the wizard's interlocks leave them for these options: copy
@@ -81,6 +87,15 @@ class TGenerationRun {
   const std::string& GalleryStartPage() const { return galleryStartPage_; }
   void SetGalleryStartPage(const std::string& path) { galleryStartPage_ = path; }
 
+  // How the last run found the gallery index of its folder (Unavailable
+  // when it wrote nothing).
+  TGalleryIndex::TOpened IndexState() const { return indexState_; }
+  // Files of earlier runs that the last run found unused: left in place, or
+  // removed (TGenerationParams::RemoveStaleFiles). Counted at the end of a
+  // finished run only.
+  int StaleFilesLeft() const { return staleLeft_; }
+  int StaleFilesRemoved() const { return staleRemoved_; }
+
   // The guarded writers: try once, and while the try failed, retry is on and
   // no abort is requested, tell a write error (abort) from a full disk (wait
   // paused, then try again). True when the last try succeeded.
@@ -109,7 +124,26 @@ class TGenerationRun {
   TFolders MakeFolders(TRunPlan& plan);
   bool CopyBackground(TRunPlan& plan);
   bool WritePictures(TRunPlan& plan);
-  bool WritePicture(TRunPlan& plan, TImageGalleryItem& item, const TPreparedPicture& picture);
+  bool WritePicture(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
+                    TPreparedPicture picture, bool known);
+  // The gallery index. Every picture file goes through PutPictureFile,
+  // every page and text file through WriteGalleryText.
+  struct TPictureFile;
+  enum class TPut { UpToDate, Written, Refused, Failed };
+  TPictureFile ThumbnailFile(const TRunPlan& plan, const TImageGalleryItem& item,
+                             const TPictureTask& task, const TPreparedPicture& picture) const;
+  TPictureFile CopyFile(const TRunPlan& plan, const TImageGalleryItem& item,
+                        const TPictureTask& task, const TPreparedPicture& picture) const;
+  bool UpToDate(const TPictureFile& file, TIndexRecord* record = nullptr);
+  template <typename Write>
+  TPut PutPictureFile(const TPictureFile& file, bool ask, Write&& write);
+  // What the index knows of a picture whose files are all up to date, so
+  // that it need not be loaded; nullopt when something must be made.
+  std::optional<TPreparedPicture> KnownPicture(const TRunPlan& plan,
+                                               const TImageGalleryItem& item,
+                                               const TPictureTask& task);
+  bool WriteGalleryText(TIndexKind kind, const std::string& path, const std::string& text);
+  void SettleStaleFiles(const TRunPlan& plan);
   bool WriteImagePages(TRunPlan& plan);
   bool WriteTablePages(TRunPlan& plan);
   bool WriteIndexAndFrameset(TRunPlan& plan);
@@ -134,6 +168,9 @@ class TGenerationRun {
   std::string galleryStartPage_;
   int thumbPosition_ = 0, thumbMaximum_ = 100;
   int pagePosition_ = 0, pageMaximum_ = 100;
+  TGalleryIndex index_;
+  TGalleryIndex::TOpened indexState_ = TGalleryIndex::TOpened::Unavailable;
+  int staleLeft_ = 0, staleRemoved_ = 0;
 };
 
 // Bytes the bitmap takes as an uncompressed BMP stream: the room a JPEG of

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "generation/GalleryIndex.h"
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -40,6 +42,24 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+bool IsGalleryIndexName(std::string_view name) {
+  return name.starts_with(TGalleryIndex::kFileName);
+}
+
+std::map<std::string, std::string> GalleryFilesBelow(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && !IsGalleryIndexName(entry.path().filename().string()))
+      files[std::filesystem::relative(entry.path(), folder).string()] =
+          ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+void RemoveGalleryIndex(const std::string& folder) {
+  std::filesystem::remove(std::filesystem::path(folder) / TGalleryIndex::kFileName);
 }
 
 }  // namespace zelvora::test
