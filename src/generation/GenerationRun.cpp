@@ -572,7 +572,11 @@ TGenerationRun::TPut TGenerationRun::PutPictureFile(const TPictureFile& file, bo
     index_.Keep(file.Path);
     return TPut::UpToDate;
   }
-  if (ask && !ConfirmOverwrite(file.Path)) return TPut::Refused;
+  if (ask && !ConfirmOverwrite(file.Path)) {
+    // Kept by the user's answer: part of this gallery, whatever made it.
+    index_.Keep(file.Path);
+    return TPut::Refused;
+  }
   // The old record goes first: a run killed during the write must not
   // leave a record that vouches for the new file.
   if (index_.Find(file.Path)) index_.Forget(file.Path);
