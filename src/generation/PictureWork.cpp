@@ -9,6 +9,7 @@
 #include "imaging/Colors.h"
 #include "imaging/ImageKind.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/ImagingVersion.h"
 #include "imaging/JpegWriter.h"
 #include "imaging/Resample.h"
 
@@ -24,7 +25,8 @@ std::optional<TPixelSize> ReducedSize(int width, int height, const TGallerySet& 
 }
 
 std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
-  const std::string code = "code " + std::to_string(kPictureCodeVersion);
+  const std::string code = "code " + std::to_string(kImagingCodeVersion) + "." +
+                           std::to_string(kPictureCodeVersion);
   auto number = [](const char* key, long long value) {
     return std::string(";") + key + "=" + std::to_string(value);
   };

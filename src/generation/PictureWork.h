@@ -16,10 +16,10 @@ namespace zelvora {
 
 class TGallerySet;
 
-// Raised whenever a change to the decoders, the resamplers, the thumbnail
-// decoration or the JPEG writer changes the bytes of a picture file made
-// from the same picture: every file an earlier version made is then made
-// again.
+// Raised whenever a change to the resamplers, the thumbnail decoration or
+// the JPEG writer changes the bytes of a picture file made from the same
+// decoded picture (the decoders have kImagingCodeVersion): every file an
+// earlier version made is then made again.
 inline constexpr int kPictureCodeVersion = 1;
 
 // One picture entry as the run hands it to the work: copied out of the list,

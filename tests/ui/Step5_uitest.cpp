@@ -18,6 +18,7 @@
 #include "gallery/ImageGalleryList.h"
 #include "settings/SettingsTable.h"
 #include "support/PictureWriters.h"
+#include "support/TestSupport.h"
 #include "support/TestFileSystem.h"
 #include "support/WizardFixture.h"
 #include "util/PathUtils.h"
@@ -412,7 +413,8 @@ class Step5Test : public QObject {
     auto filesBelow = [](const std::string& folder) {
       std::set<std::string> names;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() &&
+            !test::IsGalleryIndexName(entry.path().filename().string()))
           names.insert(std::filesystem::relative(entry.path(), folder).string());
       return names;
     };

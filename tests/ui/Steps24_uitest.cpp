@@ -217,6 +217,18 @@ class Steps24Test : public QObject {
     QCOMPARE(box->itemText(0), QStringLiteral("../Index.HTML"));
     QCOMPARE(box->count(), 7);
   }
+
+  void RemovingStaleFilesIsOffByDefaultAndRemembered() {
+    test::TWizardFixture fixture;
+    QCheckBox* box = fixture.Window().Step4()->RemoveStaleFilesBox();
+    QVERIFY(!box->isChecked());
+    QCOMPARE(box->text(),
+             QStringLiteral("Remove files of earlier runs that the gallery no longer uses"));
+    Click(box);
+    QVERIFY(fixture.Store().ReadBool(kOptionsKeyPath, kRemoveStaleFilesKey, false));
+    fixture.CloseWindow();
+    QVERIFY(fixture.Window().Step4()->RemoveStaleFilesBox()->isChecked());
+  }
 };
 
 QTEST_MAIN(Steps24Test)

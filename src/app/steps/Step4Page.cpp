@@ -54,6 +54,9 @@ TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
   connect(ui_->ConvertWebIncompatibleToJPEGCheckBox, &QCheckBox::toggled, this, [this](bool on) {
     context_.store.WriteBool(kOptionsKeyPath, "ConvertWebIncompatibleImagesToJPEG", on);
   });
+  connect(ui_->RemoveStaleFilesCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    context_.store.WriteBool(kOptionsKeyPath, kRemoveStaleFilesKey, on);
+  });
   connect(ui_->Button2, &QPushButton::clicked, this, &TStep4Page::OnBrowseClick);
   connect(ui_->OutputFolderNameEdit, &QComboBox::activated, this,
           [this](int index) { MoveToTop(ui_->OutputFolderNameEdit, index); });
@@ -71,6 +74,7 @@ QCheckBox* TStep4Page::CopyBox() const { return ui_->CopySrcImagesCheckBox; }
 QCheckBox* TStep4Page::ConvertBox() const { return ui_->ConvertWebIncompatibleToJPEGCheckBox; }
 QCheckBox* TStep4Page::RenameBox() const { return ui_->AutoRenameSrcImagesCheckBox; }
 QCheckBox* TStep4Page::KeepLocationBox() const { return ui_->KeepLocationOfImagesCheckBox; }
+QCheckBox* TStep4Page::RemoveStaleFilesBox() const { return ui_->RemoveStaleFilesCheckBox; }
 TUsefulLabel* TStep4Page::HowToLabel() const { return ui_->UsefulLabel1; }
 bool TStep4Page::CopySourceImages() const { return ui_->CopySrcImagesCheckBox->isChecked(); }
 
@@ -200,6 +204,8 @@ void TStep4Page::LoadStartupSetting(int step) {
       keep->setChecked(store.ReadBool(kOptionsKeyPath, "KeepLocationOfImages", keep->isChecked()));
       context_.options.KeepLocationOfImages = keep->isChecked();
       rename->setChecked(store.ReadBool(kOptionsKeyPath, "AutoRenameSourceImages", rename->isChecked()));
+      ui_->RemoveStaleFilesCheckBox->setChecked(
+          store.ReadBool(kOptionsKeyPath, kRemoveStaleFilesKey, false));
       break;
     }
     case 8: {

@@ -11,6 +11,8 @@
 #include "app/steps/StepPage.h"
 #include "generation/GenerationRun.h"
 
+class QLabel;
+
 namespace Ui {
 class Step5Page;
 }
@@ -59,8 +61,11 @@ class TStep5Page : public TStepPage {
   void ShowProgress(TProgressBar bar, int position, int maximum);
   void ShowRunState(TRunState state);
   void EndRun(TRunOutcome outcome);
+  // What the finished run did with files of earlier runs; hidden when none.
+  void ShowStaleFiles(bool done);
 
   std::unique_ptr<Ui::Step5Page> ui_;
+  QLabel* staleFilesLabel_ = nullptr;
   std::unique_ptr<TRunController> controller_;
   TPageOpener openPage_;
 };
