@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -55,6 +56,8 @@ class GalleryIndexTest : public ::testing::Test {
     runOptions.OutputFolder = folder;
     TGenerationParams params = ParamsForOptions(runOptions);
     params.RemoveStaleFiles = clean;
+    const char* dataDir = std::getenv("ZELVORA_DATA_DIR");
+    params.PageStyleFolder = std::string(dataDir ? dataDir : ".") + "/PageStyle";
     TGenerationRun run(host, disk);
     const TRunOutcome outcome = run.Execute(list, runOptions, params);
     staleLeft = run.StaleFilesLeft();
@@ -73,7 +76,7 @@ class GalleryIndexTest : public ::testing::Test {
   std::vector<std::string> PicturesWritten() const {
     std::vector<std::string> files;
     for (const std::string& name : written)
-      if (!name.ends_with(".html") && !name.ends_with(".igl") && !name.ends_with(".gof"))
+      if (name.ends_with(".jpg") || name.ends_with(".bmp"))
         files.push_back(name);
     return files;
   }
@@ -109,6 +112,26 @@ TEST_F(GalleryIndexTest, UnchangedRunWritesNothingAndAsksNothing) {
   EXPECT_THAT(written, IsEmpty());
   EXPECT_EQ(host.Asked, 0);
   EXPECT_EQ(staleLeft, 0);
+  ExpectSameAsFresh();
+}
+
+TEST_F(GalleryIndexTest, ModernPagesKeepTheirOwnFilesAndRemakeThemWithTheThumbnails) {
+  options.PageStyle = TPageStyle::Modern;
+  options.Image_MaxWidth = options.Image_MaxHeight = 4000;  // c keeps its size
+  pictures.push_back(
+      dir.Write("src/d.jpg", test::MakeJpeg(test::MakePhotoLikePicture(2400, 1200))));
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_THAT(written, IsEmpty());
+  options.Thumb_JPEGQuality = 50;
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  // b is too small for a 2x thumbnail; d alone gets a display copy.
+  EXPECT_THAT(PicturesWritten(),
+              ElementsAre("thumbnails/a_thumb.jpg", "thumbnails/2x/a_thumb.jpg",
+                          "thumbnails/b_thumb.jpg", "thumbnails/c_thumb.jpg",
+                          "thumbnails/2x/c_thumb.jpg", "thumbnails/d_thumb.jpg",
+                          "thumbnails/2x/d_thumb.jpg"));
+  EXPECT_TRUE(fs::exists(output + "images/display/image4.jpg"));
   ExpectSameAsFresh();
 }
 

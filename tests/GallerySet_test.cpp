@@ -50,6 +50,7 @@ const char* const kDefaultLines[] = {
     "Image_Description_Show_FileTime=no", "Image_Description_Show_ImageSides=no",
     "CustomPageTitle=", "CustomPageHeader=", "CustomPageHeaderAsHTMLCode=no", "CustomPageFooter=",
     "CustomPageFooterAsHTMLCode=no",
+    "PageStyle=classic",
 };
 // clang-format on
 
@@ -100,6 +101,7 @@ TGallerySet Unusual() {
   s.CustomPageHeaderAsHTMLCode = true;
   s.CustomPageFooter = "<b>bye</b>\x01";
   s.CustomPageFooterAsHTMLCode = true;
+  s.PageStyle = TPageStyle::Modern;
   return s;
 }
 
@@ -113,7 +115,7 @@ TEST(GallerySetWriting, FreshSetWritesEveryOptionInFileOrder) {
   std::string text;
   ASSERT_TRUE(set.SaveToText(text));
   EXPECT_EQ(text.substr(0, 32), "Navig_HomeURL=\r\nNavig_PageTop=ye");
-  EXPECT_TRUE(text.ends_with("\r\nCustomPageFooterAsHTMLCode=no\r\n"));
+  EXPECT_TRUE(text.ends_with("\r\nCustomPageFooterAsHTMLCode=no\r\nPageStyle=classic\r\n"));
 }
 
 // The key table is what zelvora-make --list-keys prints and checks --set
@@ -232,6 +234,20 @@ TEST(GallerySetReading, IntegerFallbacks) {
   EXPECT_EQ(Loaded({"PageIndex_StyleOfLinksTitles=2"}).PageIndex_StyleOfLinksTitles, 2);
   EXPECT_EQ(Loaded({"PageIndex_StyleOfLinksTitles=3"}).PageIndex_StyleOfLinksTitles, 0);
   EXPECT_EQ(Loaded({"PageIndex_StyleOfLinksTitles=two"}).PageIndex_StyleOfLinksTitles, 0);
+}
+
+// Older files have no PageStyle line; a word this version does not know
+// must not turn a gallery modern.
+TEST(GallerySetReading, PageStyleWordsAndFallbacks) {
+  const struct {
+    const char* line;
+    TPageStyle style;
+  } cases[] = {
+      {"Navig_PageTop=yes", TPageStyle::Classic}, {"PageStyle=modern", TPageStyle::Modern},
+      {"pagestyle= MODERN ", TPageStyle::Modern}, {"PageStyle=classic", TPageStyle::Classic},
+      {"PageStyle=fancy", TPageStyle::Classic},   {"PageStyle=", TPageStyle::Classic},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Loaded({c.line}).PageStyle, c.style) << c.line;
 }
 
 TEST(GallerySetReading, ColourFallbacks) {

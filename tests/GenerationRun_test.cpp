@@ -740,3 +740,56 @@ TEST(UncompressedBmpSizeTest, RowsArePaddedToFourBytes) {
 
 }  // namespace
 }  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+std::string PageStyleFolder() {
+  const char* dataDir = std::getenv("ZELVORA_DATA_DIR");
+  return std::string(dataDir ? dataDir : ".") + "/PageStyle";
+}
+
+// Everything a modern gallery adds goes through the run's file system, and
+// a frameset is never written for it.
+TEST_F(GenerationRunTest, ModernPagesWriteStyleFiles2xThumbnailsAndDisplayCopies) {
+  AddJpeg("big.jpg", 2400, 1200);
+  AddJpeg("small.jpg", 200, 150);
+  options.PageStyle = TPageStyle::Modern;
+  options.Framed_ThumbTablePage = true;
+  TGenerationParams params = ParamsForOptions(options);
+  params.PageStyleFolder = PageStyleFolder();
+  ASSERT_EQ(Run(params), TRunOutcome::Done) << ::testing::PrintToString(host.Texts);
+  EXPECT_THAT(Written(),
+              ElementsAre("zelvora.css", "zelvora.js", "thumbnails/big_thumb.jpg",
+                          "images/big.jpg", "thumbnails/2x/big_thumb.jpg",
+                          "images/display/image1.jpg", "thumbnails/small_thumb.jpg",
+                          "images/small.jpg", "thumbnails/2x/small_thumb.jpg", "image1.html",
+                          "image2.html", "page1.html", "index.html", "ImageIndex.igl",
+                          "GalleryOptions.gof"));
+  std::unique_ptr<Bitmap> display = LoadImageFile(output + "images/display/image1.jpg");
+  ASSERT_TRUE(display);
+  EXPECT_EQ(display->Width(), 2048);
+  EXPECT_EQ(display->Height(), 1024);
+  // Twice the 1x thumbnail (100 x 75, frame and shadow: 109 x 84), decoration
+  // included, so both show alike in one box.
+  std::unique_ptr<Bitmap> thumb2x = LoadImageFile(output + "thumbnails/2x/small_thumb.jpg");
+  ASSERT_TRUE(thumb2x);
+  EXPECT_EQ(thumb2x->Width(), 218);
+  EXPECT_EQ(thumb2x->Height(), 168);
+  EXPECT_EQ(host.Maximum[TProgressBar::Pages], host.Position[TProgressBar::Pages]);
+  EXPECT_THAT(test::ReadFileBytes(output + "GalleryOptions.gof"), HasSubstr("PageStyle=modern"));
+}
+
+TEST_F(GenerationRunTest, ModernPagesWithoutTheirStyleFilesStopWithACopyError) {
+  AddJpeg("a.jpg");
+  options.PageStyle = TPageStyle::Modern;
+  TGenerationParams params = ParamsForOptions(options);
+  params.PageStyleFolder = dir.File("nowhere");
+  EXPECT_EQ(Run(params), TRunOutcome::Stopped);
+  EXPECT_THAT(host.Kinds, ElementsAre(TRunMessage::CopyError));
+  EXPECT_THAT(host.Texts[0], HasSubstr("zelvora.css"));
+  EXPECT_FALSE(OutputHas("index.html"));
+}
+
+}  // namespace
+}  // namespace zelvora

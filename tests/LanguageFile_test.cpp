@@ -147,10 +147,10 @@ std::string LanguagesFolder() {
 
 // The window layout's tags: captions, and the hints of the step 1 buttons.
 std::set<int> CaptionTags() {
-  std::set<int> tags = {1001, 1002, 1003, 2001, 2002, 5000, 5001, 1230};
+  std::set<int> tags = {1001, 1002, 1003, 2001, 2002, 5000, 5001, 1230, 1250};
   for (auto [from, to] : {std::pair{1101, 1107}, {1115, 1118}, {1201, 1215}, {1220, 1225},
-                          {1232, 1236}, {1301, 1307}, {1310, 1315}, {1321, 1328}, {1401, 1409}, {1440, 1440},
-                          {1501, 1503}, {3101, 3117}, {4101, 4103}, {4106, 4108}}) {
+                          {1232, 1236}, {1301, 1307}, {1310, 1315}, {1321, 1328}, {1401, 1409},
+                          {1440, 1440}, {1501, 1503}, {3101, 3117}, {4101, 4103}, {4106, 4108}}) {
     for (int tag = from; tag <= to; ++tag) tags.insert(tag);
   }
   return tags;
@@ -195,7 +195,7 @@ TEST_F(LanguageFileTest, EnglishAfterGermanBringsBackEveryText) {
   const std::string folder = LanguagesFolder();
   TLanguageLoadReport report;
   ASSERT_TRUE(LoadLanguageFile(folder + "language.de.txt", directory, &store, &report));
-  EXPECT_EQ(report.interfaceTexts, 49);
+  EXPECT_EQ(report.interfaceTexts, 56);
   EXPECT_EQ(InterfaceText(TextId::SizeLabel), "Größe:");
   EXPECT_EQ(PrevLinkText(), "<font size=\"-1\">&lt;</font>&nbsp;&nbsp;Zurück");
   ASSERT_TRUE(LoadLanguageFile(folder + "language.en.txt", directory, &store));

@@ -41,6 +41,7 @@ TEST(SettingsTableTest, EveryNameKeyTypeAndDefault) {
       {"Image_MaxHeight", O, I, 600, ""}, {"Image_ResizeSrcImages", O, B, 0, ""},
       {"GalPage_WithFrames", O, B, 0, ""}, {"GalPage_NavigTop", O, B, 1, ""},
       {"GalPage_NavigBottom", O, B, 1, ""}, {"GalPage_NavigHomeURL", O, T, 0, "index.html"},
+      {"GalPage_PageStyle", O, T, 0, "classic"},
       {"DefLanguageFileName", O, T, 0, ""}, {"ImageSourceFolder", H, T, 0, "/opt/zelvora"},
       {"ImageSourceFolderList", H, L, 0, ""}, {"OutputFolder", H, T, 0, ""},
       {"OutputFolderList", H, L, 0, ""}, {"AutoRenMask", H, T, 0, "img-%4c"},

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "gallery/GallerySet.h"
+#include "imaging/Resample.h"
 
 namespace zelvora {
 namespace {
@@ -79,6 +80,29 @@ TEST(DecorateThumbnail, FrameAndShadowAroundA100By75Picture) {
   EXPECT_EQ(CheckArea(*thumb, 0, 77, 7, 83, kColorWhite), "");
   EXPECT_EQ(CheckArea(*thumb, 107, 0, 108, 83, kColorWhite), "");
   EXPECT_EQ(CheckArea(*thumb, 0, 82, 108, 83, kColorWhite), "");
+}
+
+// The HiDPI thumbnail is the 1x one with every pixel doubled, frame and
+// shadow included, so that both fill the same box alike.
+TEST(DecorateThumbnail, TwiceTheSizeDoublesEveryPixelOfTheDecoration) {
+  const auto picture = Pattern(50, 40);
+  Bitmap doubled;
+  ASSERT_TRUE(StretchBitmap(picture.get(), &doubled, 100, 80, StretchMode::Nearest));
+  const auto thumb = DecorateThumbnail(*picture, Effects(true, true));
+  const auto thumb2x = DecorateThumbnail(doubled, Effects(true, true), 2);
+  ASSERT_TRUE(thumb && thumb2x);
+  ASSERT_EQ(thumb2x->Width(), 2 * thumb->Width());
+  ASSERT_EQ(thumb2x->Height(), 2 * thumb->Height());
+  int differing = 0;
+  for (int y = 0; y < thumb2x->Height(); ++y)
+    for (int x = 0; x < thumb2x->Width(); ++x)
+      if (thumb2x->PixelColor(x, y) != thumb->PixelColor(x / 2, y / 2)) ++differing;
+  EXPECT_EQ(differing, 0);
+
+  TGallerySet options = Effects(true, true);
+  EXPECT_TRUE(MakeThumbnail2x(*Pattern(400, 300), options, 109, 84));
+  // Too small to give a sharper thumbnail than the 1x one.
+  EXPECT_FALSE(MakeThumbnail2x(*Pattern(150, 100), options, 109, 84));
 }
 
 TEST(DecorateThumbnail, EachCombinationOfFrameAndShadow) {

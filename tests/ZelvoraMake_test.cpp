@@ -326,6 +326,7 @@ TEST_F(ZelvoraMakeTest, SetValuesMustSuitTheirKeys) {
       {"thumbtablerowcount=100001", "ThumbTableRowCount takes a whole number from 1 to 100000"},
       {"HTMLPage_BGColor=red", "HTMLPage_BGColor takes a colour #RRGGBB, not \"red\""},
       {"CustomPageTitle=100%", "CustomPageTitle takes text in which every \"%\""},
+      {"PageStyle=fancy", "PageStyle takes one of classic|modern, not \"fancy\""},
   };
   for (const auto& c : cases) {
     TResult r = Make({"--folder", dir.File("src"), "--set", c.line, dir.File("out")});

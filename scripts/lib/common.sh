@@ -18,7 +18,7 @@ ZELVORA_BENCH_PACKAGES=(libjpeg-turbo-progs time)
 # The browser check of finished galleries. Node.js and npm count as present
 # when their commands are (the machine may carry its own Node.js build, which
 # Debian's npm package would conflict with).
-ZELVORA_BROWSER_PACKAGES=(chromium)
+ZELVORA_BROWSER_PACKAGES=(chromium libimage-exiftool-perl)
 command -v node >/dev/null 2>&1 || ZELVORA_BROWSER_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || ZELVORA_BROWSER_PACKAGES+=(npm)
 

@@ -405,6 +405,7 @@ bool TMainForm::LoadLanguageFile(const std::string& path) {
   if (!zelvora::LoadLanguageFile(path, targets.Directory(), &context_->store)) return false;
   languageFileName_ = path;
   step2_->RepaintLinkSwatches();
+  step2_->ShowPageStyleNames();
   // The second pass set Next to the 1002 text whatever its mode; the mode's
   // own caption is the one the button must show.
   UpdateButtonCaptions();

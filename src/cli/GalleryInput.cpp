@@ -13,6 +13,7 @@
 #include "cli/OptionKeys.h"
 #include "gallery/ListFiles.h"
 #include "gallery/ScanFolders.h"
+#include "html/ModernPages.h"
 #include "imaging/ImageKind.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
@@ -45,6 +46,15 @@ std::string ProgramFolder(const char* argv0) {
 
 std::string FindTemplatesFolder(const std::string& programFolder) {
   for (const char* relative : {"Templates", "../share/zelvora/Templates"}) {
+    std::string candidate = AbsolutePath(programFolder + relative);
+    if (DirectoryExists(candidate)) return IncludeTrailingBackslash(candidate);
+  }
+  return {};
+}
+
+std::string FindPageStyleFolder(const std::string& programFolder) {
+  for (std::string relative : {std::string(kPageStyleDataFolder),
+                               "../share/zelvora/" + std::string(kPageStyleDataFolder)}) {
     std::string candidate = AbsolutePath(programFolder + relative);
     if (DirectoryExists(candidate)) return IncludeTrailingBackslash(candidate);
   }
@@ -312,6 +322,7 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
 
   // The run's parameters as the wizard's step 4 boxes would be.
   params = ParamsForOptions(options);
+  params.PageStyleFolder = FindPageStyleFolder(programFolder);
   if (!line.BackgroundFile.empty()) {
     if (!FileExists(line.BackgroundFile)) {
       error = "no such background picture " + line.BackgroundFile;

@@ -17,6 +17,9 @@ std::string ProgramFolder(const char* argv0);
 // Templates/ beside the executable, else ../share/zelvora/Templates/; empty
 // when neither exists.
 std::string FindTemplatesFolder(const std::string& programFolder);
+// The modern pages' stylesheet and script, found as Templates/ is; empty
+// when neither place has them.
+std::string FindPageStyleFolder(const std::string& programFolder);
 
 // Applies "KEY=VALUE" lines on top of the option set as lines of an options
 // file would set them; options not named keep their values (the Default mark

@@ -32,6 +32,8 @@ std::string TypeText(const TOptionKeyInfo& key) {
       return "folder";
     case TOptionType::EscapedText:
       return "%-escaped text";
+    case TOptionType::Word:
+      return std::string(key.Words);
   }
   return "text";
 }
@@ -82,6 +84,13 @@ std::optional<std::string> CheckOptionValue(const TOptionKeyInfo& key, std::stri
     case TOptionType::EscapedText:
       if (UnescapeText(trimmed)) return std::nullopt;
       return "text in which every \"%\" is followed by two hexadecimal digits";
+    case TOptionType::Word:
+      for (std::string_view rest = key.Words; !rest.empty();) {
+        const std::size_t bar = std::min(rest.find('|'), rest.size());
+        if (SameText(rest.substr(0, bar), trimmed)) return std::nullopt;
+        rest.remove_prefix(std::min(bar + 1, rest.size()));
+      }
+      return "one of " + std::string(key.Words);
   }
   return std::nullopt;
 }

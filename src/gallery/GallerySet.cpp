@@ -58,7 +58,8 @@ bool VisitOptions(Set& s, Visitor& v) {
          v.Escaped("CustomPageHeader", s.CustomPageHeader) &&
          v.Bool("CustomPageHeaderAsHTMLCode", s.CustomPageHeaderAsHTMLCode) &&
          v.Escaped("CustomPageFooter", s.CustomPageFooter) &&
-         v.Bool("CustomPageFooterAsHTMLCode", s.CustomPageFooterAsHTMLCode);
+         v.Bool("CustomPageFooterAsHTMLCode", s.CustomPageFooterAsHTMLCode) &&
+         v.Style("PageStyle", s.PageStyle);
 }
 
 // The show flags in the order their lines are written and read.
@@ -89,6 +90,7 @@ class TOptionWriter {
   bool Escaped(std::string_view key, const std::string& value) {
     return Add(key, EscapeText(value));
   }
+  bool Style(std::string_view key, TPageStyle value) { return Add(key, PageStyleName(value)); }
   // ShowDescription has no line of its own: readers derive it from the flags.
   bool Description(std::string_view prefix, const TDescriptionOptions& d) {
     Add(std::string(prefix) + "HideFileNameExtension", YesNo(d.HideFileNameExtension));
@@ -165,6 +167,11 @@ class TOptionReader {
     std::optional<std::string> plain = UnescapeText(*found);
     if (!plain) return false;
     value = std::move(*plain);
+    return true;
+  }
+  // A word this version does not know keeps the classic pages.
+  bool Style(std::string_view key, TPageStyle& value) {
+    if (const std::string* found = Find(key)) value = ParsePageStyle(*found).value_or(value);
     return true;
   }
   bool Description(std::string_view prefix, TDescriptionOptions& d) {
@@ -287,12 +294,25 @@ constexpr TOptionKeyInfo kOptionKeys[] = {
     {"CustomPageFooter", T::EscapedText, 0, 0, "", "footer text of every page"},
     {"CustomPageFooterAsHTMLCode", T::Bool, 0, 0, "no",
      "the footer is HTML and goes in as it stands"},
+    {"PageStyle", T::Word, 0, 0, "classic",
+     "classic: the table pages; modern: pages for phones and HiDPI screens", "classic|modern"},
 };
 static_assert(std::size(kOptionKeys) == TGallerySet::kStoredLineCount);
 
 }  // namespace
 
 std::span<const TOptionKeyInfo> OptionKeyTable() { return kOptionKeys; }
+
+std::string_view PageStyleName(TPageStyle style) {
+  return style == TPageStyle::Modern ? "modern" : "classic";
+}
+
+std::optional<TPageStyle> ParsePageStyle(std::string_view text) {
+  const std::string word = LowerCase(Trim(text));
+  if (word == "classic") return TPageStyle::Classic;
+  if (word == "modern") return TPageStyle::Modern;
+  return std::nullopt;
+}
 
 std::string NormalizeURLPath(std::string_view path) {
   std::size_t end = path.size();
@@ -348,6 +368,7 @@ void TGallerySet::Reset() {
   CustomPageHeaderAsHTMLCode = false;
   CustomPageFooter.clear();
   CustomPageFooterAsHTMLCode = false;
+  PageStyle = TPageStyle::Classic;
 }
 
 bool TGallerySet::SaveToStrings(TStringList& lines) const {

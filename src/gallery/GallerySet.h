@@ -3,6 +3,7 @@
 // its text form, the gallery options file (one "Key=value" line per option).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,10 +35,18 @@ struct TDescriptionOptions {
   friend bool operator==(const TDescriptionOptions&, const TDescriptionOptions&) = default;
 };
 
+// How the pages look: the classic table pages, or pages for today's screens
+// (HTML5, a viewport, justified rows of thumbnails, pictures fitted to the
+// window). Written as "classic" and "modern".
+enum class TPageStyle { Classic, Modern };
+std::string_view PageStyleName(TPageStyle style);
+// Either name in any letter case; nullopt for anything else.
+std::optional<TPageStyle> ParsePageStyle(std::string_view text);
+
 class TGallerySet {
  public:
   // The number of lines SaveToStrings writes.
-  static constexpr int kStoredLineCount = 54;
+  static constexpr int kStoredLineCount = 55;
 
   TGallerySet() { Reset(); }
 
@@ -122,6 +131,8 @@ class TGallerySet {
   bool CustomPageHeaderAsHTMLCode = false;
   std::string CustomPageFooter;
   bool CustomPageFooterAsHTMLCode = false;
+  // Files written before it existed lack the line and read as classic.
+  TPageStyle PageStyle = TPageStyle::Classic;
 };
 
 // The kinds of value a line of the options file holds.
@@ -132,6 +143,7 @@ enum class TOptionType {
   Color,        // "#RRGGBB" (the "#" may be left out)
   URLPath,      // a folder inside the gallery, held with one trailing "/"
   EscapedText,  // text in which "%" and two hex digits stand for a byte
+  Word,         // one of the words of TOptionKeyInfo::Words, any letter case
 };
 
 // One line of the options file, for those who write the file by hand.
@@ -144,6 +156,8 @@ struct TOptionKeyInfo {
   // The value a reset set writes; text in parentheses says why there is none.
   std::string_view Default;
   std::string_view Meaning;  // one line
+  // For Word: the words the key takes, separated by "|".
+  std::string_view Words = {};
 };
 
 // Every line SaveToStrings writes, in the same order.

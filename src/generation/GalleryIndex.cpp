@@ -37,8 +37,9 @@ constexpr const char* kSchema =
 
 // Kinds are stored by name, so that the file reads plainly and a kind added
 // later never changes the meaning of an old record.
-constexpr std::array<std::pair<TIndexKind, const char*>, 10> kKindNames = {{
+constexpr std::array<std::pair<TIndexKind, const char*>, 11> kKindNames = {{
     {TIndexKind::Thumbnail, "thumbnail"},
+    {TIndexKind::Thumbnail2x, "thumbnail 2x"},
     {TIndexKind::Copy, "copy"},
     {TIndexKind::Converted, "converted"},
     {TIndexKind::Reduced, "reduced"},

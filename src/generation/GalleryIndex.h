@@ -26,6 +26,7 @@ namespace zelvora {
 // What a recorded file is; a file is up to date only as the same kind.
 enum class TIndexKind {
   Thumbnail,
+  Thumbnail2x,  // the thumbnail at twice the size, for sharp screens
   Copy,         // the picture's own bytes
   Converted,    // a picture browsers cannot show, written as JPEG
   Reduced,      // a large picture written smaller as JPEG

@@ -13,10 +13,12 @@
 #include "generation/PictureWork.h"
 #include "html/HtmlHelpers.h"
 #include "html/ImagePages.h"
+#include "html/ModernPages.h"
 #include "html/PageIndex.h"
 #include "html/ThumbTablePages.h"
 #include "imaging/Bitmap.h"
 #include "imaging/ImageKind.h"
+#include "imaging/ImageLoader.h"
 #include "imaging/JpegWriter.h"
 #include "texts/InterfaceTexts.h"
 #include "util/PathUtils.h"
@@ -295,6 +297,9 @@ struct TGenerationRun::TRunPlan {
   int ExistingPictures = 0;
   std::string OutputFolder, ThumbFolder, ImageFolder;
   bool CopyImages = false;
+  bool Modern = false;
+  // Modern pages: what each picture got beyond its entry, by list index.
+  TPictureExtrasTable Extras;
 };
 
 // One picture file as the run makes it and the index records it.
@@ -325,6 +330,7 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   indexState_ = TGalleryIndex::TOpened::Unavailable;
   staleLeft_ = staleRemoved_ = 0;
   TRunPlan plan(list, options, params);
+  plan.Modern = options.PageStyle == TPageStyle::Modern;
   if (!PrepareNames(plan)) return Stop();
   // Nothing to show: nothing is written.
   if (list.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
@@ -342,7 +348,8 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
     ~TCloseIndex() { Index.Close(); }
   } closeIndex{index_};
   indexState_ = index_.Open(ExcludeTrailingDelimiters(plan.OutputFolder));
-  if (!CopyBackground(plan) || !WritePictures(plan) || !WriteImagePages(plan) ||
+  if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan) ||
+      !WriteImagePages(plan) ||
       !WriteTablePages(plan) || !WriteIndexAndFrameset(plan) || !WriteListAndOptions(plan))
     return Stop();
   SettleStaleFiles(plan);
@@ -412,6 +419,26 @@ bool TGenerationRun::CopyBackground(TRunPlan& plan) {
     plan.Options.HTMLPage_Background = plan.Options.Thumb_URLPath + name;
   } else {
     plan.Options.HTMLPage_Background.clear();
+  }
+  return true;
+}
+
+bool TGenerationRun::CopyPageStyleFiles(TRunPlan& plan) {
+  if (!plan.Modern) return true;
+  // Replaced without asking, as the background is: they belong to the pages.
+  for (const char* name : {kModernStyleSheetName, kModernScriptName}) {
+    TPictureFile file;
+    file.Kind = TIndexKind::Support;
+    file.Path = plan.OutputFolder + name;
+    file.Source = plan.Params.PageStyleFolder.empty()
+                      ? std::string()
+                      : JoinPath(plan.Params.PageStyleFolder, name);
+    file.SourceStamp = fs_.Stamp(file.Source);
+    file.Fingerprint = PictureFingerprint(file.Kind, plan.Options);
+    if (PutPictureFile(file, false, [&] {
+          return CopyFileGuarded(file.Source, file.Path, true, true);
+        }) == TPut::Failed)
+      return false;
   }
   return true;
 }
@@ -490,8 +517,12 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
   item.ThumbFileSize = fs_.FileSize(thumb.Path);
   item.ThumbWidth = picture.ThumbWidth;
   item.ThumbHeight = picture.ThumbHeight;
-  if (!plan.CopyImages) return true;
+  if (plan.CopyImages && !WriteCopy(plan, item, task, picture)) return false;
+  return !plan.Modern || WriteModernPictureFiles(plan, task.Index, task, picture);
+}
 
+bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
+                               const TPreparedPicture& picture) {
   const TPictureFile copy = CopyFile(plan, item, task, picture);
   if (picture.WriteCopyAsJpeg) {
     item.ImageName = FileNameOf(copy.Path);
@@ -514,41 +545,65 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
   return true;
 }
 
+TGenerationRun::TPictureFile TGenerationRun::PictureFile(const TRunPlan& plan,
+                                                         const TPictureTask& task,
+                                                         const TPreparedPicture& picture,
+                                                         TIndexKind kind, std::string path,
+                                                         int width, int height) const {
+  TPictureFile file;
+  file.Kind = kind;
+  file.Path = std::move(path);
+  file.Source = task.FileName;
+  file.SourceStamp = task.SourceStamp;
+  file.Fingerprint = PictureFingerprint(kind, plan.Options);
+  file.Width = width;
+  file.Height = height;
+  file.SourceWidth = picture.LoadedWidth;
+  file.SourceHeight = picture.LoadedHeight;
+  return file;
+}
+
 TGenerationRun::TPictureFile TGenerationRun::ThumbnailFile(const TRunPlan& plan,
                                                            const TImageGalleryItem& item,
                                                            const TPictureTask& task,
                                                            const TPreparedPicture& picture) const {
-  TPictureFile file;
-  file.Kind = TIndexKind::Thumbnail;
-  file.Path = plan.ThumbFolder + item.ThumbName;
-  file.Source = task.FileName;
-  file.SourceStamp = task.SourceStamp;
-  file.Fingerprint = PictureFingerprint(file.Kind, plan.Options);
-  file.Width = picture.ThumbWidth;
-  file.Height = picture.ThumbHeight;
-  file.SourceWidth = picture.LoadedWidth;
-  file.SourceHeight = picture.LoadedHeight;
-  return file;
+  return PictureFile(plan, task, picture, TIndexKind::Thumbnail, plan.ThumbFolder + item.ThumbName,
+                     picture.ThumbWidth, picture.ThumbHeight);
 }
 
 TGenerationRun::TPictureFile TGenerationRun::CopyFile(const TRunPlan& plan,
                                                       const TImageGalleryItem& item,
                                                       const TPictureTask& task,
                                                       const TPreparedPicture& picture) const {
-  TPictureFile file;
-  file.Kind = picture.Resized           ? TIndexKind::Reduced
-              : picture.WriteCopyAsJpeg ? TIndexKind::Converted
-                                        : TIndexKind::Copy;
-  file.Path = plan.ImageFolder +
-              (picture.WriteCopyAsJpeg ? BaseNameOf(item.ImageName) + ".jpg" : item.ImageName);
-  file.Source = task.FileName;
-  file.SourceStamp = task.SourceStamp;
-  file.Fingerprint = PictureFingerprint(file.Kind, plan.Options);
-  file.Width = picture.ImageWidth;
-  file.Height = picture.ImageHeight;
-  file.SourceWidth = picture.LoadedWidth;
-  file.SourceHeight = picture.LoadedHeight;
-  return file;
+  const TIndexKind kind = picture.Resized           ? TIndexKind::Reduced
+                          : picture.WriteCopyAsJpeg ? TIndexKind::Converted
+                                                    : TIndexKind::Copy;
+  return PictureFile(
+      plan, task, picture, kind,
+      plan.ImageFolder +
+          (picture.WriteCopyAsJpeg ? BaseNameOf(item.ImageName) + ".jpg" : item.ImageName),
+      picture.ImageWidth, picture.ImageHeight);
+}
+
+TGenerationRun::TPictureFile TGenerationRun::Thumb2xFile(const TRunPlan& plan,
+                                                         const TImageGalleryItem& item,
+                                                         const TPictureTask& task,
+                                                         const TPreparedPicture& picture) const {
+  return PictureFile(plan, task, picture, TIndexKind::Thumbnail2x,
+                     IncludeTrailingBackslash(plan.ThumbFolder + kThumb2xFolderName) +
+                         item.ThumbName,
+                     picture.Thumb2xWidth, picture.Thumb2xHeight);
+}
+
+TGenerationRun::TPictureFile TGenerationRun::DisplayFile(const TRunPlan& plan,
+                                                         const TImageGalleryItem& item,
+                                                         const TPictureTask& task,
+                                                         const TPreparedPicture& picture) const {
+  const std::string folder = IncludeTrailingBackslash(
+      (plan.ImageFolder.empty() ? plan.ThumbFolder : plan.ImageFolder) + kDisplayFolderName);
+  return PictureFile(plan, task, picture, TIndexKind::DisplayCopy,
+                     folder + FileNameOf(DisplayCopyURL(item, plan.Options), PathStyle::Posix),
+                     picture.DisplayWidth, picture.DisplayHeight);
 }
 
 bool TGenerationRun::UpToDate(const TPictureFile& file, TIndexRecord* found) {
@@ -631,7 +686,67 @@ std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& pla
         copy.Width != picture.ImageWidth || copy.Height != picture.ImageHeight)
       return std::nullopt;
   }
+  if (plan.Modern && !KnownModernFiles(plan, item, task, picture)) return std::nullopt;
   return picture;
+}
+
+bool TGenerationRun::KnownModernFiles(const TRunPlan& plan, const TImageGalleryItem& item,
+                                      const TPictureTask& task, TPreparedPicture& picture) {
+  // A picture too small for a 2x thumbnail has no record of one: it is
+  // loaded again, which costs little for a small picture.
+  TIndexRecord twice;
+  if (!UpToDate(Thumb2xFile(plan, item, task, picture), &twice)) return false;
+  picture.HasThumb2x = true;
+  picture.Thumb2xWidth = twice.Width;
+  picture.Thumb2xHeight = twice.Height;
+  if ((IsWebCompatibleImage(task.FileName) || picture.WriteCopyAsJpeg) &&
+      NeedsDisplayCopy(picture.ImageWidth, picture.ImageHeight)) {
+    TIndexRecord display;
+    if (!UpToDate(DisplayFile(plan, item, task, picture), &display)) return false;
+    picture.HasDisplayCopy = true;
+    picture.DisplayWidth = display.Width;
+    picture.DisplayHeight = display.Height;
+  }
+  // The caption is read from the picture's file; it need not be decoded.
+  std::string bytes;
+  if (!ReadImageFileInto(task.FileName, bytes)) return false;
+  picture.Exif = ReadExifCaption(bytes);
+  return true;
+}
+
+// The 2x thumbnail and the display copy are the pages' own, like the
+// thumbnail: replaced without asking.
+bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
+                                             const TPreparedPicture& picture) {
+  if (index < 0) return true;
+  if (plan.Extras.size() < static_cast<std::size_t>(plan.Count))
+    plan.Extras.resize(static_cast<std::size_t>(plan.Count));
+  TPictureExtras& extras = plan.Extras[static_cast<std::size_t>(index)];
+  const TImageGalleryItem& item = *plan.List.Items(index);
+  extras.Taken = picture.Exif.Taken;
+  extras.Camera = picture.Exif.Camera;
+  if (picture.HasThumb2x) {
+    const TPictureFile file = Thumb2xFile(plan, item, task, picture);
+    fs_.ForceFolders(ExcludeTrailingDelimiters(FilePathOf(file.Path)));
+    if (PutPictureFile(file, false, [&] {
+          return WriteEncodedJPEGGuarded(file.Path, picture.Thumb2xJpeg, picture.Thumb2xWidth,
+                                         picture.Thumb2xHeight);
+        }) == TPut::Failed)
+      return false;
+    extras.HasThumb2x = true;
+  }
+  if (picture.HasDisplayCopy) {
+    const TPictureFile file = DisplayFile(plan, item, task, picture);
+    fs_.ForceFolders(ExcludeTrailingDelimiters(FilePathOf(file.Path)));
+    if (PutPictureFile(file, false, [&] {
+          return WriteEncodedJPEGGuarded(file.Path, picture.DisplayJpeg, picture.DisplayWidth,
+                                         picture.DisplayHeight);
+        }) == TPut::Failed)
+      return false;
+    extras.DisplayWidth = picture.DisplayWidth;
+    extras.DisplayHeight = picture.DisplayHeight;
+  }
+  return true;
 }
 
 bool TGenerationRun::WriteGalleryText(TIndexKind kind, const std::string& path,
@@ -700,7 +815,8 @@ void TGenerationRun::SettleStaleFiles(const TRunPlan& plan) {
 
 bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
   TImageGalleryList& list = plan.List;
-  pageMaximum_ = (plan.Options.Framed_ThumbTablePage ? 1 : 0) + list.PageCount(plan.PerPage) +
+  pageMaximum_ = (plan.Options.Framed_ThumbTablePage && !plan.Modern ? 1 : 0) +
+                 list.PageCount(plan.PerPage) +
                  list.ImageCount() + 1;
   pagePosition_ = 0;
   host_.SetProgress(TProgressBar::Pages, 0, pageMaximum_);
@@ -710,7 +826,10 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
         IsWebCompatibleImage(list.Items(i)->ImageName)) {
       const std::string path =
           plan.OutputFolder + "image" + std::to_string(list.Items(i)->Number) + ".html";
-      if (!WriteGalleryText(TIndexKind::Page, path, WriteImagePage(i, list, plan.Options)))
+      const std::string page = plan.Modern
+                                   ? WriteModernImagePage(i, list, plan.Options, plan.Extras)
+                                   : WriteImagePage(i, list, plan.Options);
+      if (!WriteGalleryText(TIndexKind::Page, path, page))
         return false;
       Advance(TProgressBar::Pages);
     }
@@ -725,7 +844,9 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
   for (int page = 1; position < plan.Count; ++page) {
     const int start = position;
     const std::string text =
-        WriteThumbTablePage(position, page, pageCount, plan.List, plan.Options);
+        plan.Modern
+            ? WriteModernThumbPage(position, page, pageCount, plan.List, plan.Options, plan.Extras)
+            : WriteThumbTablePage(position, page, pageCount, plan.List, plan.Options);
     if (!WriteGalleryText(TIndexKind::Page,
                           plan.OutputFolder + "page" + std::to_string(page) + ".html", text))
       return false;
@@ -737,9 +858,12 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
 }
 
 bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
-  const bool framed = plan.Options.Framed_ThumbTablePage;
+  // Modern pages have no frameset: index.html is the page index.
+  const bool framed = plan.Options.Framed_ThumbTablePage && !plan.Modern;
   const std::string indexPath = plan.OutputFolder + (framed ? "pageindex.html" : "index.html");
-  if (!WriteGalleryText(TIndexKind::Page, indexPath, WritePageIndexPage(plan.List, plan.Options)))
+  const std::string indexPage = plan.Modern ? WriteModernPageIndex(plan.List, plan.Options)
+                                            : WritePageIndexPage(plan.List, plan.Options);
+  if (!WriteGalleryText(TIndexKind::Page, indexPath, indexPage))
     return false;
   galleryStartPage_ = indexPath;
   Advance(TProgressBar::Pages);

@@ -2,7 +2,8 @@
 // The Create run: writes a whole gallery from an image list and an option
 // set — thumbnails, copied, converted or reduced pictures, image pages,
 // thumbnail pages, the page index, the frameset, ImageIndex.igl and
-// GalleryOptions.gof — through a host (progress, check points, messages,
+// GalleryOptions.gof, and for modern pages the files ModernPages.h names —
+// through a host (progress, check points, messages,
 // the overwrite question) and a file system that tests can make fail.
 
 #include <atomic>
@@ -51,6 +52,9 @@ struct TGenerationParams {
   // this run did not write: what earlier runs left that the gallery no
   // longer uses. Nothing the index does not name is ever removed.
   bool RemoveStaleFiles = false;
+  // The folder that holds the modern pages' stylesheet and script (the
+  // program's PageStyle/ data folder); used only for modern pages.
+  std::string PageStyleFolder;
 };
 
 // The boxes as the wizard's interlocks leave them for these options: copy
@@ -126,14 +130,23 @@ class TGenerationRun {
   bool WritePictures(TRunPlan& plan);
   bool WritePicture(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
                     TPreparedPicture picture, bool known);
+  bool WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
+                 const TPreparedPicture& picture);
   // The gallery index. Every picture file goes through PutPictureFile,
   // every page and text file through WriteGalleryText.
   struct TPictureFile;
   enum class TPut { UpToDate, Written, Refused, Failed };
+  TPictureFile PictureFile(const TRunPlan& plan, const TPictureTask& task,
+                           const TPreparedPicture& picture, TIndexKind kind, std::string path,
+                           int width, int height) const;
   TPictureFile ThumbnailFile(const TRunPlan& plan, const TImageGalleryItem& item,
                              const TPictureTask& task, const TPreparedPicture& picture) const;
   TPictureFile CopyFile(const TRunPlan& plan, const TImageGalleryItem& item,
                         const TPictureTask& task, const TPreparedPicture& picture) const;
+  TPictureFile Thumb2xFile(const TRunPlan& plan, const TImageGalleryItem& item,
+                           const TPictureTask& task, const TPreparedPicture& picture) const;
+  TPictureFile DisplayFile(const TRunPlan& plan, const TImageGalleryItem& item,
+                           const TPictureTask& task, const TPreparedPicture& picture) const;
   bool UpToDate(const TPictureFile& file, TIndexRecord* record = nullptr);
   template <typename Write>
   TPut PutPictureFile(const TPictureFile& file, bool ask, Write&& write);
@@ -142,6 +155,13 @@ class TGenerationRun {
   std::optional<TPreparedPicture> KnownPicture(const TRunPlan& plan,
                                                const TImageGalleryItem& item,
                                                const TPictureTask& task);
+  bool KnownModernFiles(const TRunPlan& plan, const TImageGalleryItem& item,
+                        const TPictureTask& task, TPreparedPicture& picture);
+  // Modern pages: the 2x thumbnail and the display copy of a picture, and
+  // the stylesheet and script.
+  bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
+                               const TPreparedPicture& picture);
+  bool CopyPageStyleFiles(TRunPlan& plan);
   bool WriteGalleryText(TIndexKind kind, const std::string& path, const std::string& text);
   void SettleStaleFiles(const TRunPlan& plan);
   bool WriteImagePages(TRunPlan& plan);

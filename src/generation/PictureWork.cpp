@@ -1,10 +1,12 @@
 #include "generation/PictureWork.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
 
 #include "gallery/GallerySet.h"
+#include "html/ModernPages.h"
 #include "generation/Thumbnail.h"
 #include "imaging/Colors.h"
 #include "imaging/ImageKind.h"
@@ -32,7 +34,9 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
   };
   switch (kind) {
     case TIndexKind::Thumbnail:
-      return code + number("width", options.Thumb_MaxWidth) +
+    case TIndexKind::Thumbnail2x:
+      return code + (kind == TIndexKind::Thumbnail2x ? ";2x" : "") +
+             number("width", options.Thumb_MaxWidth) +
              number("height", options.Thumb_MaxHeight) +
              number("frame", options.Thumb_Effects_ContrastFrame) +
              number("shadow", options.Thumb_Effects_Shadow) +
@@ -41,6 +45,15 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
              number("quality", options.Thumb_JPEGQuality);
     case TIndexKind::Converted:
       return code + number("quality", options.Image_JPEGQuality);
+    case TIndexKind::DisplayCopy:
+      // Made from the published picture, so its limits shape it too.
+      return code + std::string(";style=") + std::string(PageStyleName(options.PageStyle)) +
+             number("quality", std::min(options.Image_JPEGQuality, kDisplayCopyQuality)) +
+             number("long side", kDisplayLongSide) +
+             number("limit", options.Image_LimitWebPageImageSize) +
+             number("resize", options.Image_ResizeSrcImages) +
+             number("max width", options.Image_MaxWidth) +
+             number("max height", options.Image_MaxHeight);
     case TIndexKind::Reduced:
       return code + number("quality", options.Image_JPEGQuality) +
              number("max width", options.Image_MaxWidth) +
@@ -50,6 +63,37 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
       return "as is";
   }
 }
+
+namespace {
+
+// What the modern pages need beyond the classic files.
+void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
+                        const Bitmap& picture, const Bitmap& published,
+                        const std::string& fileBytes,
+                        TPreparedPicture& result) {
+  if (std::unique_ptr<Bitmap> thumb2x =
+          MakeThumbnail2x(picture, options, result.ThumbWidth, result.ThumbHeight)) {
+    result.HasThumb2x = true;
+    result.Thumb2xWidth = thumb2x->Width();
+    result.Thumb2xHeight = thumb2x->Height();
+    result.Thumb2xJpeg = EncodeBitmapAsJPEG(*thumb2x, options.Thumb_JPEGQuality, true);
+  }
+  result.Exif = ReadExifCaption(fileBytes);
+  // Only pictures with a page of their own are shown large.
+  if (!IsWebCompatibleImage(task.FileName) && !result.WriteCopyAsJpeg) return;
+  if (!NeedsDisplayCopy(published.Width(), published.Height())) return;
+  const TPixelSize size =
+      FitSize(published.Width(), published.Height(), kDisplayLongSide, kDisplayLongSide);
+  Bitmap display;
+  if (!ResampleExact(&published, &display, size.Width, size.Height)) return;
+  result.HasDisplayCopy = true;
+  result.DisplayWidth = display.Width();
+  result.DisplayHeight = display.Height();
+  result.DisplayJpeg = EncodeBitmapAsJPEG(
+      display, std::min(options.Image_JPEGQuality, kDisplayCopyQuality), true);
+}
+
+}  // namespace
 
 bool CopiedAsJpeg(const TPictureTask& task, bool resized) {
   return task.CopyImages &&
@@ -94,6 +138,8 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
       result.CopyHeight = published->Height();
       result.CopyJpeg = EncodeBitmapAsJPEG(*published, options.Image_JPEGQuality, true);
     }
+    if (options.PageStyle == TPageStyle::Modern)
+      PrepareModernFiles(task, options, picture, *published, workspace.FileBytes, result);
   } catch (const std::exception&) {
     // Memory ran out on the way: the encoders' failures are reported when
     // the files are written; a picture that could not even be scaled is

@@ -11,6 +11,7 @@
 #include "generation/GalleryIndex.h"
 #include "generation/Thumbnail.h"
 #include "imaging/Bitmap.h"
+#include "imaging/ExifCaption.h"
 
 namespace zelvora {
 
@@ -50,7 +51,20 @@ struct TPreparedPicture {
   bool WriteCopyAsJpeg = false;
   int CopyWidth = 0, CopyHeight = 0;
   std::optional<std::string> CopyJpeg;
+  // Modern pages only: the thumbnail made at twice the size, the display
+  // copy of a picture larger than screens need, and the EXIF caption.
+  bool HasThumb2x = false;
+  int Thumb2xWidth = 0, Thumb2xHeight = 0;
+  std::optional<std::string> Thumb2xJpeg;
+  bool HasDisplayCopy = false;
+  int DisplayWidth = 0, DisplayHeight = 0;
+  std::optional<std::string> DisplayJpeg;
+  TExifCaption Exif;
 };
+
+// The JPEG quality of display copies: enough for a screen, and small enough
+// that a phone loads a 12 MP photo's page in well under a megabyte.
+inline constexpr int kDisplayCopyQuality = 85;
 
 // Memory kept from one picture to the next.
 struct TPictureWorkspace {

@@ -25,13 +25,30 @@ std::unique_ptr<Bitmap> MakeThumbnail(const Bitmap& picture, const TGallerySet& 
   }
 }
 
-std::unique_ptr<Bitmap> DecorateThumbnail(const Bitmap& scaled, const TGallerySet& options) {
+std::unique_ptr<Bitmap> MakeThumbnail2x(const Bitmap& picture, const TGallerySet& options,
+                                        int thumbWidth, int thumbHeight) {
   try {
-    if (scaled.Empty()) return nullptr;
-    const int w = scaled.Width();
-    const int h = scaled.Height();
     const int f = options.Thumb_Effects_ContrastFrame ? kThumbFrameWidth : 0;
     const int s = options.Thumb_Effects_Shadow ? kThumbShadowOffset : 0;
+    const int w = 2 * (thumbWidth - 2 * f - s);
+    const int h = 2 * (thumbHeight - 2 * f - s);
+    if (w <= 0 || h <= 0 || picture.Width() < w || picture.Height() < h) return nullptr;
+    Bitmap scaled;
+    if (!ResampleFast(&picture, &scaled, w, h, false)) return nullptr;
+    return DecorateThumbnail(scaled, options, 2);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<Bitmap> DecorateThumbnail(const Bitmap& scaled, const TGallerySet& options,
+                                          int scale) {
+  try {
+    if (scaled.Empty() || scale < 1) return nullptr;
+    const int w = scaled.Width();
+    const int h = scaled.Height();
+    const int f = options.Thumb_Effects_ContrastFrame ? kThumbFrameWidth * scale : 0;
+    const int s = options.Thumb_Effects_Shadow ? kThumbShadowOffset * scale : 0;
 
     const std::int64_t width = std::int64_t{2} * f + w + s;
     const std::int64_t height = std::int64_t{2} * f + h + s;
@@ -46,17 +63,18 @@ std::unique_ptr<Bitmap> DecorateThumbnail(const Bitmap& scaled, const TGallerySe
     // picture.
     result->Fill(ColorRGB(options.HTMLPage_BGColor));
     if (s > 0) {
-      // Columns s + 1 .. w + s - 1 and rows s + 1 .. h + s - 1, inclusive.
-      result->FillRect(s + 1, s + 1, w + s, h + s, ColorRGB(options.GetShadowColor()));
+      // Columns s + 1 .. w + s - 1 and rows s + 1 .. h + s - 1, inclusive
+      // (at twice the size every pixel of them twice).
+      result->FillRect(s + scale, s + scale, w + s, h + s, ColorRGB(options.GetShadowColor()));
     }
     result->Draw(scaled, f, f);
     if (f > 0) {
       const int right = 2 * f + w;  // exclusive
       const int bottom = 2 * f + h;
-      result->FillRect(0, 0, right, 1, kThumbFrameColor);
-      result->FillRect(0, bottom - 1, right, bottom, kThumbFrameColor);
-      result->FillRect(0, 0, 1, bottom, kThumbFrameColor);
-      result->FillRect(right - 1, 0, right, bottom, kThumbFrameColor);
+      result->FillRect(0, 0, right, f, kThumbFrameColor);
+      result->FillRect(0, bottom - f, right, bottom, kThumbFrameColor);
+      result->FillRect(0, 0, f, bottom, kThumbFrameColor);
+      result->FillRect(right - f, 0, right, bottom, kThumbFrameColor);
     }
     return result;
   } catch (const std::exception&) {

@@ -30,8 +30,15 @@ std::unique_ptr<Bitmap> MakeThumbnail(const Bitmap& picture, const TGallerySet& 
 
 // Lays an already scaled w x h picture out as the thumbnail:
 // (2f + w + s) x (2f + h + s), with f = 1 when the frame is on and s = 7
-// when the shadow is on. nullptr for an empty picture.
-std::unique_ptr<Bitmap> DecorateThumbnail(const Bitmap& scaled, const TGallerySet& options);
+// when the shadow is on, both times scale (the 2x thumbnails of HiDPI
+// screens). nullptr for an empty picture.
+std::unique_ptr<Bitmap> DecorateThumbnail(const Bitmap& scaled, const TGallerySet& options,
+                                          int scale = 1);
+// The thumbnail at twice its size: exactly 2 x (thumbWidth x thumbHeight),
+// the 1x thumbnail's size, so that both show in the same box. nullptr when
+// the picture is too small to give more detail than the 1x thumbnail.
+std::unique_ptr<Bitmap> MakeThumbnail2x(const Bitmap& picture, const TGallerySet& options,
+                                        int thumbWidth, int thumbHeight);
 
 // The largest size of the picture's proportions within maxWidth x maxHeight
 // (a limit of 0 or less is no limit); never larger than the input, each side

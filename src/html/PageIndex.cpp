@@ -22,20 +22,16 @@ std::string FolderTitleOf(const TImageGalleryItem& entry) {
   return inner.empty() ? folder : inner;
 }
 
-std::string PageIndexTableOf(const TImageGalleryList& list, const TGallerySet& options) {
+TStringList PageLinkTitlesOf(const TImageGalleryList& list, const TGallerySet& options) {
   const int perPage = ThumbsPerPage(options);
   const int pageCount = list.PageCount(perPage);
   std::vector<int> starts;
   list.GetPageStarts(&starts, perPage);
-  const std::string target =
-      options.Framed_ThumbTablePage ? " target=\"" + std::string(kGalleryPageFrameName) + "\""
-                                    : std::string();
 
+  TStringList titles;
   TStringList seenTitles;
   std::vector<int> seenCounts;
-  std::string text = "<table align=\"center\" cellpadding=\"0\" border=\"0\" cellspacing=\"15\">\r\n";
   for (int n = 1; n <= pageCount; ++n) {
-    text += "<tr>";
     const std::string pageTitle = InterfaceText(TextId::PageWord) + " " + std::to_string(n);
     std::string title;
     switch (options.PageIndex_StyleOfLinksTitles) {
@@ -65,10 +61,22 @@ std::string PageIndexTableOf(const TImageGalleryList& list, const TGallerySet& o
     } else {
       title += " (" + std::to_string(++seenCounts[seen]) + ")";
     }
+    titles.push_back(std::move(title));
+  }
+  return titles;
+}
 
-    text += "  <td align=\"center\" valign=\"middle\"><a" + target + " href=\"" + PageFileName(n) +
-            "\"><b><font size=\"+1\" face=\"" + options.HTMLPage_Font + "\">" + title +
-            "</font></b></a></td>\r\n</tr>";
+std::string PageIndexTableOf(const TImageGalleryList& list, const TGallerySet& options) {
+  const std::string target =
+      options.Framed_ThumbTablePage ? " target=\"" + std::string(kGalleryPageFrameName) + "\""
+                                    : std::string();
+  const TStringList titles = PageLinkTitlesOf(list, options);
+  std::string text = "<table align=\"center\" cellpadding=\"0\" border=\"0\" cellspacing=\"15\">\r\n";
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    text += "<tr>";
+    text += "  <td align=\"center\" valign=\"middle\"><a" + target + " href=\"" +
+            PageFileName(static_cast<int>(i) + 1) + "\"><b><font size=\"+1\" face=\"" +
+            options.HTMLPage_Font + "\">" + titles[i] + "</font></b></a></td>\r\n</tr>";
   }
   text += "</table>\r\n";
   return text;
@@ -101,6 +109,14 @@ std::string FramesetOf(const TGallerySet& options) {
 }
 
 }  // namespace
+
+TStringList PageLinkTitles(const TImageGalleryList& list, const TGallerySet& options) {
+  try {
+    return PageLinkTitlesOf(list, options);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 std::string MakePageIndexTable(const TImageGalleryList& list, const TGallerySet& options) {
   try {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "util/TextUtils.h"
+
 namespace zelvora {
 
 class TGallerySet;
@@ -17,6 +19,9 @@ inline constexpr const char* kStartPageFileName = "index.html";
 inline constexpr const char* kPageIndexFrameName = "pageindex";
 inline constexpr const char* kGalleryPageFrameName = "gallerypage";
 
+// The title of each thumbnail page's link, as PageIndex_StyleOfLinksTitles
+// says, already HTML; a title met before gets " (2)", " (3)"...
+TStringList PageLinkTitles(const TImageGalleryList& list, const TGallerySet& options);
 // One centred column of links, a row per thumbnail page.
 std::string MakePageIndexTable(const TImageGalleryList& list, const TGallerySet& options);
 // The page index page: MakePage round the table.

@@ -61,6 +61,7 @@ std::vector<TSettingDef> BuildTable() {
       Bool("GalPage_NavigTop", true, W::AtClose),
       Bool("GalPage_NavigBottom", true, W::AtClose),
       Text("GalPage_NavigHomeURL", K::Options, "index.html", W::AtClose),
+      Text("GalPage_PageStyle", K::Options, "classic", W::WhenChanged),
       Text("DefLanguageFileName", K::Options, "", W::AfterLanguageLoad),
 
       Text("ImageSourceFolder", K::History, "", W::AtCloseIfExists),

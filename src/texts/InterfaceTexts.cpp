@@ -66,6 +66,13 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::DateLabel, "date:"},
       {TextId::TimeLabel, "time:"},
       {TextId::BytesWord, "bytes"},
+      {TextId::PageStyleClassic, "Classic"},
+      {TextId::PageStyleModern, "Modern"},
+      {TextId::PageLanguageCode, "en"},
+      {TextId::PagesNavLabel, "Pages"},
+      {TextId::PictureNavLabel, "Pictures"},
+      {TextId::TakenLabel, "taken:"},
+      {TextId::CameraLabel, "camera:"},
   };
   return texts;
 }

@@ -60,6 +60,15 @@ inline constexpr int SizeLabel = 7022;
 inline constexpr int DateLabel = 7023;
 inline constexpr int TimeLabel = 7024;
 inline constexpr int BytesWord = 7025;
+// The page style drop-down of step 2.
+inline constexpr int PageStyleClassic = 6080;
+inline constexpr int PageStyleModern = 6081;
+// Words of the modern pages.
+inline constexpr int PageLanguageCode = 7030;  // the lang attribute of the modern pages
+inline constexpr int PagesNavLabel = 7031;
+inline constexpr int PictureNavLabel = 7032;
+inline constexpr int TakenLabel = 7033;
+inline constexpr int CameraLabel = 7034;
 }  // namespace TextId
 
 // The current text with that number; empty for a number that is no text.

@@ -10,6 +10,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { checkModernGallery } from './modern.mjs';
 
 const [jobFile, artifacts] = process.argv.slice(2);
 const galleries = JSON.parse(fs.readFileSync(jobFile, 'utf8'));
@@ -143,6 +144,13 @@ async function checkPage(page, gallery, pageName) {
   const response = await page.goto(pathToFileURL(path.join(gallery.dir, pageName)).href,
                                    { waitUntil: 'load' });
   check(response === null || response.ok(), `${gallery.name}/${pageName} opens`);
+  if (gallery.modern) {
+    // Lazy thumbnails load once near the screen; here every one must load.
+    await page.evaluate(() => Promise.all(Array.from(document.images, (img) => {
+      img.loading = 'eager';
+      return img.decode().catch(() => {});
+    })));
+  }
   for (const frame of page.frames()) {
     const facts = await frame.evaluate(() => ({
       charset: document.characterSet,
@@ -182,8 +190,11 @@ async function checkPage(page, gallery, pageName) {
       // by its EXIF tag would otherwise be squashed into the unturned box).
       if (img.loaded && img.width !== null && img.height !== null) {
         const w = Number(img.width), h = Number(img.height);
-        check(Math.abs(w - img.naturalWidth * h / img.naturalHeight) <= 1.01 ||
-              Math.abs(h - img.naturalHeight * w / img.naturalWidth) <= 1.01,
+        // A srcset source reports its size divided by its density, rounded:
+        // on modern pages the proportions hold to a pixel of that size.
+        const slack = gallery.modern ? 1.01 * w / img.naturalWidth : 1.01;
+        check(Math.abs(w - img.naturalWidth * h / img.naturalHeight) <= slack ||
+              Math.abs(h - img.naturalHeight * w / img.naturalWidth) <= slack,
               `${at}: img ${img.src} is ${img.naturalWidth}x${img.naturalHeight}, ` +
               `its tag says ${img.width}x${img.height}`);
       }
@@ -193,7 +204,8 @@ async function checkPage(page, gallery, pageName) {
               `${at}: img ${img.src} shows ${quadrantsShown(png)}, not upright`);
         uprightSeen.add(`${gallery.name}:${img.thumbnail ? 'thumbnail' : 'picture'}`);
       }
-      if (img.width !== null && img.height !== null) {
+      // Modern pages size pictures to the window (modern.mjs checks them).
+      if (img.width !== null && img.height !== null && !gallery.modern) {
         check(Math.round(img.shownWidth) === Number(img.width) &&
               Math.round(img.shownHeight) === Number(img.height),
               `${at}: img ${img.src} shows at ${img.shownWidth}x${img.shownHeight}, ` +
@@ -261,6 +273,17 @@ for (const gallery of galleries) {
 }
 await context.close();
 fs.rmSync(userDataDir, { recursive: true, force: true });
+
+const modern = galleries.filter((g) => g.modern);
+if (modern.length > 0) {
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium', headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  for (const gallery of modern) await checkModernGallery(browser, gallery, check, artifacts);
+  await browser.close();
+}
 
 for (const failure of failures) console.error(`FAIL ${failure}`);
 console.log(`browser checks: ${passed} passed, ${failures.length} failed`);

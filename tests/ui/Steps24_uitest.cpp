@@ -229,6 +229,31 @@ class Steps24Test : public QObject {
     fixture.CloseWindow();
     QVERIFY(fixture.Window().Step4()->RemoveStaleFilesBox()->isChecked());
   }
+
+  // The drop-down feeds the option set, is remembered at once and comes
+  // back at the next start; an imported option set puts it back.
+  void PageStyleIsChosenRememberedAndShownBack() {
+    test::TWizardFixture fixture;
+    {
+      TMainForm& window = fixture.Window();
+      QComboBox* box = window.Step2()->PageStyleBox();
+      QCOMPARE(box->count(), 2);
+      QCOMPARE(box->currentText(), QStringLiteral("Classic"));
+      box->setCurrentIndex(1);
+      emit box->activated(1);
+      QCOMPARE(window.Options().PageStyle, TPageStyle::Modern);
+      QCOMPARE(fixture.Store().ReadString(kOptionsKeyPath, "GalPage_PageStyle", "?"),
+               std::string("modern"));
+      fixture.CloseWindow();
+    }
+    TMainForm& again = fixture.Window();
+    QCOMPARE(again.Step2()->PageStyleBox()->currentIndex(), 1);
+    QCOMPARE(again.Options().PageStyle, TPageStyle::Modern);
+    TGallerySet imported;
+    again.Step2()->ShowOptionSet(imported);
+    QCOMPARE(again.Step2()->PageStyleBox()->currentIndex(), 0);
+    QCOMPARE(again.Options().PageStyle, TPageStyle::Classic);
+  }
 };
 
 QTEST_MAIN(Steps24Test)

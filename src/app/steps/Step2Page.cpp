@@ -1,6 +1,9 @@
 #include "app/steps/Step2Page.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
+#include <QComboBox>
 #include <QLabel>
 
 #include "app/ComboItems.h"
@@ -28,6 +31,9 @@ constexpr TColor TGallerySet::*kLinkColorMembers[TStep2Page::kLinkColorCount] = 
 constexpr const char* kLinkColorSettings[TStep2Page::kLinkColorCount] = {
     "HTMLPage_TextColor", "HTMLPage_LinkColor", "HTMLPage_VisitedLinkColor",
     "HTMLPage_ActiveLinkColor", "HTMLPage_DisabledLinkColor"};
+
+// The page style as the settings store keeps it: "classic" or "modern".
+constexpr const char* kPageStyleSetting = "GalPage_PageStyle";
 
 const QString kBackgroundFilter =
     QStringLiteral("Background Images (*.gif;*.jpg;*.jpeg)|*.gif;*.jpg;*.jpeg|All Files (*.*)|*.*");
@@ -66,6 +72,8 @@ TStep2Page::TStep2Page(TWizardContext& context, QWidget* parent)
           [this](bool on) { context_.options.Navig_PageBottom = on; });
   connect(ui_->FramesCheckBox, &QCheckBox::toggled, this,
           [this](bool on) { context_.options.Framed_ThumbTablePage = on; });
+  ShowPageStyleNames();
+  connect(ui_->PageStyleComboBox, &QComboBox::activated, this, &TStep2Page::OnPageStyleActivated);
 
   // The backdrop of the link swatches and the preview frame show the
   // background colour; the swatches paint their own bevels.
@@ -105,6 +113,7 @@ TStep2Page::TStep2Page(TWizardContext& context, QWidget* parent)
 TStep2Page::~TStep2Page() = default;
 
 QComboBox* TStep2Page::HomeLinkBox() const { return ui_->HomeLinkComboBox; }
+QComboBox* TStep2Page::PageStyleBox() const { return ui_->PageStyleComboBox; }
 TBorderedPanel* TStep2Page::BackgroundSwatch() const { return ui_->BGColorPanel; }
 TBorderedPanel* TStep2Page::MoreButton() const { return ui_->Step2MoreButton; }
 bool TStep2Page::BackgroundImageChecked() const { return ui_->BackgroundImageCheckBox->isChecked(); }
@@ -266,6 +275,23 @@ void TStep2Page::OnHomeLinkActivated(int index) {
   context_.options.Navig_HomeURL = ToBytes(text);
 }
 
+// Item i of the drop-down is the style with that value.
+void TStep2Page::ShowPageStyleNames() {
+  QComboBox* box = ui_->PageStyleComboBox;
+  const int current = std::max(box->currentIndex(), 0);
+  const QSignalBlocker quiet(box);
+  box->clear();
+  box->addItem(ToQString(InterfaceText(TextId::PageStyleClassic)));
+  box->addItem(ToQString(InterfaceText(TextId::PageStyleModern)));
+  box->setCurrentIndex(current);
+}
+
+void TStep2Page::OnPageStyleActivated(int index) {
+  const TPageStyle style = index == 1 ? TPageStyle::Modern : TPageStyle::Classic;
+  context_.options.PageStyle = style;
+  context_.store.WriteString(kOptionsKeyPath, kPageStyleSetting, std::string(PageStyleName(style)));
+}
+
 bool TStep2Page::LeaveCheck() {
   if (context_.frame.CurrentStep() > 2) return true;
   context_.options.ThumbTableRowCount = ui_->ThumbVNumSpinEdit->value();
@@ -282,6 +308,8 @@ void TStep2Page::ShowOptionSet(const TGallerySet& options) {
   ui_->NavigationBottomCheckBox->setChecked(options.Navig_PageBottom);
   ui_->HomeLinkComboBox->setEditText(ToQString(options.Navig_HomeURL));
   ui_->FramesCheckBox->setChecked(options.Framed_ThumbTablePage);
+  ui_->PageStyleComboBox->setCurrentIndex(options.PageStyle == TPageStyle::Modern ? 1 : 0);
+  context_.options.PageStyle = options.PageStyle;
   ui_->ThumbVNumSpinEdit->setValue(options.ThumbTableRowCount);
   ui_->ThumbHNumSpinEdit->setValue(options.ThumbTableColumnCount);
   TGallerySet& own = context_.options;
@@ -337,6 +365,9 @@ void TStep2Page::LoadStartupSetting(int step) {
       ui_->NavigationBottomCheckBox->setChecked(
           ReadNamed(store, "GalPage_NavigBottom", &bottom).number != 0);
       options.Framed_ThumbTablePage = ui_->FramesCheckBox->isChecked();
+      options.PageStyle =
+          ParsePageStyle(ReadNamed(store, kPageStyleSetting).text).value_or(TPageStyle::Classic);
+      ui_->PageStyleComboBox->setCurrentIndex(options.PageStyle == TPageStyle::Modern ? 1 : 0);
       options.Navig_PageTop = ui_->NavigationTopCheckBox->isChecked();
       options.Navig_PageBottom = ui_->NavigationBottomCheckBox->isChecked();
       break;

@@ -1,7 +1,7 @@
 #pragma once
 // Step 2 of the wizard: thumbnails per row and column, background colour and
 // image, navigation links, the home link, frames, the five link colours and
-// the " Advanced..." button.
+// the page style and the " Advanced..." button.
 
 #include <QImage>
 #include <array>
@@ -41,9 +41,13 @@ class TStep2Page : public TStepPage {
   bool BackgroundImageChecked() const;
   // Paints the five link swatches again (a language file may have changed "Default").
   void RepaintLinkSwatches();
+  // The names of the page styles in the drop-down, as the interface texts
+  // say them now.
+  void ShowPageStyleNames();
 
   // The parts tests and the language pass reach.
   QComboBox* HomeLinkBox() const;
+  QComboBox* PageStyleBox() const;
   TBorderedPanel* LinkSwatch(int index) const;  // Text, Link, Visited, Active, Disabled
   QCheckBox* LinkCheckBox(int index) const;
   TBorderedPanel* BackgroundSwatch() const;
@@ -65,6 +69,7 @@ class TStep2Page : public TStepPage {
   // Loads a picture into the preview; false (preview unchanged) when it cannot be read.
   bool ShowBackgroundImage(const std::string& path);
   void OnHomeLinkActivated(int index);
+  void OnPageStyleActivated(int index);
   void WireSwatchFeedback(TBorderedPanel* swatch);
   void WireMoreButton();
 

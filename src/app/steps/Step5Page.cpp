@@ -13,6 +13,7 @@
 #include "settings/SettingsTable.h"
 #include "settings/UsefulRegistry.h"
 #include "texts/InterfaceTexts.h"
+#include "html/ModernPages.h"
 #include "ui_Step5Page.h"
 #include "util/PathUtils.h"
 
@@ -53,6 +54,7 @@ void TStep5Page::OnCreateGalleryClick() {
   params.UseBackgroundImage = !params.BackgroundImagePath.empty();
   params.RemoveStaleFiles = context_.store.ReadBool(kOptionsKeyPath, kRemoveStaleFilesKey, false);
   ShowStaleFiles(false);
+  params.PageStyleFolder = context_.programFolder + kPageStyleDataFolder;
   controller_->Start(context_.list, context_.options, params);
 }
 
