@@ -2,6 +2,7 @@
 // bars, the Next button's modes, Abort, the messages, the overwrite question,
 // the full disk, Show me! and closing the window mid-run.
 
+#include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "app/StepIndicator.h"
+#include "app/steps/Step4Page.h"
 #include "app/steps/Step5Page.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
@@ -160,6 +162,34 @@ class Step5Test : public QObject {
     w.Click();
     QCOMPARE(w.opened.size(), 2);
     QCOMPARE(w.opened.last(), w.opened.first());
+  }
+
+  // c leaves the list: its thumbnail, copy and page are left and told, or
+  // removed when step 4's box says so.
+  void FilesOfEarlierRunsAreToldOrRemovedAsStepFourSays() {
+    TStep5Window w;
+    QSignalSpy finished(w.page, &TStep5Page::RunFinished);
+    auto* told = w.window.findChild<QLabel*>(QStringLiteral("StaleFilesLabel"));
+    const QString left =
+        QStringLiteral("Files of earlier runs that the gallery no longer uses, left in the "
+                       "output folder: 3");
+    for (const bool remove : {false, false, true}) {
+      w.fixture.Store().WriteBool(kOptionsKeyPath, kRemoveStaleFilesKey, remove);
+      w.window.GoToStep(4, false);
+      w.window.GoToStep(5, false);
+      w.Click();
+      QCOMPARE(w.WaitForEnd(finished), TRunOutcome::Done);
+      if (w.window.List().Count() == 3) {
+        QVERIFY(told->isHidden());
+        w.window.List().Delete(2);
+      } else if (!remove) {
+        QCOMPARE(told->text(), left);
+      } else {
+        QCOMPARE(told->text(), QStringLiteral(
+            "Files of earlier runs that the gallery no longer uses, removed: 3"));
+        QVERIFY(!w.Exists("thumbnails/c_thumb.jpg"));
+      }
+    }
   }
 
   void FreezeLetsThePictureFinishThenContinueAndAbort() {
