@@ -123,8 +123,35 @@ async function checkMoving(context, gallery, screen, check) {
     check(page.url().endsWith(`/${target}`), `${at}: ${key} leads to ${page.url()}, not ${target}`);
   }
   await page.goto(urlOf(gallery, 'image2.html'), { waitUntil: 'load' });
-  await Promise.all([page.waitForURL('**/image1.html', { timeout: 5000 }).catch(() => {}), page.keyboard.press('Home')]);
+  await Promise.all([page.waitForURL('**/page1.html', { timeout: 5000 }).catch(() => {}), page.keyboard.press('Home')]);
   check(page.url().endsWith('/page1.html'), `${at}: Home leads to ${page.url()}, not page1.html`);
+
+  // Once a page is shown, the next picture is fetched ahead. (Resource
+  // timing leaves file: URLs out; the browser's requests do not.)
+  const requested = [];
+  page.on('request', (request) => requested.push(request.url()));
+  await page.goto(urlOf(gallery, 'image1.html'), { waitUntil: 'load' });
+  const ahead = await page.evaluate(() => document.querySelector('link[rel="next"]').dataset.src);
+  const aheadName = ahead.split('/').pop();
+  for (let waited = 0; waited < 5000 && !requested.some((u) => u.endsWith(aheadName)); waited += 100) {
+    await page.waitForTimeout(100);
+  }
+  check(requested.some((u) => u.endsWith(aheadName)), `${at}: ${ahead} is not fetched ahead`);
+
+  if (screen.hasTouch) {
+    // A swipe to the left is Next, to the right Prev.
+    const cdp = await context.newCDPSession(page);
+    const swipe = async (fromX, toX) => {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: fromX, y: 400 }] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: (fromX + toX) / 2, y: 405 }] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: toX, y: 410 }] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    };
+    for (const [from, to, target] of [[330, 60, 'image2.html'], [60, 330, 'image1.html']]) {
+      await Promise.all([page.waitForURL(`**/${target}`, { timeout: 5000 }).catch(() => {}), swipe(from, to)]);
+      check(page.url().endsWith(`/${target}`), `${at}: a swipe leads to ${page.url()}, not ${target}`);
+    }
+  }
   await page.close();
 }
 
