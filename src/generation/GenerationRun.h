@@ -5,6 +5,8 @@
 // GalleryOptions.gof, and for modern pages the files ModernPages.h names —
 // through a host (progress, check points, messages,
 // the overwrite question) and a file system that tests can make fail.
+// The gallery index in the output folder lets it leave alone every file
+// that is still what it would write, and tell the files earlier runs left.
 
 #include <atomic>
 #include <condition_variable>
