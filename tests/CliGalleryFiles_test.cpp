@@ -26,7 +26,8 @@ std::set<std::string> GalleryFilesOnDisk(const std::string& folder) {
   std::set<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name != "ImageIndex.igl" && name != "GalleryOptions.gof")
+    if (entry.is_regular_file() && name != "ImageIndex.igl" && name != "GalleryOptions.gof" &&
+        !test::IsGalleryIndexName(name))
       files.insert(cli::GalleryPathKey(entry.path().string()));
   }
   return files;

@@ -35,6 +35,7 @@ TFiles FilesBelow(const std::string& folder, std::vector<std::string>* temporari
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
+    if (test::IsGalleryIndexName(name)) continue;
     if (IsTemporaryFileName(name)) temporaries->push_back(entry.path().string());
     files[fs::relative(entry.path(), folder).string()] = ReadFileBytes(entry.path().string());
   }
@@ -75,6 +76,7 @@ class RunFailureTest : public ::testing::TestWithParam<TFailure> {
     TImageGalleryList list;
     list.AddFile(dir.File("src/a.jpg"));
     list.AddFile(dir.File("src/b.bmp"));
+    list.Items(0)->Comment = second ? "second" : "first";  // the list file differs too
     TGallerySet options;
     options.OutputFolder = output;
     options.CustomPageTitle = second ? "second" : "first";
@@ -108,7 +110,11 @@ TEST_P(RunFailureTest, EveryWriteInTurn) {
 
   for (int cut = 1; cut <= attempts; ++cut) {
     SCOPED_TRACE("failing attempt " + std::to_string(cut));
-    if (GetParam() == TFailure::WriteErrorInEmptyFolder) fs::remove_all(output);
+    // Each time over the first gallery, as an older version left it (without
+    // an index), so that every file is written again.
+    fs::remove_all(output);
+    if (GetParam() != TFailure::WriteErrorInEmptyFolder)
+      for (const auto& [name, bytes] : firstGallery) dir.Write("out/" + name, bytes);
 
     TTestFileSystem disk;
     disk.CutAttempt = cut;

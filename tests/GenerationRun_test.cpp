@@ -277,7 +277,7 @@ class OverwriteTest : public GenerationRunTest {
   }
 };
 
-TEST_F(OverwriteTest, NoToAllKeepsEveryCopyButReplacesThumbnailsAndPages) {
+TEST_F(OverwriteTest, NoToAllKeepsEveryCopyAndLeavesUnchangedFilesAlone) {
   host.Replies = {TOverwriteReply::NoToAll};
   EXPECT_EQ(Run(), TRunOutcome::Done);
   ASSERT_EQ(host.Asked.size(), 1u);
@@ -285,10 +285,8 @@ TEST_F(OverwriteTest, NoToAllKeepsEveryCopyButReplacesThumbnailsAndPages) {
                                "images/a.jpg\nYou are sure to rewrite this file?");
   EXPECT_EQ(run.OverwriteAnswer(), kOverwriteNever);
   for (const char* name : {"a", "b", "c"}) EXPECT_EQ(Copy(name), "old copy");
-  EXPECT_THAT(Written(), ElementsAre("thumbnails/a_thumb.jpg", "thumbnails/b_thumb.jpg",
-                                     "thumbnails/c_thumb.jpg", "image1.html", "image2.html",
-                                     "image3.html", "page1.html", "index.html",
-                                     "ImageIndex.igl", "GalleryOptions.gof"));
+  // The thumbnails are still the index's, the pages the same byte for byte.
+  EXPECT_THAT(Written(), ::testing::IsEmpty());
 }
 
 TEST_F(OverwriteTest, YesNoAndYesToAll) {
@@ -304,8 +302,7 @@ TEST_F(OverwriteTest, CancelStopsTheRunAndKeepsWhatWasWritten) {
   host.Replies = {TOverwriteReply::Yes, TOverwriteReply::Cancel};
   EXPECT_EQ(Run(), TRunOutcome::Stopped);
   EXPECT_EQ(run.OverwriteAnswer(), kOverwriteCancelled);
-  EXPECT_THAT(Written(),
-              ElementsAre("thumbnails/a_thumb.jpg", "images/a.jpg", "thumbnails/b_thumb.jpg"));
+  EXPECT_THAT(Written(), ElementsAre("images/a.jpg"));
   EXPECT_EQ(Copy("b"), "old copy");
   EXPECT_EQ(host.States.back(), TRunState::Ready);
   EXPECT_TRUE(run.AbortRequested());
@@ -593,15 +590,9 @@ TEST_F(GenerationRunTest, DescriptionsAreShownExactlyWhenAFlagIsSet) {
   EXPECT_TRUE(options.Thumb_Description.ShowDescription);
 }
 
-// Every file below folder, by its path relative to it.
+// Every file of the gallery below folder, by its path relative to it.
 std::map<std::string, std::string> FilesBelow(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file())
-      files[std::filesystem::relative(entry.path(), folder).string()] =
-          test::ReadFileBytes(entry.path().string());
-  }
-  return files;
+  return test::GalleryFilesBelow(folder);
 }
 
 // Runs with pictures loaded and scaled on worker threads must write what a
@@ -716,6 +707,7 @@ TEST_F(JobsTest, FullDiskWithTwoThreadsWaitsAndRetries) {
 TEST_F(JobsTest, OverwriteQuestionsComeInListOrderWithTwoThreads) {
   AddPlainPictures(4);
   ASSERT_EQ(RunWith(2), TRunOutcome::Done);
+  test::RemoveGalleryIndex(output);  // the copies are no longer known to be the run's
   host.Replies = {TOverwriteReply::No, TOverwriteReply::Yes, TOverwriteReply::Cancel};
   EXPECT_EQ(RunWith(2), TRunOutcome::Stopped);
   ASSERT_EQ(host.Asked.size(), 3u);

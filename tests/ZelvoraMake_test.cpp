@@ -53,7 +53,8 @@ std::string Program() {
 std::set<std::string> FilesBelow(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), folder).string());
+    if (entry.is_regular_file() && !test::IsGalleryIndexName(entry.path().filename().string()))
+      names.insert(fs::relative(entry.path(), folder).string());
   return names;
 }
 
@@ -522,13 +523,19 @@ TEST_F(ZelvoraMakeTest, WithoutATerminalACopyIsReplacedExactlyWhenItsPictureChan
   EXPECT_EQ(ReadFileBytes(copyA), bytesA);
   EXPECT_EQ(ReadFileBytes(copyB), ReadFileBytes(b));
   EXPECT_NE(ReadFileBytes(copyC), bytesC);
+  // a is still what the gallery index recorded: not asked about, kept.
   EXPECT_THAT(r.err, HasSubstr("picture copies already in the output folder: 2 replaced (their "
-                               "pictures are newer or differ in size), 1 kept"));
+                               "pictures changed in time or size), 0 kept"));
   EXPECT_THAT(ReadFileBytes(dir.File("out/image2.html")), HasSubstr("2560"));
 
-  // Nothing changed: all kept. --overwrite always replaces all.
+  // Nothing changed: nothing asked. In a gallery of an older version (no
+  // index) nothing changed keeps all, and --overwrite always replaces all.
   r = Make({"--folder", dir.File("src"), dir.File("out")});
-  EXPECT_THAT(r.err, HasSubstr(": 0 replaced (their pictures are newer or differ in size), 3 kept"));
+  EXPECT_THAT(r.err, Not(HasSubstr("picture copies already")));
+  test::RemoveGalleryIndex(dir.File("out"));
+  r = Make({"--folder", dir.File("src"), dir.File("out")});
+  EXPECT_THAT(r.err, HasSubstr(": 0 replaced (their pictures changed in time or size), 3 kept"));
+  test::RemoveGalleryIndex(dir.File("out"));
   r = Make({"--folder", dir.File("src"), "--overwrite", "always", dir.File("out")});
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.err, HasSubstr("picture copies already in the output folder: 3 replaced, 0 kept"));

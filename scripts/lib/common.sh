@@ -12,6 +12,8 @@ ZELVORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
 # Location data: exiv2 edits it; the tests tag and read it with exiftool and
 # compare pixels with djpeg.
 ZELVORA_BUILD_PACKAGES+=(libexiv2-dev libimage-exiftool-perl libjpeg-turbo-progs)
+# The gallery index (what a run wrote) is an SQLite database.
+ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
 # The fuzz targets (fuzz/): clang with libFuzzer and its sanitizers.
 ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ZELVORA_FUZZ_TARGETS=(decode_jpeg decode_bitmaps options_file list_file language_file

@@ -72,6 +72,8 @@ void TRunController::JoinWorker() {
   delete worker_;
   worker_ = nullptr;
   galleryStartPage_ = run_->GalleryStartPage();
+  staleLeft_ = run_->StaleFilesLeft();
+  staleRemoved_ = run_->StaleFilesRemoved();
 }
 
 void TRunController::WorkerEnded(int serial, TRunOutcome outcome) {

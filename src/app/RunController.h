@@ -58,6 +58,9 @@ class TRunController : public QObject, private IRunHost {
 
   // Full path of the start page of the last gallery written; kept across runs.
   std::string GalleryStartPage() const { return galleryStartPage_; }
+  // Files of earlier runs the last finished run left or removed.
+  int StaleFilesLeft() const { return staleLeft_; }
+  int StaleFilesRemoved() const { return staleRemoved_; }
 
  signals:
   // All on the window's thread, in the order the engine reported them.
@@ -107,6 +110,7 @@ class TRunController : public QObject, private IRunHost {
   // Worker only: a pause was reported and its wait not yet.
   bool pauseAnnounced_ = false;
   std::string galleryStartPage_;
+  int staleLeft_ = 0, staleRemoved_ = 0;
 
   std::mutex requestMutex_;
   std::condition_variable requestDone_;

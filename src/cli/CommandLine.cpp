@@ -77,12 +77,12 @@ const TOptionSpec kOptions[] = {
      }},
     {"--overwrite", nullptr, "MODE",
      "picture copies already in the output folder: ask (the\ndefault on a terminal), never "
-     "(the default elsewhere:\na copy is replaced only when its picture is newer or\ndiffers "
-     "in size) or always",
+     "(the default elsewhere:\na copy is replaced only when its picture's time or\nsize "
+     "differs) or always; the run's own copies that\nare up to date are never asked about",
      SetOverwrite},
     {"--clean", nullptr, nullptr,
-     "after a successful run, remove the pages, thumbnails\nand copies of the gallery "
-     "written there before that\nthis run did not write",
+     "after a successful run, remove the files that earlier\nruns wrote there (as the "
+     "gallery index names them)\nand this run did not write",
      [](TCommandLine& l, const std::string&, std::string&) { return l.Clean = true, true; }},
     {"--jobs", nullptr, "N",
      "pictures loaded and scaled at once (default: one per\ncore); the gallery is the same "

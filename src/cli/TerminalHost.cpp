@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "util/PathUtils.h"
@@ -74,8 +75,10 @@ bool TTerminalHost::PictureChanged(const std::string& picture, const std::string
                                    bool writtenAsJpeg) {
   struct stat source {}, target {};
   if (::stat(picture.c_str(), &source) != 0 || ::stat(copy.c_str(), &target) != 0) return false;
-  // A second of slack: copies keep their picture's time to the second.
-  if (source.st_mtim.tv_sec > target.st_mtim.tv_sec + 1) return true;
+  // Copies keep their picture's time to the second (a second of slack): a
+  // picture replaced by an older one is as changed as a newer one.
+  if (std::abs(static_cast<long long>(source.st_mtim.tv_sec) - target.st_mtim.tv_sec) > 1)
+    return true;
   return !writtenAsJpeg && source.st_size != target.st_size;
 }
 

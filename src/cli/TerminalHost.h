@@ -49,7 +49,7 @@ class TTerminalHost : public IRunHost {
   int KeptCopies() const { return kept_; }
   const std::vector<std::string>& KeptCopyPaths() const { return keptPaths_; }
   // Whether the picture of a copy changed since the copy was made: the
-  // picture is newer, or, for a plain copy, differs in size. A converted or
+  // picture's time differs from the copy's, or, for a plain copy, its size. A converted or
   // reduced copy carries its picture's date, so its size says nothing.
   static bool PictureChanged(const std::string& picture, const std::string& copy,
                              bool writtenAsJpeg);

@@ -67,7 +67,7 @@ void TellAboutCopies(const zelvora::cli::TTerminalHost& host, zelvora::cli::TOve
                           !interactive);
   std::string message = "picture copies already in the output folder: " +
                         std::to_string(replaced) + " replaced";
-  if (byPicture) message += " (their pictures are newer or differ in size)";
+  if (byPicture) message += " (their pictures changed in time or size)";
   message += ", " + std::to_string(kept) + " kept";
   if (byPicture && kept > 0) message += " (unchanged; --overwrite always replaces them too)";
   Say(message);
@@ -101,6 +101,41 @@ void TellAboutLocations(const zelvora::TImageGalleryList& list,
       (options.Image_RemoveLocation
            ? std::string(" (kept in place, or of a kind whose metadata cannot be edited)")
            : std::string("; --set Image_RemoveLocation=yes removes it from the copies")));
+}
+
+constexpr const char* kStaleFilesWhy = " of the previous gallery that this run did not write";
+
+// A folder without a gallery index: the files of the gallery written here
+// before, as its ImageIndex.igl names them, that this one neither wrote nor
+// refers to.
+void RemoveOrTellStaleFiles(const std::set<std::string>& previous,
+                            const zelvora::TImageGalleryList& list,
+                            const zelvora::TGallerySet& options,
+                            const zelvora::cli::TRecordingFileSystem& fileSystem,
+                            const zelvora::cli::TTerminalHost& host, bool clean) {
+  using namespace zelvora::cli;
+  std::set<std::string> current = FinishedGalleryFiles(list, options);
+  current.merge(fileSystem.Written());
+  for (const std::string& kept : host.KeptCopyPaths()) current.insert(GalleryPathKey(kept));
+  const std::vector<std::string> stale = StaleGalleryFiles(previous, current, list);
+  if (stale.empty()) return;
+  if (clean) {
+    std::size_t removed = 0;
+    for (const std::string& path : stale) {
+      std::error_code ec;
+      if (fs::remove(fs::path(path), ec)) {
+        ++removed;
+      } else if (ec) {
+        Say("cannot remove " + path + ": " + ec.message());
+      }
+    }
+    Say("removed " + Count(removed, "file", "files") + kStaleFilesWhy);
+  } else {
+    // The new ImageIndex.igl no longer names them: were it not for the
+    // gallery index, a later run could not find them.
+    Say("left " + Count(stale.size(), "file", "files") + kStaleFilesWhy +
+        "; a run with --clean removes such files");
+  }
 }
 
 int Main(int argc, char** argv) {
@@ -156,6 +191,7 @@ int Main(int argc, char** argv) {
   host.Watch(&list, &options);
   TRecordingFileSystem fileSystem;
   params.Jobs = line->Jobs;
+  params.RemoveStaleFiles = line->Clean;
   TGenerationRun run(host, fileSystem);
   host.Attach(&run);
   TTerminalHost::InstallInterruptHandler();
@@ -188,32 +224,15 @@ int Main(int argc, char** argv) {
   TellAboutCopies(host, line->Overwrite, interactive);
   TellAboutLocations(list, options);
 
-  // Files of the gallery written here before that this one neither wrote
-  // nor refers to.
-  std::set<std::string> current = FinishedGalleryFiles(list, options);
-  current.merge(fileSystem.Written());
-  for (const std::string& kept : host.KeptCopyPaths()) current.insert(GalleryPathKey(kept));
-  const std::vector<std::string> stale = StaleGalleryFiles(previous, current, list);
-  if (!stale.empty()) {
-    if (line->Clean) {
-      std::size_t removed = 0;
-      for (const std::string& path : stale) {
-        std::error_code ec;
-        if (fs::remove(fs::path(path), ec)) {
-          ++removed;
-        } else if (ec) {
-          Say("cannot remove " + path + ": " + ec.message());
-        }
-      }
-      Say("removed " + Count(removed, "file", "files") +
-          " of the previous gallery that this run did not write");
-    } else {
-      // The new ImageIndex.igl no longer names them: a later run cannot
-      // find them, and the user should know that now.
-      Say("left " + Count(stale.size(), "file", "files") +
-          " of the previous gallery that this run did not write; a run with --clean "
-          "removes such files, later runs no longer know them");
-    }
+  if (run.IndexState() == TGalleryIndex::TOpened::Found) {
+    // The folder's index named what earlier runs wrote; the run settled it.
+    if (run.StaleFilesRemoved() > 0)
+      Say("removed " + Count(run.StaleFilesRemoved(), "file", "files") + kStaleFilesWhy);
+    if (run.StaleFilesLeft() > 0)
+      Say("left " + Count(run.StaleFilesLeft(), "file", "files") + kStaleFilesWhy +
+          "; a run with --clean removes such files");
+  } else {
+    RemoveOrTellStaleFiles(previous, list, options, fileSystem, host, line->Clean);
   }
 
   std::cout << run.GalleryStartPage() << "\n";

@@ -18,6 +18,7 @@
 #include "html/ThumbTablePages.h"
 #include "imaging/Bitmap.h"
 #include "imaging/ImageKind.h"
+#include "imaging/ImageLoader.h"
 #include "imaging/JpegWriter.h"
 #include "publish/LocationData.h"
 #include "texts/InterfaceTexts.h"
@@ -303,6 +304,17 @@ struct TGenerationRun::TRunPlan {
   TPictureExtrasTable Extras;
 };
 
+// One picture file as the run makes it and the index records it.
+struct TGenerationRun::TPictureFile {
+  TIndexKind Kind = TIndexKind::Thumbnail;
+  std::string Path;
+  std::string Source;
+  std::optional<TFileStamp> SourceStamp;
+  std::string Fingerprint;
+  int Width = 0, Height = 0;
+  int SourceWidth = 0, SourceHeight = 0;
+};
+
 TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
                                 const TGenerationParams& params) {
   // 1. A fresh run.
@@ -317,6 +329,8 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   // 2. Descriptions are printed exactly when there is something to print.
   options.Thumb_Description.ShowDescription = options.Thumb_Description.ShowFlags != 0;
 
+  indexState_ = TGalleryIndex::TOpened::Unavailable;
+  staleLeft_ = staleRemoved_ = 0;
   TRunPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
   if (!PrepareNames(plan)) return Stop();
@@ -330,9 +344,17 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
     case TFolders::Made:
       break;
   }
-  if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan) || !WriteImagePages(plan) ||
+  // The index is the run's until it ends, whichever way.
+  struct TCloseIndex {
+    TGalleryIndex& Index;
+    ~TCloseIndex() { Index.Close(); }
+  } closeIndex{index_};
+  indexState_ = index_.Open(ExcludeTrailingDelimiters(plan.OutputFolder));
+  if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan) ||
+      !WriteImagePages(plan) ||
       !WriteTablePages(plan) || !WriteIndexAndFrameset(plan) || !WriteListAndOptions(plan))
     return Stop();
+  SettleStaleFiles(plan);
   return Finish();
 }
 
@@ -386,9 +408,16 @@ bool TGenerationRun::CopyBackground(TRunPlan& plan) {
     const std::string name = FreeNameForCopy(plan.List, plan.ThumbFolder,
                                              FileNameOf(params.BackgroundImagePath),
                                              params.BackgroundImagePath);
-    if (!CopyFileGuarded(params.BackgroundImagePath, plan.ThumbFolder + name, true, true))
-      return false;
-    if (plan.Options.Image_RemoveLocation && !RemoveLocationGuarded(plan.ThumbFolder + name))
+    TPictureFile file;
+    file.Kind = TIndexKind::Background;
+    file.Path = plan.ThumbFolder + name;
+    file.Source = params.BackgroundImagePath;
+    file.SourceStamp = fs_.Stamp(file.Source);
+    file.Fingerprint = PictureFingerprint(file.Kind, plan.Options);
+    if (PutPictureFile(file, false, [&] {
+          return CopyFileGuarded(params.BackgroundImagePath, file.Path, true, true) &&
+                 (!plan.Options.Image_RemoveLocation || RemoveLocationGuarded(file.Path));
+        }) == TPut::Failed)
       return false;
     plan.Options.HTMLPage_Background = plan.Options.Thumb_URLPath + name;
   } else {
@@ -401,10 +430,18 @@ bool TGenerationRun::CopyPageStyleFiles(TRunPlan& plan) {
   if (!plan.Modern) return true;
   // Replaced without asking, as the background is: they belong to the pages.
   for (const char* name : {kModernStyleSheetName, kModernScriptName}) {
-    const std::string source =
-        plan.Params.PageStyleFolder.empty() ? std::string()
-                                            : JoinPath(plan.Params.PageStyleFolder, name);
-    if (!CopyFileGuarded(source, plan.OutputFolder + name, true, true)) return false;
+    TPictureFile file;
+    file.Kind = TIndexKind::Support;
+    file.Path = plan.OutputFolder + name;
+    file.Source = plan.Params.PageStyleFolder.empty()
+                      ? std::string()
+                      : JoinPath(plan.Params.PageStyleFolder, name);
+    file.SourceStamp = fs_.Stamp(file.Source);
+    file.Fingerprint = PictureFingerprint(file.Kind, plan.Options);
+    if (PutPictureFile(file, false, [&] {
+          return CopyFileGuarded(file.Source, file.Path, true, true);
+        }) == TPut::Failed)
+      return false;
   }
   return true;
 }
@@ -416,7 +453,9 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
 
   // Workers may load and scale the next pictures while this thread writes
   // the current one; files are written here only, in list order.
+  // A picture whose files the index vouches for is not loaded at all.
   std::vector<TPictureTask> tasks;
+  std::vector<std::optional<TPreparedPicture>> known;
   for (int i = 0; i < plan.Count; ++i) {
     if (!plan.List.IsImage(i)) continue;
     TPictureTask task;
@@ -425,6 +464,9 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     task.Load = plan.Prepared[static_cast<std::size_t>(i)];
     task.CopyImages = plan.CopyImages;
     task.ConvertToJPEG = plan.Params.ConvertToJPEG;
+    if (task.Load) task.SourceStamp = fs_.Stamp(task.FileName);
+    known.push_back(task.Load ? KnownPicture(plan, *plan.List.Items(i), task) : std::nullopt);
+    if (known.back()) task.Load = false;
     tasks.push_back(std::move(task));
   }
   const int jobs = plan.Params.Jobs > 0 ? plan.Params.Jobs : DefaultJobCount();
@@ -440,9 +482,10 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
       item->ImageWidth = plan.Options.Image_MaxWidth;
       item->ImageHeight = plan.Options.Image_MaxHeight;
       item->Unreadable = false;
-      const TPreparedPicture picture = pipeline.Take(next++);
-      if (!WritePicture(plan, *item, picture)) return false;
-      if (plan.Modern && picture.HasThumbnail && !WriteModernPictureFiles(plan, i, picture))
+      const std::size_t k = next++;
+      TPreparedPicture picture = pipeline.Take(k);
+      if (known[k]) picture = *known[k];
+      if (!WritePicture(plan, *item, pipeline.Task(k), std::move(picture), known[k].has_value()))
         return false;
     }
     Advance(TProgressBar::Thumbnails);
@@ -452,7 +495,8 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
 }
 
 bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
-                                  const TPreparedPicture& picture) {
+                                  const TPictureTask& task, TPreparedPicture picture,
+                                  bool known) {
   if (!picture.HasThumbnail) {  // unreadable: no thumbnail, no copy
     item.Unreadable = true;
     return true;
@@ -461,41 +505,230 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
     ShowWriteError();
     return false;
   }
-  const std::string thumbPath = plan.ThumbFolder + item.ThumbName;
-  if (!WriteEncodedJPEGGuarded(thumbPath, picture.ThumbJpeg, picture.ThumbWidth,
-                               picture.ThumbHeight))
+  if (known && !KnownPicture(plan, item, task)) {
+    // A file changed since the run looked: the picture is made after all.
+    TPictureTask load = task;
+    load.Load = true;
+    TPictureWorkspace workspace;
+    picture = PreparePicture(load, plan.Options, workspace);
+    if (!picture.HasThumbnail) return true;
+  }
+  const TPictureFile thumb = ThumbnailFile(plan, item, task, picture);
+  if (PutPictureFile(thumb, false, [&] {
+        return WriteEncodedJPEGGuarded(thumb.Path, picture.ThumbJpeg, picture.ThumbWidth,
+                                       picture.ThumbHeight);
+      }) == TPut::Failed)
     return false;
   item.ImageWidth = picture.ImageWidth;
   item.ImageHeight = picture.ImageHeight;
-  item.ThumbFileSize = fs_.FileSize(thumbPath);
+  item.ThumbFileSize = fs_.FileSize(thumb.Path);
   item.ThumbWidth = picture.ThumbWidth;
   item.ThumbHeight = picture.ThumbHeight;
-  if (!plan.CopyImages) return true;
+  if (plan.CopyImages && !WriteCopy(plan, item, task, picture)) return false;
+  return !plan.Modern || WriteModernPictureFiles(plan, task.Index, task, picture);
+}
 
+bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
+                               const TPreparedPicture& picture) {
+  const TPictureFile copy = CopyFile(plan, item, task, picture);
   if (picture.WriteCopyAsJpeg) {
-    item.ImageName = BaseNameOf(item.ImageName) + ".jpg";
-    const std::string target = plan.ImageFolder + item.ImageName;
-    if (ConfirmOverwrite(target) &&
-        !WriteEncodedJPEGGuarded(target, picture.CopyJpeg, picture.CopyWidth,
-                                 picture.CopyHeight))
-      return false;
-    if (overwriteAnswer_ == kOverwriteCancelled) return false;
-    item.FileSize = fs_.FileSize(target);
-    fs_.SetFileDate(target, item.FileDate);
+    item.ImageName = FileNameOf(copy.Path);
+    const TPut put = PutPictureFile(copy, true, [&] {
+      if (!WriteEncodedJPEGGuarded(copy.Path, picture.CopyJpeg, picture.CopyWidth,
+                                   picture.CopyHeight))
+        return false;
+      fs_.SetFileDate(copy.Path, item.FileDate);
+      return true;
+    });
+    if (put == TPut::Failed || overwriteAnswer_ == kOverwriteCancelled) return false;
+    item.FileSize = fs_.FileSize(copy.Path);
+    // A copy the user chose to keep still takes its picture's date.
+    if (put == TPut::Refused) fs_.SetFileDate(copy.Path, item.FileDate);
   } else {
-    const std::string target = plan.ImageFolder + item.ImageName;
-    if (ConfirmOverwrite(target) && !CopyFileGuarded(item.FileName, target, true, true))
-      return false;
-    if (overwriteAnswer_ == kOverwriteCancelled) return false;
-    if (plan.Options.Image_RemoveLocation && !RemoveLocationGuarded(target, &item.FileSize))
-      return false;
+    const TPut put = PutPictureFile(copy, true, [&] {
+      return CopyFileGuarded(item.FileName, copy.Path, true, true) &&
+             (!plan.Options.Image_RemoveLocation || RemoveLocationGuarded(copy.Path));
+    });
+    if (put == TPut::Failed || overwriteAnswer_ == kOverwriteCancelled) return false;
+    // Without its location the copy is smaller than its picture.
+    if (plan.Options.Image_RemoveLocation && put != TPut::Refused)
+      item.FileSize = fs_.FileSize(copy.Path);
   }
+  return true;
+}
+
+TGenerationRun::TPictureFile TGenerationRun::PictureFile(const TRunPlan& plan,
+                                                         const TPictureTask& task,
+                                                         const TPreparedPicture& picture,
+                                                         TIndexKind kind, std::string path,
+                                                         int width, int height) const {
+  TPictureFile file;
+  file.Kind = kind;
+  file.Path = std::move(path);
+  file.Source = task.FileName;
+  file.SourceStamp = task.SourceStamp;
+  file.Fingerprint = PictureFingerprint(kind, plan.Options);
+  file.Width = width;
+  file.Height = height;
+  file.SourceWidth = picture.LoadedWidth;
+  file.SourceHeight = picture.LoadedHeight;
+  return file;
+}
+
+TGenerationRun::TPictureFile TGenerationRun::ThumbnailFile(const TRunPlan& plan,
+                                                           const TImageGalleryItem& item,
+                                                           const TPictureTask& task,
+                                                           const TPreparedPicture& picture) const {
+  return PictureFile(plan, task, picture, TIndexKind::Thumbnail, plan.ThumbFolder + item.ThumbName,
+                     picture.ThumbWidth, picture.ThumbHeight);
+}
+
+TGenerationRun::TPictureFile TGenerationRun::CopyFile(const TRunPlan& plan,
+                                                      const TImageGalleryItem& item,
+                                                      const TPictureTask& task,
+                                                      const TPreparedPicture& picture) const {
+  const TIndexKind kind = picture.Resized           ? TIndexKind::Reduced
+                          : picture.WriteCopyAsJpeg ? TIndexKind::Converted
+                                                    : TIndexKind::Copy;
+  return PictureFile(
+      plan, task, picture, kind,
+      plan.ImageFolder +
+          (picture.WriteCopyAsJpeg ? BaseNameOf(item.ImageName) + ".jpg" : item.ImageName),
+      picture.ImageWidth, picture.ImageHeight);
+}
+
+TGenerationRun::TPictureFile TGenerationRun::Thumb2xFile(const TRunPlan& plan,
+                                                         const TImageGalleryItem& item,
+                                                         const TPictureTask& task,
+                                                         const TPreparedPicture& picture) const {
+  return PictureFile(plan, task, picture, TIndexKind::Thumbnail2x,
+                     IncludeTrailingBackslash(plan.ThumbFolder + kThumb2xFolderName) +
+                         item.ThumbName,
+                     picture.Thumb2xWidth, picture.Thumb2xHeight);
+}
+
+TGenerationRun::TPictureFile TGenerationRun::DisplayFile(const TRunPlan& plan,
+                                                         const TImageGalleryItem& item,
+                                                         const TPictureTask& task,
+                                                         const TPreparedPicture& picture) const {
+  const std::string folder = IncludeTrailingBackslash(
+      (plan.ImageFolder.empty() ? plan.ThumbFolder : plan.ImageFolder) + kDisplayFolderName);
+  return PictureFile(plan, task, picture, TIndexKind::DisplayCopy,
+                     folder + FileNameOf(DisplayCopyURL(item, plan.Options), PathStyle::Posix),
+                     picture.DisplayWidth, picture.DisplayHeight);
+}
+
+bool TGenerationRun::UpToDate(const TPictureFile& file, TIndexRecord* found) {
+  if (!file.SourceStamp) return false;
+  const std::optional<TIndexRecord> record = index_.Find(file.Path);
+  if (!record || record->Kind != file.Kind || record->Source != file.Source ||
+      record->SourceStamp != *file.SourceStamp || record->Fingerprint != file.Fingerprint)
+    return false;
+  // A file changed or deleted by hand is made again.
+  const std::optional<TFileStamp> onDisk = fs_.Stamp(file.Path);
+  if (!onDisk || *onDisk != record->File) return false;
+  if (found) *found = *record;
+  return true;
+}
+
+template <typename Write>
+TGenerationRun::TPut TGenerationRun::PutPictureFile(const TPictureFile& file, bool ask,
+                                                    Write&& write) {
+  // The run's own file, unchanged: nothing to make and nothing to ask.
+  if (UpToDate(file)) {
+    index_.Keep(file.Path);
+    return TPut::UpToDate;
+  }
+  if (ask && !ConfirmOverwrite(file.Path)) {
+    // Kept by the user's answer: part of this gallery, whatever made it.
+    index_.Keep(file.Path);
+    return TPut::Refused;
+  }
+  // The old record goes first: a run killed during the write must not
+  // leave a record that vouches for the new file.
+  if (index_.Find(file.Path)) index_.Forget(file.Path);
+  if (!write()) return TPut::Failed;
+  // A copy that is its own picture is the user's, never the gallery's.
+  if (!file.SourceStamp || fs_.SameFile(file.Source, file.Path)) return TPut::Written;
+  if (const std::optional<TFileStamp> written = fs_.Stamp(file.Path)) {
+    TIndexRecord record;
+    record.Kind = file.Kind;
+    record.Path = file.Path;
+    record.File = *written;
+    record.Source = file.Source;
+    record.SourceStamp = *file.SourceStamp;
+    record.Fingerprint = file.Fingerprint;
+    record.Width = file.Width;
+    record.Height = file.Height;
+    record.SourceWidth = file.SourceWidth;
+    record.SourceHeight = file.SourceHeight;
+    index_.Record(record);
+  }
+  return TPut::Written;
+}
+
+std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& plan,
+                                                             const TImageGalleryItem& item,
+                                                             const TPictureTask& task) {
+  if (!index_.IsOpen() || !IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName))
+    return std::nullopt;
+  TIndexRecord thumb;
+  TPreparedPicture picture;
+  if (!UpToDate(ThumbnailFile(plan, item, task, picture), &thumb)) return std::nullopt;
+  picture.HasThumbnail = true;
+  picture.ThumbWidth = thumb.Width;
+  picture.ThumbHeight = thumb.Height;
+  picture.LoadedWidth = picture.ImageWidth = thumb.SourceWidth;
+  picture.LoadedHeight = picture.ImageHeight = thumb.SourceHeight;
+  if (const std::optional<TPixelSize> size =
+          ReducedSize(thumb.SourceWidth, thumb.SourceHeight, plan.Options)) {
+    picture.Resized = true;
+    picture.ImageWidth = size->Width;
+    picture.ImageHeight = size->Height;
+  }
+  picture.WriteCopyAsJpeg = CopiedAsJpeg(task, picture.Resized);
+  if (picture.WriteCopyAsJpeg) {
+    picture.CopyWidth = picture.ImageWidth;
+    picture.CopyHeight = picture.ImageHeight;
+  }
+  if (plan.CopyImages) {
+    // The copy's record also holds the size it was written at.
+    TIndexRecord copy;
+    if (!UpToDate(CopyFile(plan, item, task, picture), &copy) ||
+        copy.Width != picture.ImageWidth || copy.Height != picture.ImageHeight)
+      return std::nullopt;
+  }
+  if (plan.Modern && !KnownModernFiles(plan, item, task, picture)) return std::nullopt;
+  return picture;
+}
+
+bool TGenerationRun::KnownModernFiles(const TRunPlan& plan, const TImageGalleryItem& item,
+                                      const TPictureTask& task, TPreparedPicture& picture) {
+  // A picture too small for a 2x thumbnail has no record of one: it is
+  // loaded again, which costs little for a small picture.
+  TIndexRecord twice;
+  if (!UpToDate(Thumb2xFile(plan, item, task, picture), &twice)) return false;
+  picture.HasThumb2x = true;
+  picture.Thumb2xWidth = twice.Width;
+  picture.Thumb2xHeight = twice.Height;
+  if ((IsWebCompatibleImage(task.FileName) || picture.WriteCopyAsJpeg) &&
+      NeedsDisplayCopy(picture.ImageWidth, picture.ImageHeight)) {
+    TIndexRecord display;
+    if (!UpToDate(DisplayFile(plan, item, task, picture), &display)) return false;
+    picture.HasDisplayCopy = true;
+    picture.DisplayWidth = display.Width;
+    picture.DisplayHeight = display.Height;
+  }
+  // The caption is read from the picture's file; it need not be decoded.
+  std::string bytes;
+  if (!ReadImageFileInto(task.FileName, bytes)) return false;
+  picture.Exif = ReadExifCaption(bytes);
   return true;
 }
 
 // The 2x thumbnail and the display copy are the pages' own, like the
 // thumbnail: replaced without asking.
-bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index,
+bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
                                              const TPreparedPicture& picture) {
   if (index < 0) return true;
   if (plan.Extras.size() < static_cast<std::size_t>(plan.Count))
@@ -505,26 +738,91 @@ bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index,
   extras.Taken = picture.Exif.Taken;
   extras.Camera = picture.Exif.Camera;
   if (picture.HasThumb2x) {
-    const std::string folder = plan.ThumbFolder + kThumb2xFolderName;
-    fs_.ForceFolders(folder);
-    if (!WriteEncodedJPEGGuarded(IncludeTrailingBackslash(folder) + item.ThumbName,
-                                 picture.Thumb2xJpeg, picture.Thumb2xWidth,
-                                 picture.Thumb2xHeight))
+    const TPictureFile file = Thumb2xFile(plan, item, task, picture);
+    fs_.ForceFolders(ExcludeTrailingDelimiters(FilePathOf(file.Path)));
+    if (PutPictureFile(file, false, [&] {
+          return WriteEncodedJPEGGuarded(file.Path, picture.Thumb2xJpeg, picture.Thumb2xWidth,
+                                         picture.Thumb2xHeight);
+        }) == TPut::Failed)
       return false;
     extras.HasThumb2x = true;
   }
   if (picture.HasDisplayCopy) {
-    const std::string folder =
-        (plan.ImageFolder.empty() ? plan.ThumbFolder : plan.ImageFolder) + kDisplayFolderName;
-    fs_.ForceFolders(folder);
-    const std::string name = FileNameOf(DisplayCopyURL(item, plan.Options), PathStyle::Posix);
-    if (!WriteEncodedJPEGGuarded(IncludeTrailingBackslash(folder) + name, picture.DisplayJpeg,
-                                 picture.DisplayWidth, picture.DisplayHeight))
+    const TPictureFile file = DisplayFile(plan, item, task, picture);
+    fs_.ForceFolders(ExcludeTrailingDelimiters(FilePathOf(file.Path)));
+    if (PutPictureFile(file, false, [&] {
+          return WriteEncodedJPEGGuarded(file.Path, picture.DisplayJpeg, picture.DisplayWidth,
+                                         picture.DisplayHeight);
+        }) == TPut::Failed)
       return false;
     extras.DisplayWidth = picture.DisplayWidth;
     extras.DisplayHeight = picture.DisplayHeight;
   }
   return true;
+}
+
+bool TGenerationRun::WriteGalleryText(TIndexKind kind, const std::string& path,
+                                      const std::string& text) {
+  // A text that is already there byte for byte is left alone, so that an
+  // upload tool sends only what changed.
+  const std::optional<TFileStamp> before = fs_.Stamp(path);
+  const std::optional<TIndexRecord> record = index_.Find(path);
+  if (before && before->Size == static_cast<std::int64_t>(text.size())) {
+    if (const std::optional<std::string> old = fs_.ReadFile(path); old && *old == text) {
+      if (record && record->Kind == kind && record->File == *before) {
+        index_.Keep(path);
+      } else {
+        TIndexRecord now;
+        now.Kind = kind;
+        now.Path = path;
+        now.File = *before;
+        index_.Record(now);
+      }
+      return true;
+    }
+  }
+  if (record) index_.Forget(path);
+  if (!WriteTextFileGuarded(path, text, true, true)) return false;
+  if (const std::optional<TFileStamp> written = fs_.Stamp(path)) {
+    TIndexRecord now;
+    now.Kind = kind;
+    now.Path = path;
+    now.File = *written;
+    index_.Record(now);
+  }
+  return true;
+}
+
+void TGenerationRun::SettleStaleFiles(const TRunPlan& plan) {
+  if (!index_.IsOpen()) return;
+  std::vector<std::string> stale = index_.NotWrittenThisRun();
+  if (stale.empty()) return;
+  // Never a picture of the list, whatever an index says.
+  std::vector<std::string> pictures;
+  for (int i = 0; i < plan.Count; ++i)
+    if (plan.List.IsImage(i)) pictures.push_back(plan.List.Items(i)->FileName);
+  auto isPicture = [&](const std::string& path) {
+    for (const std::string& picture : pictures)
+      if (FileNameOf(picture) == FileNameOf(path) && fs_.SameFile(picture, path)) return true;
+    return false;
+  };
+  for (const std::string& path : stale) {
+    const std::optional<TIndexRecord> record = index_.Find(path);
+    const std::optional<TFileStamp> onDisk = fs_.Stamp(path);
+    // Gone, changed by hand, or not the gallery's to remove: no longer the
+    // index's business.
+    if (!record || !onDisk || *onDisk != record->File ||
+        !StaysInside(path.substr(plan.OutputFolder.size())) || isPicture(path)) {
+      index_.Forget(path);
+      continue;
+    }
+    if (!plan.Params.RemoveStaleFiles) {
+      ++staleLeft_;
+    } else if (fs_.RemoveFile(path)) {
+      index_.Forget(path);
+      ++staleRemoved_;
+    }
+  }
 }
 
 bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
@@ -540,9 +838,10 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
         IsWebCompatibleImage(list.Items(i)->ImageName)) {
       const std::string path =
           plan.OutputFolder + "image" + std::to_string(list.Items(i)->Number) + ".html";
-      const std::string page = plan.Modern ? WriteModernImagePage(i, list, plan.Options, plan.Extras)
-                                           : WriteImagePage(i, list, plan.Options);
-      if (!WriteTextFileGuarded(path, page, true, true))
+      const std::string page = plan.Modern
+                                   ? WriteModernImagePage(i, list, plan.Options, plan.Extras)
+                                   : WriteImagePage(i, list, plan.Options);
+      if (!WriteGalleryText(TIndexKind::Page, path, page))
         return false;
     }
     // The bar counts every picture: one copied as it is gets no page of
@@ -569,8 +868,8 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
         plan.Modern
             ? WriteModernThumbPage(position, page, pageCount, plan.List, plan.Options, plan.Extras)
             : WriteThumbTablePage(position, page, pageCount, plan.List, plan.Options);
-    if (!WriteTextFileGuarded(plan.OutputFolder + "page" + std::to_string(page) + ".html", text,
-                              true, true))
+    if (!WriteGalleryText(TIndexKind::Page,
+                          plan.OutputFolder + "page" + std::to_string(page) + ".html", text))
       return false;
     Advance(TProgressBar::Pages);
     if (CheckPoint()) return false;
@@ -585,7 +884,7 @@ bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
   const std::string indexPath = plan.OutputFolder + (framed ? "pageindex.html" : "index.html");
   const std::string indexPage = plan.Modern ? WriteModernPageIndex(plan.List, plan.Options)
                                             : WritePageIndexPage(plan.List, plan.Options);
-  if (!WriteTextFileGuarded(indexPath, indexPage, true, true))
+  if (!WriteGalleryText(TIndexKind::Page, indexPath, indexPage))
     return false;
   galleryStartPage_ = indexPath;
   Advance(TProgressBar::Pages);
@@ -593,7 +892,7 @@ bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
   if (!framed) return true;
 
   const std::string framesetPath = plan.OutputFolder + "index.html";
-  if (!WriteTextFileGuarded(framesetPath, WriteFramesetPage(plan.Options), true, true))
+  if (!WriteGalleryText(TIndexKind::Page, framesetPath, WriteFramesetPage(plan.Options)))
     return false;
   galleryStartPage_ = framesetPath;
   Advance(TProgressBar::Pages);
@@ -603,14 +902,15 @@ bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
 bool TGenerationRun::WriteListAndOptions(TRunPlan& plan) {
   const std::string listText = SaveToText(plan.List, TListForm::Igl, DefaultGeneratorText());
   if (listText.empty() ||
-      !WriteTextFileGuarded(plan.OutputFolder + "ImageIndex.igl", listText, true, true))
+      !WriteGalleryText(TIndexKind::List, plan.OutputFolder + "ImageIndex.igl", listText))
     return false;
   std::string optionsText;
   return plan.Options.SaveToText(optionsText) &&
-         WriteTextFileGuarded(plan.OutputFolder + "GalleryOptions.gof", optionsText, true, true);
+         WriteGalleryText(TIndexKind::Options, plan.OutputFolder + "GalleryOptions.gof",
+                          optionsText);
 }
 
-bool TGenerationRun::RemoveLocationGuarded(const std::string& path, std::int64_t* size) {
+bool TGenerationRun::RemoveLocationGuarded(const std::string& path) {
   // Plain copies carry their picture's metadata; converted pictures and
   // thumbnails are written without any. A copy whose metadata cannot be
   // edited stays as it is, and the gallery check names it.
@@ -621,7 +921,6 @@ bool TGenerationRun::RemoveLocationGuarded(const std::string& path, std::int64_t
                static_cast<std::int64_t>(bytes->size()), path, TGuardKind::Text, true, true))
     return false;
   fs_.SetFileDate(path, date);
-  if (size) *size = fs_.FileSize(path);
   return true;
 }
 

@@ -5,6 +5,8 @@
 // GalleryOptions.gof, and for modern pages the files ModernPages.h names —
 // through a host (progress, check points, messages,
 // the overwrite question) and a file system that tests can make fail.
+// The gallery index in the output folder lets it leave alone every file
+// that is still what it would write, and tell the files earlier runs left.
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "generation/GalleryIndex.h"
 #include "generation/RunFileSystem.h"
 #include "generation/RunHost.h"
 
@@ -23,6 +26,7 @@ class Bitmap;
 class TGallerySet;
 class TImageGalleryList;
 struct TImageGalleryItem;
+struct TPictureTask;
 struct TPreparedPicture;
 
 // The standing answer to overwrite questions during one run.
@@ -47,6 +51,10 @@ struct TGenerationParams {
   // loop on the calling thread, 0 or less as many as there are cores. The
   // gallery is the same whatever the number.
   int Jobs = 0;
+  // At the end of a run, remove the files that the gallery index names and
+  // this run did not write: what earlier runs left that the gallery no
+  // longer uses. Nothing the index does not name is ever removed.
+  bool RemoveStaleFiles = false;
   // The folder that holds the modern pages' stylesheet and script (the
   // program's PageStyle/ data folder); used only for modern pages.
   std::string PageStyleFolder;
@@ -90,6 +98,15 @@ class TGenerationRun {
   const std::string& GalleryStartPage() const { return galleryStartPage_; }
   void SetGalleryStartPage(const std::string& path) { galleryStartPage_ = path; }
 
+  // How the last run found the gallery index of its folder (Unavailable
+  // when it wrote nothing).
+  TGalleryIndex::TOpened IndexState() const { return indexState_; }
+  // Files of earlier runs that the last run found unused: left in place, or
+  // removed (TGenerationParams::RemoveStaleFiles). Counted at the end of a
+  // finished run only.
+  int StaleFilesLeft() const { return staleLeft_; }
+  int StaleFilesRemoved() const { return staleRemoved_; }
+
   // The guarded writers: try once, and while the try failed, retry is on and
   // no abort is requested, tell a write error (abort) from a full disk (wait
   // paused, then try again). True when the last try succeeded.
@@ -118,9 +135,42 @@ class TGenerationRun {
   TFolders MakeFolders(TRunPlan& plan);
   bool CopyBackground(TRunPlan& plan);
   bool WritePictures(TRunPlan& plan);
-  bool WritePicture(TRunPlan& plan, TImageGalleryItem& item, const TPreparedPicture& picture);
-  bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPreparedPicture& picture);
+  bool WritePicture(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
+                    TPreparedPicture picture, bool known);
+  bool WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
+                 const TPreparedPicture& picture);
+  // The gallery index. Every picture file goes through PutPictureFile,
+  // every page and text file through WriteGalleryText.
+  struct TPictureFile;
+  enum class TPut { UpToDate, Written, Refused, Failed };
+  TPictureFile PictureFile(const TRunPlan& plan, const TPictureTask& task,
+                           const TPreparedPicture& picture, TIndexKind kind, std::string path,
+                           int width, int height) const;
+  TPictureFile ThumbnailFile(const TRunPlan& plan, const TImageGalleryItem& item,
+                             const TPictureTask& task, const TPreparedPicture& picture) const;
+  TPictureFile CopyFile(const TRunPlan& plan, const TImageGalleryItem& item,
+                        const TPictureTask& task, const TPreparedPicture& picture) const;
+  TPictureFile Thumb2xFile(const TRunPlan& plan, const TImageGalleryItem& item,
+                           const TPictureTask& task, const TPreparedPicture& picture) const;
+  TPictureFile DisplayFile(const TRunPlan& plan, const TImageGalleryItem& item,
+                           const TPictureTask& task, const TPreparedPicture& picture) const;
+  bool UpToDate(const TPictureFile& file, TIndexRecord* record = nullptr);
+  template <typename Write>
+  TPut PutPictureFile(const TPictureFile& file, bool ask, Write&& write);
+  // What the index knows of a picture whose files are all up to date, so
+  // that it need not be loaded; nullopt when something must be made.
+  std::optional<TPreparedPicture> KnownPicture(const TRunPlan& plan,
+                                               const TImageGalleryItem& item,
+                                               const TPictureTask& task);
+  bool KnownModernFiles(const TRunPlan& plan, const TImageGalleryItem& item,
+                        const TPictureTask& task, TPreparedPicture& picture);
+  // Modern pages: the 2x thumbnail and the display copy of a picture, and
+  // the stylesheet and script.
+  bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
+                               const TPreparedPicture& picture);
   bool CopyPageStyleFiles(TRunPlan& plan);
+  bool WriteGalleryText(TIndexKind kind, const std::string& path, const std::string& text);
+  void SettleStaleFiles(const TRunPlan& plan);
   bool WriteImagePages(TRunPlan& plan);
   bool WriteTablePages(TRunPlan& plan);
   bool WriteIndexAndFrameset(TRunPlan& plan);
@@ -128,7 +178,7 @@ class TGenerationRun {
   bool WriteEncodedJPEGGuarded(const std::string& path, const std::optional<std::string>& bytes,
                                int width, int height);
   // Rewrites a plain copy without its location; size gets its new size.
-  bool RemoveLocationGuarded(const std::string& path, std::int64_t* size = nullptr);
+  bool RemoveLocationGuarded(const std::string& path);
   void ShowWriteError();
   // Lets events run, waits while paused; true when the run must stop.
   bool CheckPoint();
@@ -147,6 +197,9 @@ class TGenerationRun {
   std::string galleryStartPage_;
   int thumbPosition_ = 0, thumbMaximum_ = 100;
   int pagePosition_ = 0, pageMaximum_ = 100;
+  TGalleryIndex index_;
+  TGalleryIndex::TOpened indexState_ = TGalleryIndex::TOpened::Unavailable;
+  int staleLeft_ = 0, staleRemoved_ = 0;
 };
 
 // Bytes the bitmap takes as an uncompressed BMP stream: the room a JPEG of

@@ -8,12 +8,61 @@
 #include "gallery/GallerySet.h"
 #include "html/ModernPages.h"
 #include "generation/Thumbnail.h"
+#include "imaging/Colors.h"
 #include "imaging/ImageKind.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/ImagingVersion.h"
 #include "imaging/JpegWriter.h"
 #include "imaging/Resample.h"
 
 namespace zelvora {
+
+std::optional<TPixelSize> ReducedSize(int width, int height, const TGallerySet& options) {
+  // Reduced only when the copies are ours to change.
+  if (!options.Image_LimitWebPageImageSize || !options.Image_ResizeSrcImages ||
+      options.KeepLocationOfImages)
+    return std::nullopt;
+  if (width <= options.Image_MaxWidth && height <= options.Image_MaxHeight) return std::nullopt;
+  return FitSize(width, height, options.Image_MaxWidth, options.Image_MaxHeight);
+}
+
+std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
+  const std::string code = "code " + std::to_string(kImagingCodeVersion) + "." +
+                           std::to_string(kPictureCodeVersion);
+  auto number = [](const char* key, long long value) {
+    return std::string(";") + key + "=" + std::to_string(value);
+  };
+  switch (kind) {
+    case TIndexKind::Thumbnail:
+    case TIndexKind::Thumbnail2x:
+      return code + (kind == TIndexKind::Thumbnail2x ? ";2x" : "") +
+             number("width", options.Thumb_MaxWidth) +
+             number("height", options.Thumb_MaxHeight) +
+             number("frame", options.Thumb_Effects_ContrastFrame) +
+             number("shadow", options.Thumb_Effects_Shadow) +
+             number("density", options.Thumb_Effects_ShadowDensity) +
+             number("background", ColorRGB(options.HTMLPage_BGColor)) +
+             number("quality", options.Thumb_JPEGQuality);
+    case TIndexKind::Converted:
+      return code + number("quality", options.Image_JPEGQuality);
+    case TIndexKind::DisplayCopy:
+      // Made from the published picture, so its limits shape it too.
+      return code + std::string(";style=") + std::string(PageStyleName(options.PageStyle)) +
+             number("quality", std::min(options.Image_JPEGQuality, kDisplayCopyQuality)) +
+             number("long side", kDisplayLongSide) +
+             number("limit", options.Image_LimitWebPageImageSize) +
+             number("resize", options.Image_ResizeSrcImages) +
+             number("max width", options.Image_MaxWidth) +
+             number("max height", options.Image_MaxHeight);
+    case TIndexKind::Reduced:
+      return code + number("quality", options.Image_JPEGQuality) +
+             number("max width", options.Image_MaxWidth) +
+             number("max height", options.Image_MaxHeight);
+    default:
+      // The picture's own bytes, less its location when that is asked for.
+      return options.Image_RemoveLocation ? "as is;no location" : "as is";
+  }
+}
 
 namespace {
 
@@ -68,25 +117,19 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
     result.ThumbJpeg = EncodeBitmapAsJPEG(*thumb, options.Thumb_JPEGQuality, true);
     result.ThumbWidth = thumb->Width();
     result.ThumbHeight = thumb->Height();
-    result.ImageWidth = picture.Width();
-    result.ImageHeight = picture.Height();
+    result.LoadedWidth = result.ImageWidth = picture.Width();
+    result.LoadedHeight = result.ImageHeight = picture.Height();
     thumb.reset();
 
-    // Large pictures: reduced only when the copies are ours to change.
     const Bitmap* published = &picture;
     Bitmap reduced;
-    if (options.Image_LimitWebPageImageSize &&
-        !(picture.Width() <= options.Image_MaxWidth &&
-          picture.Height() <= options.Image_MaxHeight)) {
-      const TPixelSize size = FitSize(picture.Width(), picture.Height(), options.Image_MaxWidth,
-                                      options.Image_MaxHeight);
-      if (options.Image_ResizeSrcImages && !options.KeepLocationOfImages &&
-          ResampleExact(&picture, &reduced, size.Width, size.Height)) {
-        published = &reduced;
-        result.ImageWidth = reduced.Width();
-        result.ImageHeight = reduced.Height();
-        result.Resized = true;
-      }
+    if (const std::optional<TPixelSize> size =
+            ReducedSize(picture.Width(), picture.Height(), options);
+        size && ResampleExact(&picture, &reduced, size->Width, size->Height)) {
+      published = &reduced;
+      result.ImageWidth = reduced.Width();
+      result.ImageHeight = reduced.Height();
+      result.Resized = true;
     }
 
     result.WriteCopyAsJpeg = CopiedAsJpeg(task, result.Resized);

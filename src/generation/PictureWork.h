@@ -8,12 +8,20 @@
 #include <optional>
 #include <string>
 
+#include "generation/GalleryIndex.h"
+#include "generation/Thumbnail.h"
 #include "imaging/Bitmap.h"
 #include "imaging/ExifCaption.h"
 
 namespace zelvora {
 
 class TGallerySet;
+
+// Raised whenever a change to the resamplers, the thumbnail decoration or
+// the JPEG writer changes the bytes of a picture file made from the same
+// decoded picture (the decoders have kImagingCodeVersion): every file an
+// earlier version made is then made again.
+inline constexpr int kPictureCodeVersion = 1;
 
 // One picture entry as the run hands it to the work: copied out of the list,
 // so that workers never touch the list the run goes on filling.
@@ -23,6 +31,9 @@ struct TPictureTask {
   bool Load = false;       // the file existed when the names were prepared
   bool CopyImages = false;     // copies go into the image folder
   bool ConvertToJPEG = false;  // pictures browsers cannot show are converted
+  // The picture file as it was before it was read; what the gallery index
+  // records of the files made from it.
+  std::optional<TFileStamp> SourceStamp;
 };
 
 // What the work found and made. Nothing here has been written yet.
@@ -30,6 +41,7 @@ struct TPreparedPicture {
   // Loaded and scaled; false for an unreadable or empty picture, which gets
   // no thumbnail and no copy.
   bool HasThumbnail = false;
+  int LoadedWidth = 0, LoadedHeight = 0;  // the picture as loaded
   int ImageWidth = 0, ImageHeight = 0;  // the picture as published (reduced or not)
   int ThumbWidth = 0, ThumbHeight = 0;  // the decorated thumbnail
   std::optional<std::string> ThumbJpeg;  // nullopt when encoding failed
@@ -59,6 +71,14 @@ struct TPictureWorkspace {
   std::string FileBytes;
   Bitmap Picture;
 };
+
+// The size a loaded picture of width x height is reduced to before it is
+// published; nullopt when it is published as it is.
+std::optional<TPixelSize> ReducedSize(int width, int height, const TGallerySet& options);
+
+// Every option and parameter that shapes a picture file of this kind, as
+// one text: files made from the same picture with equal texts are equal.
+std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options);
 
 // Whether the copy of this picture is written as JPEG rather than copied.
 bool CopiedAsJpeg(const TPictureTask& task, bool resized);

@@ -1,5 +1,7 @@
 #include "generation/RunFileSystem.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -17,7 +19,7 @@ std::string ExistingFolderFor(const std::string& path) {
   return folder.empty() ? std::string(1, PathSeparator()) : folder;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool IsSameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec) &&
          !ec;
@@ -46,7 +48,7 @@ bool TRealFileSystem::WriteFile(const std::string& path, std::string_view bytes)
 bool TRealFileSystem::CopyFile(const std::string& source, const std::string& target) {
   // Copying a file onto itself would truncate it: the picture already is
   // where it should be.
-  if (SameFile(source, target)) return true;
+  if (IsSameFile(source, target)) return true;
   return CopyFileWithDate(source, target);
 }
 
@@ -62,6 +64,27 @@ std::int64_t TRealFileSystem::FreeSpace(const std::string& path) {
 
 std::string TRealFileSystem::VolumeOf(const std::string& path) {
   return RootOf(ExistingFolderFor(path));
+}
+
+std::optional<TFileStamp> TRealFileSystem::Stamp(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return TFileStamp{static_cast<std::int64_t>(info.st_size),
+                    static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                        info.st_mtim.tv_nsec};
+}
+
+std::optional<std::string> TRealFileSystem::ReadFile(const std::string& path) {
+  return ReadTextFile(path);
+}
+
+bool TRealFileSystem::RemoveFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::remove(std::filesystem::path(path), ec) && !ec;
+}
+
+bool TRealFileSystem::SameFile(const std::string& a, const std::string& b) {
+  return IsSameFile(a, b);
 }
 
 }  // namespace zelvora

@@ -4,12 +4,21 @@
 // full disk until space is freed, or fails a copy.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "util/DateValue.h"
 
 namespace zelvora {
+
+// A file as the directory entry describes it: enough to tell whether it is
+// still the file that was written.
+struct TFileStamp {
+  std::int64_t Size = 0;
+  std::int64_t ModifiedNs = 0;  // modification time, nanoseconds since 1970
+  friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
 
 class IRunFileSystem {
  public:
@@ -32,6 +41,13 @@ class IRunFileSystem {
   virtual std::int64_t FreeSpace(const std::string& path) = 0;
   // The drive or mount point that holds path, as the disk-full message names it.
   virtual std::string VolumeOf(const std::string& path) = 0;
+  // Size and modification time of a regular file; nullopt when there is none.
+  virtual std::optional<TFileStamp> Stamp(const std::string& path) = 0;
+  // The whole file; nullopt when it cannot be read.
+  virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Whether both paths name one existing file.
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 };
 
 // The platform's file system.
@@ -46,6 +62,10 @@ class TRealFileSystem : public IRunFileSystem {
   std::int64_t FileSize(const std::string& path) override;
   std::int64_t FreeSpace(const std::string& path) override;
   std::string VolumeOf(const std::string& path) override;
+  std::optional<TFileStamp> Stamp(const std::string& path) override;
+  std::optional<std::string> ReadFile(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
 };
 
 }  // namespace zelvora

@@ -15,6 +15,7 @@ class TQuietRunHost : public IRunHost {
   std::vector<TRunMessage> Kinds;
   std::function<void(bool waiting)> OnEvents;
   TOverwriteReply OverwriteReply = TOverwriteReply::Closed;
+  int Asked = 0;
 
   void SetProgress(TProgressBar, int, int) override {}
   void ProcessEvents(bool waiting) override {
@@ -26,6 +27,7 @@ class TQuietRunHost : public IRunHost {
   }
   TOverwriteReply AskOverwrite(const std::string&, const std::string&,
                                const std::string&) override {
+    ++Asked;
     return OverwriteReply;
   }
 };

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "generation/GalleryIndex.h"
+
 namespace zelvora::test {
 
 TempDir::TempDir() {
@@ -75,6 +77,24 @@ bool TagGpsWithExiftool(const std::string& path, const std::string& extra) {
 std::string ZelvoraMakePath() {
   const char* buildDir = std::getenv("ZELVORA_BUILD_DIR");
   return std::string(buildDir ? buildDir : ".") + "/zelvora-make";
+}
+
+bool IsGalleryIndexName(std::string_view name) {
+  return name.starts_with(TGalleryIndex::kFileName);
+}
+
+std::map<std::string, std::string> GalleryFilesBelow(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && !IsGalleryIndexName(entry.path().filename().string()))
+      files[std::filesystem::relative(entry.path(), folder).string()] =
+          ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+void RemoveGalleryIndex(const std::string& folder) {
+  std::filesystem::remove(std::filesystem::path(folder) / TGalleryIndex::kFileName);
 }
 
 }  // namespace zelvora::test

@@ -2,6 +2,7 @@
 // Helpers shared by the unit tests.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,14 @@ std::string ShellQuote(std::string_view text);
 bool TagGpsWithExiftool(const std::string& path, const std::string& extra = {});
 // The built zelvora-make (ZELVORA_BUILD_DIR names the build folder).
 std::string ZelvoraMakePath();
+// Whether the name is the gallery index or one of its side files: no file
+// of the gallery itself.
+bool IsGalleryIndexName(std::string_view name);
+// Every file of the gallery below folder with its bytes, by its path
+// relative to folder.
+std::map<std::string, std::string> GalleryFilesBelow(const std::string& folder);
+// Removes the gallery index of folder: the folder then holds a gallery of
+// an older version.
+void RemoveGalleryIndex(const std::string& folder);
 
 }  // namespace zelvora::test

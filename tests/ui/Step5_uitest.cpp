@@ -120,7 +120,7 @@ void CompareGalleries(const std::string& wizard, const std::string& cli) {
   auto filesBelow = [](const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-      if (entry.is_regular_file())
+      if (entry.is_regular_file() && !test::IsGalleryIndexName(entry.path().filename().string()))
         names.insert(std::filesystem::relative(entry.path(), folder).string());
     return names;
   };
@@ -223,6 +223,34 @@ class Step5Test : public QObject {
       }));
       QTest::mouseClick(show, Qt::LeftButton);
       QCOMPARE(listed, QStringLiteral("images/b.jpg: the picture carries a GPS position"));
+    }
+  }
+
+  // c leaves the list: its thumbnail, copy and page are left and told, or
+  // removed when step 4's box says so.
+  void FilesOfEarlierRunsAreToldOrRemovedAsStepFourSays() {
+    TStep5Window w;
+    QSignalSpy finished(w.page, &TStep5Page::RunFinished);
+    auto* told = w.window.findChild<QLabel*>(QStringLiteral("StaleFilesLabel"));
+    const QString left =
+        QStringLiteral("Files of earlier runs that the gallery no longer uses, left in the "
+                       "output folder: 3");
+    for (const bool remove : {false, false, true}) {
+      w.fixture.Store().WriteBool(kOptionsKeyPath, kRemoveStaleFilesKey, remove);
+      w.window.GoToStep(4, false);
+      w.window.GoToStep(5, false);
+      w.Click();
+      QCOMPARE(w.WaitForEnd(finished), TRunOutcome::Done);
+      if (w.window.List().Count() == 3) {
+        QVERIFY(told->isHidden());
+        w.window.List().Delete(2);
+      } else if (!remove) {
+        QCOMPARE(told->text(), left);
+      } else {
+        QCOMPARE(told->text(), QStringLiteral(
+            "Files of earlier runs that the gallery no longer uses, removed: 3"));
+        QVERIFY(!w.Exists("thumbnails/c_thumb.jpg"));
+      }
     }
   }
 

@@ -260,6 +260,18 @@ class Steps24Test : public QObject {
     QCOMPARE(box->count(), 7);
   }
 
+  void RemovingStaleFilesIsOffByDefaultAndRemembered() {
+    test::TWizardFixture fixture;
+    QCheckBox* box = fixture.Window().Step4()->RemoveStaleFilesBox();
+    QVERIFY(!box->isChecked());
+    QCOMPARE(box->text(),
+             QStringLiteral("Remove files of earlier runs that the gallery no longer uses"));
+    Click(box);
+    QVERIFY(fixture.Store().ReadBool(kOptionsKeyPath, kRemoveStaleFilesKey, false));
+    fixture.CloseWindow();
+    QVERIFY(fixture.Window().Step4()->RemoveStaleFilesBox()->isChecked());
+  }
+
   // The drop-down feeds the option set, is remembered at once and comes
   // back at the next start; an imported option set puts it back.
   void PageStyleIsChosenRememberedAndShownBack() {

@@ -62,6 +62,9 @@ TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
   connect(ui_->RemoveLocationCheckBox, &QCheckBox::toggled, this, [this](bool on) {
     context_.store.WriteBool(kOptionsKeyPath, "Image_RemoveLocation", on);
   });
+  connect(ui_->RemoveStaleFilesCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    context_.store.WriteBool(kOptionsKeyPath, kRemoveStaleFilesKey, on);
+  });
   connect(ui_->Button2, &QPushButton::clicked, this, &TStep4Page::OnBrowseClick);
   connect(ui_->OutputFolderNameEdit, &QComboBox::activated, this,
           [this](int index) { MoveToTop(ui_->OutputFolderNameEdit, index); });
@@ -80,6 +83,7 @@ QCheckBox* TStep4Page::ConvertBox() const { return ui_->ConvertWebIncompatibleTo
 QCheckBox* TStep4Page::RenameBox() const { return ui_->AutoRenameSrcImagesCheckBox; }
 QCheckBox* TStep4Page::KeepLocationBox() const { return ui_->KeepLocationOfImagesCheckBox; }
 QCheckBox* TStep4Page::RemoveLocationBox() const { return ui_->RemoveLocationCheckBox; }
+QCheckBox* TStep4Page::RemoveStaleFilesBox() const { return ui_->RemoveStaleFilesCheckBox; }
 TUsefulLabel* TStep4Page::HowToLabel() const { return ui_->UsefulLabel1; }
 bool TStep4Page::CopySourceImages() const { return ui_->CopySrcImagesCheckBox->isChecked(); }
 
@@ -230,6 +234,8 @@ void TStep4Page::LoadStartupSetting(int step) {
       removeLocation->setChecked(
           store.ReadBool(kOptionsKeyPath, "Image_RemoveLocation", removeLocation->isChecked()));
       context_.options.Image_RemoveLocation = removeLocation->isChecked();
+      ui_->RemoveStaleFilesCheckBox->setChecked(
+          store.ReadBool(kOptionsKeyPath, kRemoveStaleFilesKey, false));
       break;
     }
     case 8: {

@@ -1,7 +1,8 @@
 #pragma once
 // Step 4 of the wizard: the output folder with its history and Browse, and
 // the four boxes of what happens to the pictures (copy, convert, rename,
-// keep in place) with their interlocks and the renaming mask.
+// keep in place) with their interlocks and the renaming mask, and whether
+// files of earlier runs that the gallery no longer uses are removed.
 
 #include <memory>
 #include <optional>
@@ -18,6 +19,10 @@ class QComboBox;
 namespace zelvora {
 
 class TUsefulLabel;
+
+// The settings-store value (under the options key) of the step 4 box
+// "Remove files of earlier runs...", which the run reads.
+inline constexpr const char* kRemoveStaleFilesKey = "RemoveStaleFiles";
 
 class TStep4Page : public TStepPage {
   Q_OBJECT
@@ -40,6 +45,7 @@ class TStep4Page : public TStepPage {
   QCheckBox* RenameBox() const;
   QCheckBox* KeepLocationBox() const;
   QCheckBox* RemoveLocationBox() const;
+  QCheckBox* RemoveStaleFilesBox() const;
   TUsefulLabel* HowToLabel() const;
 
  private:

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -14,10 +15,13 @@
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
 #include "app/steps/BuddyNames.h"
+#include "app/steps/Step4Page.h"
 #include "gallery/GallerySet.h"
-#include "html/ModernPages.h"
 #include "gallery/ImageGalleryList.h"
+#include "html/ModernPages.h"
 #include "publish/LocationSummary.h"
+#include "settings/SettingsTable.h"
+#include "settings/UsefulRegistry.h"
 #include "texts/InterfaceTexts.h"
 #include "ui_Step5Page.h"
 #include "util/PathUtils.h"
@@ -30,6 +34,11 @@ TStep5Page::TStep5Page(TWizardContext& context, QWidget* parent)
       openPage_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
   ui_->setupUi(this);
   NameBuddiesAfterLabels(this);
+  staleFilesLabel_ = new QLabel(this);
+  staleFilesLabel_->setObjectName("StaleFilesLabel");
+  staleFilesLabel_->setWordWrap(true);
+  staleFilesLabel_->hide();
+  ui_->Step5BodyLayout->addWidget(staleFilesLabel_);
   controller_ = std::make_unique<TRunController>(context_.dialogs, this);
   connect(controller_.get(), &TRunController::ProgressChanged, this, &TStep5Page::ShowProgress);
   connect(controller_.get(), &TRunController::RunStateChanged, this, &TStep5Page::ShowRunState);
@@ -59,6 +68,8 @@ void TStep5Page::OnCreateGalleryClick() {
   params.BackgroundImagePath = frame.BackgroundImagePath();
   params.CopySourceImages = frame.CopySourceImages();
   params.UseBackgroundImage = !params.BackgroundImagePath.empty();
+  params.RemoveStaleFiles = context_.store.ReadBool(kOptionsKeyPath, kRemoveStaleFilesKey, false);
+  ShowStaleFiles(false);
   params.PageStyleFolder = context_.programFolder + kPageStyleDataFolder;
   controller_->Start(context_.list, context_.options, params);
 }
@@ -153,6 +164,7 @@ void TStep5Page::EndRun(TRunOutcome outcome) {
     frame.SetNextButtonMode(TNextMode::Create);
     ResetProgress();
   }
+  ShowStaleFiles(outcome == TRunOutcome::Done);
   frame.SetPrevEnabled(true);
   frame.SetNextEnabled(true);
   frame.SetAbortVisible(false);
@@ -238,6 +250,20 @@ void TStep5Page::ShowProblems() {
   layout->addWidget(buttons);
   dialog.resize(720, 360);
   context_.dialogs.ExecDialog(dialog);
+}
+
+void TStep5Page::ShowStaleFiles(bool done) {
+  const int left = done ? controller_->StaleFilesLeft() : 0;
+  const int removed = done ? controller_->StaleFilesRemoved() : 0;
+  QString text;
+  if (removed > 0)
+    text = ToQString(InterfaceText(TextId::StaleFilesRemoved) + " " + std::to_string(removed));
+  if (left > 0) {
+    if (!text.isEmpty()) text += "\n";
+    text += ToQString(InterfaceText(TextId::StaleFilesLeft) + " " + std::to_string(left));
+  }
+  staleFilesLabel_->setText(text);
+  staleFilesLabel_->setVisible(!text.isEmpty());
 }
 
 }  // namespace zelvora

@@ -12,6 +12,8 @@
 #include "app/steps/StepPage.h"
 #include "generation/GenerationRun.h"
 
+class QLabel;
+
 namespace Ui {
 class Step5Page;
 }
@@ -71,8 +73,11 @@ class TStep5Page : public TStepPage {
   void ShowCheckResult(const TGalleryCheckResult& result, int picturesWithGps);
   void ClearCheckResult();
   void ShowProblems();
+  // What the finished run did with files of earlier runs; hidden when none.
+  void ShowStaleFiles(bool done);
 
   std::unique_ptr<Ui::Step5Page> ui_;
+  QLabel* staleFilesLabel_ = nullptr;
   std::unique_ptr<TRunController> controller_;
   std::unique_ptr<TGalleryCheckRunner> checker_;
   std::vector<std::string> problemLines_;

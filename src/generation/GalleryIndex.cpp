@@ -1,0 +1,308 @@
+#include "generation/GalleryIndex.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "util/PathUtils.h"
+
+namespace zelvora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marks the file as ours ("Zelv"), and the layout of its table.
+constexpr int kApplicationId = 0x5A656C76;
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kSchema =
+    "CREATE TABLE files ("
+    " path TEXT PRIMARY KEY,"
+    " kind TEXT NOT NULL,"
+    " size INTEGER NOT NULL,"
+    " modified_ns INTEGER NOT NULL,"
+    " source TEXT NOT NULL,"
+    " source_size INTEGER NOT NULL,"
+    " source_modified_ns INTEGER NOT NULL,"
+    " fingerprint TEXT NOT NULL,"
+    " width INTEGER NOT NULL,"
+    " height INTEGER NOT NULL,"
+    " source_width INTEGER NOT NULL,"
+    " source_height INTEGER NOT NULL"
+    ") WITHOUT ROWID";
+
+// Kinds are stored by name, so that the file reads plainly and a kind added
+// later never changes the meaning of an old record.
+constexpr std::array<std::pair<TIndexKind, const char*>, 11> kKindNames = {{
+    {TIndexKind::Thumbnail, "thumbnail"},
+    {TIndexKind::Thumbnail2x, "thumbnail 2x"},
+    {TIndexKind::Copy, "copy"},
+    {TIndexKind::Converted, "converted"},
+    {TIndexKind::Reduced, "reduced"},
+    {TIndexKind::DisplayCopy, "display copy"},
+    {TIndexKind::Background, "background"},
+    {TIndexKind::Page, "page"},
+    {TIndexKind::List, "list"},
+    {TIndexKind::Options, "options"},
+    {TIndexKind::Support, "support"},
+}};
+
+const char* KindName(TIndexKind kind) {
+  for (const auto& [k, name] : kKindNames)
+    if (k == kind) return name;
+  return "";
+}
+
+std::optional<TIndexKind> KindNamed(std::string_view text) {
+  for (const auto& [k, name] : kKindNames)
+    if (text == name) return k;
+  return std::nullopt;
+}
+
+// A prepared statement that is finalized on every path.
+class TStatement {
+ public:
+  TStatement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) statement_ = nullptr;
+  }
+  ~TStatement() { sqlite3_finalize(statement_); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+
+  explicit operator bool() const { return statement_ != nullptr; }
+  sqlite3_stmt* get() const { return statement_; }
+  void Bind(int index, const std::string& text) {
+    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+  }
+  void Bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+  std::string Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                : std::string();
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// One integer from a pragma; nullopt when it cannot be read (not a
+// database at all, or damaged).
+std::optional<std::int64_t> PragmaValue(sqlite3* db, const char* sql) {
+  TStatement statement(db, sql);
+  if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  return statement.Int(0);
+}
+
+bool IsBusy(int code) {
+  code &= 0xFF;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CANTOPEN ||
+         code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_IOERR ||
+         code == SQLITE_FULL;
+}
+
+void RemoveQuietly(const std::string& path) {
+  std::error_code ec;
+  fs::remove(fs::path(path), ec);
+}
+
+}  // namespace
+
+TGalleryIndex::~TGalleryIndex() { Close(); }
+
+void TGalleryIndex::Close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+bool TGalleryIndex::IsOpen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return db_ != nullptr;
+}
+
+void TGalleryIndex::Fail() {
+  // A write the index could not take leaves it as it was before that
+  // write; the run goes on without it and makes what it cannot vouch for.
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+bool TGalleryIndex::Execute(const char* sql) {
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder) {
+  Close();
+  std::lock_guard<std::mutex> lock(mutex_);
+  folder_ = IncludeTrailingBackslash(galleryFolder);
+  touched_.clear();
+  const std::string file = folder_ + std::string(kFileName);
+  const TOpened opened = OpenFile(file);
+  if (opened != TOpened::SetAside) return opened;
+
+  // Not an index this program can read: kept for a look, never trusted.
+  std::error_code ec;
+  fs::rename(fs::path(file), fs::path(file + std::string(kSetAsideSuffix)), ec);
+  if (ec) return TOpened::Unavailable;
+  RemoveQuietly(file + "-wal");
+  RemoveQuietly(file + "-shm");
+  return OpenFile(file) == TOpened::Created ? TOpened::SetAside : TOpened::Unavailable;
+}
+
+TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file) {
+  std::error_code ec;
+  const bool existed = fs::exists(fs::path(file), ec);
+  int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+  auto give_up = [&](TOpened result) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return result;
+  };
+  if (code != SQLITE_OK) return give_up(IsBusy(code) ? TOpened::Unavailable : TOpened::SetAside);
+  sqlite3_extended_result_codes(db_, 1);
+  // One run at a time holds the index; no shared-memory file beside it.
+  // The write-ahead log with NORMAL sync keeps every committed record
+  // through a crash of the program, and the file whole through a power cut.
+  if (!Execute("PRAGMA locking_mode=EXCLUSIVE")) return give_up(TOpened::Unavailable);
+  const std::optional<std::int64_t> application = PragmaValue(db_, "PRAGMA application_id");
+  const std::optional<std::int64_t> version = PragmaValue(db_, "PRAGMA user_version");
+  const std::optional<std::int64_t> tables =
+      PragmaValue(db_, "SELECT count(*) FROM sqlite_master");
+  if (!application || !version || !tables) {
+    code = sqlite3_errcode(db_);
+    return give_up(IsBusy(code) ? TOpened::Unavailable : TOpened::SetAside);
+  }
+  const bool empty = *application == 0 && *version == 0 && *tables == 0;
+  if (!empty) {
+    if (*application != kApplicationId || *version != kSchemaVersion)
+      return give_up(TOpened::SetAside);
+    TStatement check(db_, "PRAGMA quick_check");
+    if (!check || sqlite3_step(check.get()) != SQLITE_ROW || check.Text(0) != "ok")
+      return give_up(TOpened::SetAside);
+  }
+  if (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL"))
+    return give_up(TOpened::Unavailable);
+  if (empty) {
+    const std::string setup = std::string("BEGIN; ") + kSchema +
+                              "; PRAGMA application_id=" + std::to_string(kApplicationId) +
+                              "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                              "; COMMIT;";
+    if (!Execute(setup.c_str())) return give_up(TOpened::Unavailable);
+    return TOpened::Created;
+  }
+  return existed ? TOpened::Found : TOpened::Created;
+}
+
+std::string TGalleryIndex::Relative(const std::string& path) const {
+  if (folder_.empty() || path.size() <= folder_.size() || path.compare(0, folder_.size(), folder_))
+    return {};
+  return path.substr(folder_.size());
+}
+
+std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string relative = Relative(path);
+  if (!db_ || relative.empty()) return std::nullopt;
+  TStatement statement(db_,
+                       "SELECT kind, size, modified_ns, source, source_size, source_modified_ns,"
+                       " fingerprint, width, height, source_width, source_height"
+                       " FROM files WHERE path = ?1");
+  if (!statement) return std::nullopt;
+  statement.Bind(1, relative);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  const std::optional<TIndexKind> kind = KindNamed(statement.Text(0));
+  if (!kind) return std::nullopt;
+  TIndexRecord record;
+  record.Kind = *kind;
+  record.Path = path;
+  record.File = {statement.Int(1), statement.Int(2)};
+  record.Source = statement.Text(3);
+  record.SourceStamp = {statement.Int(4), statement.Int(5)};
+  record.Fingerprint = statement.Text(6);
+  record.Width = static_cast<int>(statement.Int(7));
+  record.Height = static_cast<int>(statement.Int(8));
+  record.SourceWidth = static_cast<int>(statement.Int(9));
+  record.SourceHeight = static_cast<int>(statement.Int(10));
+  return record;
+}
+
+bool TGalleryIndex::Record(const TIndexRecord& record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string relative = Relative(record.Path);
+  if (!db_ || relative.empty()) return false;
+  // One statement is one transaction: the record is there whole or not at all.
+  TStatement statement(db_,
+                       "INSERT OR REPLACE INTO files (path, kind, size, modified_ns, source,"
+                       " source_size, source_modified_ns, fingerprint, width, height,"
+                       " source_width, source_height)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+  if (!statement) {
+    Fail();
+    return false;
+  }
+  statement.Bind(1, relative);
+  statement.Bind(2, std::string(KindName(record.Kind)));
+  statement.Bind(3, record.File.Size);
+  statement.Bind(4, record.File.ModifiedNs);
+  statement.Bind(5, record.Source);
+  statement.Bind(6, record.SourceStamp.Size);
+  statement.Bind(7, record.SourceStamp.ModifiedNs);
+  statement.Bind(8, record.Fingerprint);
+  statement.Bind(9, std::int64_t{record.Width});
+  statement.Bind(10, std::int64_t{record.Height});
+  statement.Bind(11, std::int64_t{record.SourceWidth});
+  statement.Bind(12, std::int64_t{record.SourceHeight});
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    Fail();
+    return false;
+  }
+  touched_.insert(relative);
+  return true;
+}
+
+bool TGalleryIndex::Forget(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string relative = Relative(path);
+  if (!db_ || relative.empty()) return false;
+  TStatement statement(db_, "DELETE FROM files WHERE path = ?1");
+  if (!statement) {
+    Fail();
+    return false;
+  }
+  statement.Bind(1, relative);
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    Fail();
+    return false;
+  }
+  touched_.erase(relative);
+  return true;
+}
+
+void TGalleryIndex::Keep(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string relative = Relative(path);
+  if (!relative.empty()) touched_.insert(relative);
+}
+
+std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> paths;
+  if (!db_) return paths;
+  TStatement statement(db_, "SELECT path FROM files ORDER BY path");
+  if (!statement) return paths;
+  while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+    const std::string relative = statement.Text(0);
+    if (!touched_.count(relative)) paths.push_back(folder_ + relative);
+  }
+  return paths;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,102 @@
+#pragma once
+// The gallery index: what earlier runs wrote into a gallery folder, kept in
+// one SQLite file there, so that a run can leave alone a file that is still
+// what it would write, resume after a stop, and tell the files that the
+// gallery no longer uses.
+//
+// Every file is recorded by one statement of its own as soon as it is whole,
+// so an index left by a stopped, killed or disk-full run names only files
+// that are whole. Paths are kept relative to the gallery folder; a path
+// outside it is never recorded. Safe to use from several threads.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generation/RunFileSystem.h"
+
+struct sqlite3;
+
+namespace zelvora {
+
+// What a recorded file is; a file is up to date only as the same kind.
+enum class TIndexKind {
+  Thumbnail,
+  Thumbnail2x,  // the thumbnail at twice the size, for sharp screens
+  Copy,         // the picture's own bytes
+  Converted,    // a picture browsers cannot show, written as JPEG
+  Reduced,      // a large picture written smaller as JPEG
+  DisplayCopy,  // a copy for the page, beside the published picture
+  Background,   // the page background picture
+  Page,
+  List,         // ImageIndex.igl
+  Options,      // GalleryOptions.gof
+  Support,      // a stylesheet or script the pages load
+};
+
+struct TIndexRecord {
+  TIndexKind Kind = TIndexKind::Page;
+  std::string Path;  // full path, inside the gallery folder
+  TFileStamp File;   // as written
+  // Picture files: the picture they are made of, the options that shaped
+  // them, and the sizes the pages need without loading the picture.
+  std::string Source;
+  TFileStamp SourceStamp;
+  std::string Fingerprint;
+  int Width = 0, Height = 0;              // the file's picture
+  int SourceWidth = 0, SourceHeight = 0;  // the picture as loaded
+};
+
+class TGalleryIndex {
+ public:
+  static constexpr std::string_view kFileName = ".zelvora-index.sqlite";
+  static constexpr std::string_view kSetAsideSuffix = ".damaged";
+
+  enum class TOpened {
+    Found,        // the folder's index, as an earlier run left it
+    Created,      // there was none
+    SetAside,     // the file there was damaged, foreign or newer: renamed, a new one made
+    Unavailable,  // no index can be kept here (read-only, or in use by another run)
+  };
+
+  TGalleryIndex() = default;
+  ~TGalleryIndex();
+  TGalleryIndex(const TGalleryIndex&) = delete;
+  TGalleryIndex& operator=(const TGalleryIndex&) = delete;
+
+  // Opens the index of galleryFolder (which must exist), or makes one.
+  // Forgets what an earlier Open noted about written and kept files.
+  TOpened Open(const std::string& galleryFolder);
+  void Close();
+  bool IsOpen() const;
+
+  // The record of the file at path; nullopt when there is none.
+  std::optional<TIndexRecord> Find(const std::string& path);
+  // Records a file this run wrote, replacing an earlier record of the path.
+  bool Record(const TIndexRecord& record);
+  // Drops the record of path: its file is about to change, or is gone.
+  bool Forget(const std::string& path);
+  // Notes that this run uses the recorded file at path as it is.
+  void Keep(const std::string& path);
+
+  // Full paths of the recorded files that this run neither recorded nor
+  // kept, in path order.
+  std::vector<std::string> NotWrittenThisRun();
+
+ private:
+  TOpened OpenFile(const std::string& file);
+  bool Execute(const char* sql);
+  std::string Relative(const std::string& path) const;
+  void Fail();  // after a failed statement: the index is no longer used
+
+  mutable std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  std::string folder_;              // with a trailing separator
+  std::set<std::string> touched_;   // relative paths recorded or kept this run
+};
+
+}  // namespace zelvora

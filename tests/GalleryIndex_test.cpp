@@ -1,0 +1,270 @@
+// The gallery index through the run: what a run made again, left alone,
+// resumed and removed, always compared with a gallery made fresh from the
+// same pictures and options.
+
+#include "generation/GalleryIndex.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "gallery/GallerySet.h"
+#include "gallery/ImageGalleryList.h"
+#include "generation/GenerationRun.h"
+#include "support/PictureWriters.h"
+#include "support/QuietRunHost.h"
+#include "support/TestFileSystem.h"
+#include "support/TestSupport.h"
+#include "util/FileUtils.h"
+
+namespace zelvora {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using test::TempDir;
+using test::TTestFileSystem;
+using TFiles = std::map<std::string, std::string>;
+
+class GalleryIndexTest : public ::testing::Test {
+ protected:
+  GalleryIndexTest() {
+    output = dir.File("out") + "/";
+    // A plain copy, a converted BMP and a reduced large picture.
+    pictures = {dir.Write("src/a.jpg", test::MakeJpeg(test::MakePhotoLikePicture(200, 150))),
+                dir.Write("src/b.bmp", test::MakeBmp(test::MakeTestPattern(120, 80))),
+                dir.Write("src/c.jpg", test::MakeJpeg(test::MakePhotoLikePicture(800, 500)))};
+    options.ThumbTableRowCount = 2;
+    options.ThumbTableColumnCount = 2;
+    options.Image_LimitWebPageImageSize = true;
+    options.Image_ResizeSrcImages = true;
+    options.Image_MaxWidth = 640;
+    options.Image_MaxHeight = 600;
+    host.OverwriteReply = TOverwriteReply::Yes;
+  }
+
+  TRunOutcome RunInto(const std::string& folder, TTestFileSystem& disk, bool clean = false) {
+    TImageGalleryList list;
+    for (const std::string& picture : pictures) list.AddFile(picture);
+    TGallerySet runOptions = options;
+    runOptions.OutputFolder = folder;
+    TGenerationParams params = ParamsForOptions(runOptions);
+    params.RemoveStaleFiles = clean;
+    const char* dataDir = std::getenv("ZELVORA_DATA_DIR");
+    params.PageStyleFolder = std::string(dataDir ? dataDir : ".") + "/PageStyle";
+    TGenerationRun run(host, disk);
+    const TRunOutcome outcome = run.Execute(list, runOptions, params);
+    staleLeft = run.StaleFilesLeft();
+    staleRemoved = run.StaleFilesRemoved();
+    indexState = run.IndexState();
+    return outcome;
+  }
+  // Runs into the output folder; what it wrote is in written.
+  TRunOutcome Run(bool clean = false) {
+    TTestFileSystem disk;
+    const TRunOutcome outcome = RunInto(output, disk, clean);
+    written = disk.WrittenBelow(dir.File("out"));
+    return outcome;
+  }
+  // The picture files among written.
+  std::vector<std::string> PicturesWritten() const {
+    std::vector<std::string> files;
+    for (const std::string& name : written)
+      if (name.ends_with(".jpg") || name.ends_with(".bmp"))
+        files.push_back(name);
+    return files;
+  }
+  // The output folder holds what a run into an empty folder makes.
+  void ExpectSameAsFresh() {
+    const std::string fresh = dir.File("fresh" + std::to_string(++freshRuns)) + "/";
+    TTestFileSystem disk;
+    ASSERT_EQ(RunInto(fresh, disk), TRunOutcome::Done);
+    const TFiles expected = test::GalleryFilesBelow(fresh);
+    const TFiles actual = test::GalleryFilesBelow(output);
+    EXPECT_EQ(actual.size(), expected.size());
+    for (const auto& [name, bytes] : expected)
+      EXPECT_TRUE(actual.count(name) && actual.at(name) == bytes) << name;
+  }
+  std::string IndexFile() const { return output + std::string(TGalleryIndex::kFileName); }
+
+  TempDir dir;
+  std::string output;
+  std::vector<std::string> pictures;
+  TGallerySet options;
+  test::TQuietRunHost host;
+  std::vector<std::string> written;
+  int staleLeft = 0, staleRemoved = 0, freshRuns = 0;
+  TGalleryIndex::TOpened indexState = TGalleryIndex::TOpened::Unavailable;
+};
+
+TEST_F(GalleryIndexTest, UnchangedRunWritesNothingAndAsksNothing) {
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_EQ(indexState, TGalleryIndex::TOpened::Created);
+  host.Asked = 0;
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_EQ(indexState, TGalleryIndex::TOpened::Found);
+  EXPECT_THAT(written, IsEmpty());
+  EXPECT_EQ(host.Asked, 0);
+  EXPECT_EQ(staleLeft, 0);
+  ExpectSameAsFresh();
+}
+
+TEST_F(GalleryIndexTest, ModernPagesKeepTheirOwnFilesAndRemakeThemWithTheThumbnails) {
+  options.PageStyle = TPageStyle::Modern;
+  options.Image_MaxWidth = options.Image_MaxHeight = 4000;  // c keeps its size
+  pictures.push_back(
+      dir.Write("src/d.jpg", test::MakeJpeg(test::MakePhotoLikePicture(2400, 1200))));
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_THAT(written, IsEmpty());
+  options.Thumb_JPEGQuality = 50;
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  // b is too small for a 2x thumbnail; d alone gets a display copy.
+  EXPECT_THAT(PicturesWritten(),
+              ElementsAre("thumbnails/a_thumb.jpg", "thumbnails/2x/a_thumb.jpg",
+                          "thumbnails/b_thumb.jpg", "thumbnails/c_thumb.jpg",
+                          "thumbnails/2x/c_thumb.jpg", "thumbnails/d_thumb.jpg",
+                          "thumbnails/2x/d_thumb.jpg"));
+  EXPECT_TRUE(fs::exists(output + "images/display/image4.jpg"));
+  ExpectSameAsFresh();
+}
+
+TEST_F(GalleryIndexTest, ReplacedPictureMakesExactlyItsFilesAgain) {
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  // Same name, other content, the same size and an older time.
+  const std::string replacement = test::MakeBmp(test::MakeTestPattern(120, 80, 7));
+  ASSERT_EQ(replacement.size(), test::ReadFileBytes(pictures[1]).size());
+  const TDateTime before = FileDateOf(pictures[1]);
+  dir.Write("src/b.bmp", replacement);
+  ASSERT_TRUE(SetFileDateOf(pictures[1], before - 30));
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_THAT(PicturesWritten(), ElementsAre("thumbnails/b_thumb.jpg", "images/b.jpg"));
+  ExpectSameAsFresh();
+}
+
+TEST_F(GalleryIndexTest, OptionChangeMakesAgainExactlyTheFilesItShapes) {
+  struct TCase {
+    const char* name;
+    std::function<void(TGallerySet&)> change;
+    std::vector<std::string> remade;
+  };
+  const std::vector<std::string> thumbnails = {"thumbnails/a_thumb.jpg", "thumbnails/b_thumb.jpg",
+                                               "thumbnails/c_thumb.jpg"};
+  const std::vector<TCase> cases = {
+      {"thumbnail quality", [](TGallerySet& o) { o.Thumb_JPEGQuality = 50; }, thumbnails},
+      {"thumbnail size", [](TGallerySet& o) { o.Thumb_MaxWidth = 80; }, thumbnails},
+      {"shadow density", [](TGallerySet& o) { o.Thumb_Effects_ShadowDensity = 30; }, thumbnails},
+      {"background", [](TGallerySet& o) { o.HTMLPage_BGColor = 0x336699; }, thumbnails},
+      {"copy quality", [](TGallerySet& o) { o.Image_JPEGQuality = 50; },
+       {"images/b.jpg", "images/c.jpg"}},
+      {"size limit", [](TGallerySet& o) { o.Image_MaxWidth = 500; }, {"images/c.jpg"}},
+      {"no limit", [](TGallerySet& o) { o.Image_LimitWebPageImageSize = false; },
+       {"images/c.jpg"}},
+      {"page title", [](TGallerySet& o) { o.CustomPageTitle = "Holidays"; }, {}},
+  };
+  const TGallerySet original = options;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(output);
+    options = original;
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    c.change(options);
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    EXPECT_EQ(PicturesWritten(), c.remade);
+    ExpectSameAsFresh();
+  }
+}
+
+TEST_F(GalleryIndexTest, FilesChangedOrDeletedByHandAreMadeAgain) {
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  fs::remove(output + "thumbnails/a_thumb.jpg");
+  dir.Write("out/thumbnails/c_thumb.jpg", "edited");
+  dir.Write("out/index.html", "edited");
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_THAT(written, ElementsAre("thumbnails/a_thumb.jpg", "thumbnails/c_thumb.jpg",
+                                   "index.html"));
+  ExpectSameAsFresh();
+}
+
+TEST_F(GalleryIndexTest, RunStoppedAtAnyWriteIsResumedWithWhatIsMissing) {
+  TTestFileSystem counting;
+  ASSERT_EQ(RunInto(output, counting), TRunOutcome::Done);
+  const std::vector<std::string> all = counting.WrittenBelow(dir.File("out"));
+  for (int n = 1; n <= counting.Attempts; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " fails");
+    fs::remove_all(output);
+    TTestFileSystem failing;
+    failing.CutAttempt = n;  // cut short as a killed run or a filling disk leaves it
+    ASSERT_EQ(RunInto(output, failing), TRunOutcome::Stopped);
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    EXPECT_EQ(written, std::vector<std::string>(all.begin() + (n - 1), all.end()));
+  }
+  ExpectSameAsFresh();
+}
+
+// A database of another program, or of a later version of this one.
+void WriteDatabase(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST_F(GalleryIndexTest, IndexThatCannotBeTrustedIsSetAsideAndEverythingMade) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
+      {"damaged", [&](const std::string& f) { dir.Write("out/.zelvora-index.sqlite",
+                                                        std::string(3000, 'x')); }},
+      {"cut", [&](const std::string& f) {
+         const std::string bytes = test::ReadFileBytes(f);
+         dir.Write("out/.zelvora-index.sqlite", bytes.substr(0, bytes.size() / 2));
+       }},
+      {"foreign", [&](const std::string& f) {
+         fs::remove(f);
+         WriteDatabase(f, "CREATE TABLE files (path TEXT PRIMARY KEY, kind TEXT)");
+       }},
+      {"newer", [&](const std::string& f) { WriteDatabase(f, "PRAGMA user_version=2"); }},
+  };
+  for (const auto& [name, spoil] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(output);
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    spoil(IndexFile());
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    EXPECT_EQ(indexState, TGalleryIndex::TOpened::SetAside);
+    EXPECT_TRUE(fs::exists(IndexFile() + ".damaged"));
+    EXPECT_EQ(PicturesWritten().size(), 6u);
+    ASSERT_EQ(Run(), TRunOutcome::Done);  // the new index holds
+    EXPECT_THAT(written, IsEmpty());
+  }
+  ExpectSameAsFresh();
+}
+
+TEST_F(GalleryIndexTest, StaleFilesAreCountedAndRemovedOnlyWhenAskedAndOnlyTheIndexNames) {
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  dir.Write("out/notes.txt", "mine");
+  dir.Write("out/thumbnails/other_thumb.jpg", "mine");
+  pictures.pop_back();  // c goes: its thumbnail, copy and page are stale
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_EQ(staleLeft, 3);
+  EXPECT_TRUE(fs::exists(output + "image3.html"));
+  // A stale file changed by hand is the user's now.
+  dir.Write("out/image3.html", "mine");
+  ASSERT_EQ(Run(true), TRunOutcome::Done);
+  EXPECT_EQ(staleRemoved, 2);
+  EXPECT_FALSE(fs::exists(output + "images/c.jpg"));
+  for (const char* mine : {"notes.txt", "thumbnails/other_thumb.jpg", "image3.html"})
+    EXPECT_EQ(test::ReadFileBytes(output + mine), "mine") << mine;
+  fs::remove(output + "notes.txt");
+  fs::remove(output + "thumbnails/other_thumb.jpg");
+  fs::remove(output + "image3.html");
+  ExpectSameAsFresh();
+}
+
+}  // namespace
+}  // namespace zelvora
