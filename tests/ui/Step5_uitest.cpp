@@ -481,8 +481,11 @@ class Step5Test : public QObject {
     options.Image_MaxWidth = 1024;
     options.Image_MaxHeight = 768;
     w.fixture.Dialogs().Queue(QMessageBox::Ok);
+    QSignalSpy checked(w.page, &TStep5Page::GalleryChecked);
     w.Click();
     QCOMPARE(w.WaitForEnd(finished), TRunOutcome::Done);
+    // The gallery check after the run takes the pages bar over and fills it.
+    QVERIFY(checked.count() > 0 || checked.wait(20000));
     QCOMPARE(w.Bar("PagesProgressBar")->value(), w.Bar("PagesProgressBar")->maximum());
     QVERIFY(w.Exists("images/d.bmp"));
 
