@@ -404,6 +404,7 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     task.Load = plan.Prepared[static_cast<std::size_t>(i)];
     task.CopyImages = plan.CopyImages;
     task.ConvertToJPEG = plan.Params.ConvertToJPEG;
+    task.Background = ColorRGB(plan.Options.HTMLPage_BGColor);
     tasks.push_back(std::move(task));
   }
   const int jobs = plan.Params.Jobs > 0 ? plan.Params.Jobs : DefaultJobCount();

@@ -21,7 +21,8 @@ bool CopiedAsJpeg(const TPictureTask& task, bool resized) {
 bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool bytesRead) {
   if (!task.Load) return false;
   if (!bytesRead && !ReadImageFileInto(task.FileName, workspace.FileBytes)) return false;
-  return DecodeImageInto(ImageKindOfFile(task.FileName), workspace.FileBytes, workspace.Picture);
+  return DecodeImageInto(ImageKindOfFile(task.FileName), workspace.FileBytes, workspace.Picture,
+                         task.Background);
 }
 
 TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& options,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imaging/Bitmap.h"
+#include "imaging/Colors.h"
 
 namespace zelvora {
 
@@ -22,6 +23,7 @@ struct TPictureTask {
   bool Load = false;       // the file existed when the names were prepared
   bool CopyImages = false;     // copies go into the image folder
   bool ConvertToJPEG = false;  // pictures browsers cannot show are converted
+  TColor Background = kColorWhite;  // what transparent parts are laid over: the page's
 };
 
 // What the work found and made. Nothing here has been written yet.

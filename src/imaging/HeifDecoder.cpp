@@ -1,0 +1,107 @@
+#include "imaging/HeifDecoder.h"
+
+#include <libheif/heif.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "imaging/PlausibleSize.h"
+
+namespace zelvora::imaging_detail {
+namespace {
+
+// Neither side of a picture within Bitmap::kMaxPixels needs to be longer;
+// libheif refuses larger sizes while it parses, before it decodes.
+constexpr int kMaxSide = 65535;
+
+struct TContextDeleter {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct THandleDeleter {
+  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct TImageDeleter {
+  void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct TOptionsDeleter {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+void KeepIccProfile(const heif_image_handle* handle, TPictureNotes& notes) {
+  const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
+  const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+  if (size == 0) return;
+  notes.Icc.resize(size);
+  if (heif_image_handle_get_raw_color_profile(handle, notes.Icc.data()).code != heif_error_Ok)
+    notes.Icc.clear();
+}
+
+}  // namespace
+
+std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
+                                   TPictureNotes& notes) {
+  std::unique_ptr<heif_context, TContextDeleter> context(heif_context_alloc());
+  if (!context) return nullptr;
+  heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+  if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
+                                                 nullptr)
+          .code != heif_error_Ok)
+    return nullptr;
+
+  heif_image_handle* rawHandle = nullptr;
+  if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+    return nullptr;
+  std::unique_ptr<heif_image_handle, THandleDeleter> handle(rawHandle);
+
+  // The size as shown (after rotation and cropping), from the header alone.
+  const int width = heif_image_handle_get_width(handle.get());
+  const int height = heif_image_handle_get_height(handle.get());
+  if (width <= 0 || height <= 0 ||
+      static_cast<std::int64_t>(width) * height > Bitmap::kMaxPixels ||
+      !PlausibleSize(width, height, bytes.size(), kModernCodingPixelsPerByte))
+    return nullptr;
+
+  const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+  std::unique_ptr<heif_decoding_options, TOptionsDeleter> options(heif_decoding_options_alloc());
+  if (!options) return nullptr;
+  options->convert_hdr_to_8bit = 1;
+  heif_image* rawImage = nullptr;
+  if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                        options.get())
+          .code != heif_error_Ok)
+    return nullptr;
+  std::unique_ptr<heif_image, TImageDeleter> image(rawImage);
+
+  int stride = 0;
+  const std::uint8_t* plane =
+      heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  const int decodedWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
+  const int decodedHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
+  if (plane == nullptr || decodedWidth <= 0 || decodedHeight <= 0 ||
+      heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8 ||
+      static_cast<std::int64_t>(decodedWidth) * decodedHeight > Bitmap::kMaxPixels)
+    return nullptr;
+
+  std::unique_ptr<Bitmap> bitmap = NewPicture(decodedWidth, decodedHeight);
+  if (!bitmap) return nullptr;
+  const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(image.get()) != 0;
+  for (int y = 0; y < decodedHeight; ++y) {
+    const std::uint8_t* src = plane + static_cast<std::ptrdiff_t>(stride) * y;
+    std::uint8_t* dst = bitmap->Row(y);
+    if (alpha) {
+      BlendRgbaRow(src, dst, decodedWidth, background, premultiplied);
+    } else {
+      for (int x = 0; x < decodedWidth; ++x) {
+        dst[3 * x] = src[3 * x + 2];
+        dst[3 * x + 1] = src[3 * x + 1];
+        dst[3 * x + 2] = src[3 * x];
+      }
+    }
+  }
+  KeepIccProfile(handle.get(), notes);
+  return bitmap;
+}
+
+}  // namespace zelvora::imaging_detail
