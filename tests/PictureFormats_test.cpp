@@ -47,8 +47,8 @@ std::string PngOf(const test::TempDir& dir, const Bitmap& picture,
       .value_or("");
 }
 
+// The file the format's tool makes of png; empty when it failed.
 std::string Made(const test::TempDir& dir, const TFormat& format, const std::string& png) {
-  if (!test::HasTool(format.Tool)) return {};
   return test::RunTool(dir, format.CommandLine, "in.png", png, std::string("out") + format.Extension)
       .value_or("");
 }
@@ -135,14 +135,8 @@ TEST(PictureFormats, TransparencyIsLaidOverThePageColour) {
 }
 
 TEST(PictureFormats, OrientationIsHonoured) {
-  struct TCase {
-    const char* Name;
-    const char* Tool;
-    const char* CommandLine;  // tags a picture stored for orientation 6
-    const char* Extension;
-    int Tolerance;
-  };
-  const TCase cases[] = {
+  // Each tags a picture stored for orientation 6.
+  const TFormat cases[] = {
       {"PNG eXIf", "exiftool", "cp {in} {out} && exiftool -q -overwrite_original -Orientation#=6 {out}",
        ".png", 0},
       {"WebP EXIF", "exiftool",
@@ -154,12 +148,9 @@ TEST(PictureFormats, OrientationIsHonoured) {
   };
   test::TempDir dir;
   const std::string png = PngOf(dir, test::MakeStoredQuadrants(kWidth, kHeight, 6));
-  for (const TCase& c : cases) {
-    ASSERT_TRUE(test::HasTool(c.Tool)) << c.Tool << " is needed";
-    const std::string bytes =
-        test::RunTool(dir, c.CommandLine, "in.png", png, std::string("out") + c.Extension)
-            .value_or("");
-    ASSERT_FALSE(bytes.empty()) << c.Name;
+  for (const TFormat& c : cases) {
+    const std::string bytes = Made(dir, c, png);
+    ASSERT_FALSE(bytes.empty()) << c.Name << ": " << c.Tool << " is needed";
     auto loaded = Load(dir, bytes, c.Extension);
     ASSERT_NE(loaded, nullptr) << c.Name;
     ExpectQuadrants(*loaded, test::kQuadrantColors, c.Tolerance, c.Name);
@@ -201,23 +192,15 @@ TEST(PictureFormats, EmbeddedProfilesAreConvertedToSrgbAndSrgbIsLeftAlone) {
 
   const TColor expected = P3ToSrgb(kColor);
   ASSERT_GT(Distance(expected, kColor), 10) << "the sample colour must move";
-  struct TCase {
-    const char* Name;
-    const char* CommandLine;
-    const char* Extension;
-    int Tolerance;
+  const TFormat cases[] = {
+      {"PNG iCCP", "cp", "cp {in} {out}", ".png", 1},
+      {"JPEG APP2", "convert", "convert {in} -quality 95 {out}", ".jpg", 4},
+      {"TIFF", "convert", "convert {in} {out}", ".tif", 1},
+      {"WebP ICCP", "cwebp", "cwebp -quiet -lossless -metadata icc {in} -o {out}", ".webp", 1},
+      {"HEIC", "heif-enc", "heif-enc -q 95 {in} -o {out}", ".heic", 6},
   };
-  const TCase cases[] = {
-      {"PNG iCCP", "cp {in} {out}", ".png", 1},
-      {"JPEG APP2", "convert {in} -quality 95 {out}", ".jpg", 4},
-      {"TIFF", "convert {in} {out}", ".tif", 1},
-      {"WebP ICCP", "cwebp -quiet -lossless -metadata icc {in} -o {out}", ".webp", 1},
-      {"HEIC", "heif-enc -q 95 {in} -o {out}", ".heic", 6},
-  };
-  for (const TCase& c : cases) {
-    const std::string bytes =
-        test::RunTool(dir, c.CommandLine, "p3in.png", p3Png, std::string("p3") + c.Extension)
-            .value_or("");
+  for (const TFormat& c : cases) {
+    const std::string bytes = Made(dir, c, p3Png);
     ASSERT_FALSE(bytes.empty()) << c.Name;
     auto loaded = Load(dir, bytes, c.Extension);
     ASSERT_NE(loaded, nullptr) << c.Name;
@@ -241,11 +224,11 @@ TEST(PictureFormats, RawFilesShowTheirPreviewTurnedAsTheCameraStood) {
   test::TempDir dir;
   auto upright = Load(dir, test::MakeDng(test::MakeStoredQuadrants(kWidth, kHeight, 1)), ".DNG");
   ASSERT_NE(upright, nullptr);
-  ExpectQuadrants(*upright, test::kQuadrantColors, 0, "DNG");
+  ExpectQuadrants(*upright, test::kQuadrantColors, 8, "DNG");
   const std::string turned = test::MakeDng(test::MakeStoredQuadrants(kWidth, kHeight, 6), 6);
   auto shown = Load(dir, turned, ".dng");
   ASSERT_NE(shown, nullptr);
-  ExpectQuadrants(*shown, test::kQuadrantColors, 0, "DNG turned");
+  ExpectQuadrants(*shown, test::kQuadrantColors, 8, "DNG turned");
   ExpectSurvivesDamage(dir, turned, ImageKind::RAW, "DNG");
   // A plain TIFF is no raw file.
   EXPECT_EQ(LoadImageFromMemory(ImageKind::RAW, "II*\0\x08\0\0\0"), nullptr);

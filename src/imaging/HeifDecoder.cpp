@@ -93,11 +93,7 @@ std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
     if (alpha) {
       BlendRgbaRow(src, dst, decodedWidth, background, premultiplied);
     } else {
-      for (int x = 0; x < decodedWidth; ++x) {
-        dst[3 * x] = src[3 * x + 2];
-        dst[3 * x + 1] = src[3 * x + 1];
-        dst[3 * x + 2] = src[3 * x];
-      }
+      RgbRowToBgr(src, dst, decodedWidth);
     }
   }
   KeepIccProfile(handle.get(), notes);

@@ -58,28 +58,10 @@ void ShowAsMeant(Bitmap& picture, const TPictureNotes& notes) {
 }
 
 std::unique_ptr<Bitmap> DecodeRawPreview(std::string_view bytes, TPictureNotes& notes) {
-  const imaging_detail::TRawPreview preview = imaging_detail::ExtractRawPreview(bytes, notes);
-  switch (preview.Format) {
-    case imaging_detail::TPreviewFormat::Jpeg:
-      // The camera's orientation holds, not what the preview's EXIF says.
-      return imaging_detail::DecodeJpeg(preview.Bytes, nullptr, &notes.Icc);
-    case imaging_detail::TPreviewFormat::Rgb: {
-      std::unique_ptr<Bitmap> bitmap = imaging_detail::NewPicture(preview.Width, preview.Height);
-      if (!bitmap) return nullptr;
-      const auto* rgb = reinterpret_cast<const std::uint8_t*>(preview.Bytes.data());
-      for (int y = 0; y < preview.Height; ++y) {
-        std::uint8_t* row = bitmap->Row(y);
-        for (int x = 0; x < preview.Width; ++x, rgb += 3) {
-          row[3 * x] = rgb[2];
-          row[3 * x + 1] = rgb[1];
-          row[3 * x + 2] = rgb[0];
-        }
-      }
-      return bitmap;
-    }
-    default:
-      return nullptr;
-  }
+  const std::string preview = imaging_detail::ExtractRawPreview(bytes, notes);
+  if (preview.empty()) return nullptr;
+  // The camera's orientation holds, not what the preview's EXIF says.
+  return imaging_detail::DecodeJpeg(preview, nullptr, &notes.Icc);
 }
 
 // The decoded picture as stored, and what ShowAsMeant needs.

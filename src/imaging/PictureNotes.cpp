@@ -23,6 +23,14 @@ std::string ExifAsApp1(std::string_view block) {
   return app1;
 }
 
+void RgbRowToBgr(const std::uint8_t* rgb, std::uint8_t* bgr, int width) {
+  for (int x = 0; x < width; ++x, rgb += 3, bgr += 3) {
+    bgr[0] = rgb[2];
+    bgr[1] = rgb[1];
+    bgr[2] = rgb[0];
+  }
+}
+
 void BlendRgbaRow(const std::uint8_t* rgba, std::uint8_t* bgr, int width, TColor background,
                   bool premultiplied) {
   const int back[3] = {BlueOf(background), GreenOf(background), RedOf(background)};

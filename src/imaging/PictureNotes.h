@@ -33,6 +33,9 @@ std::unique_ptr<Bitmap> NewPicture(int width, int height);
 // with the "Exif\0\0" prefix some writers keep) in the APP1 form.
 std::string ExifAsApp1(std::string_view block);
 
+// Writes width pixels of 8-bit red, green, blue as blue, green, red.
+void RgbRowToBgr(const std::uint8_t* rgb, std::uint8_t* bgr, int width);
+
 // Writes width pixels of 8-bit RGBA as blue, green, red laid over the
 // background, as a browser shows them on the page: mixed in the picture's
 // own (gamma-coded) values. premultiplied: the colours are already

@@ -29,8 +29,9 @@ inline constexpr std::int64_t kRlePixelsPerByte = 256;
 // least one bit: at most about 8300 pixels per byte.
 inline constexpr std::int64_t kPngPixelsPerByte = 16384;
 // A CCITT fax line of white costs a few bits whatever its width, so a TIFF
-// has no floor of its own: this one lets through every bilevel scan of a
-// real page while a stray bit in a header's size is still caught.
+// has no floor of its own: this one lets through even a blank A4 page
+// scanned bilevel at 600 dpi, while a stray bit in a header's size is
+// still caught.
 inline constexpr std::int64_t kTiffPixelsPerByte = 65536;
 // HEVC, AV1 and WebP spend a fraction of a bit on a blank block (the
 // encoders' own blank 24-megapixel pictures take 5.6 kB, 667 bytes and

@@ -92,6 +92,12 @@ void Decode(TPngState* state) {
   png_infop info = state->info;
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  // Only the chunks the picture needs are read; libpng holds the others
+  // (text, times, histograms) whole in memory at the length their header
+  // claims, and a damaged one may claim gigabytes.
+  static const png_byte kUsedChunks[] = "tRNS\0iCCP\0eXIf";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kUsedChunks, 3);
   png_set_chunk_cache_max(png, kMaxCachedChunks);
   png_set_read_fn(png, state, ReadBytes);
   png_read_info(png, info);

@@ -11,6 +11,21 @@ namespace {
 // LibRaw's own limit for what it allocates on a file's word.
 constexpr unsigned kMaxLibRawMemoryMB = 1024;
 
+// LibRaw with a look at how it would unpack the preview it chose, before it
+// does. LibRaw 0.20 writes past its buffer while unpacking some damaged
+// bitmap previews; JPEG previews are only copied out of the file, which
+// LibRaw bounds. Cameras embed JPEG previews, so only these are taken.
+class TPreviewReader : public LibRaw {
+ public:
+  bool ChoseJpegPreview(std::size_t fileSize) const {
+    const std::int64_t offset = libraw_internal_data.internal_data.toffset;
+    const std::uint64_t length = imgdata.thumbnail.tlength;
+    return write_thumb == &TPreviewReader::jpeg_thumb && thumb_load_raw == nullptr &&
+           length > 0 && offset > 0 && static_cast<std::uint64_t>(offset) < fileSize &&
+           length <= fileSize - static_cast<std::uint64_t>(offset);
+  }
+};
+
 // LibRaw's flip (as dcraw has it) as an EXIF orientation.
 int OrientationOfFlip(int flip) {
   switch (flip) {
@@ -27,27 +42,18 @@ int OrientationOfFlip(int flip) {
 
 }  // namespace
 
-TRawPreview ExtractRawPreview(std::string_view bytes, TPictureNotes& notes) {
-  TRawPreview preview;
-  auto raw = std::make_unique<LibRaw>();
+std::string ExtractRawPreview(std::string_view bytes, TPictureNotes& notes) {
+  std::string preview;
+  auto raw = std::make_unique<TPreviewReader>();
   raw->imgdata.params.max_raw_memory_mb = kMaxLibRawMemoryMB;
   // LibRaw reads but never writes the buffer.
   if (raw->open_buffer(const_cast<char*>(bytes.data()), bytes.size()) != LIBRAW_SUCCESS ||
-      raw->unpack_thumb() != LIBRAW_SUCCESS)
+      !raw->ChoseJpegPreview(bytes.size()) || raw->unpack_thumb() != LIBRAW_SUCCESS)
     return preview;
   const libraw_thumbnail_t& thumb = raw->imgdata.thumbnail;
-  if (thumb.thumb == nullptr || thumb.tlength == 0) return preview;
-  if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG) {
-    preview.Format = TPreviewFormat::Jpeg;
-  } else if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP && thumb.tcolors == 3 &&
-             static_cast<std::uint64_t>(thumb.twidth) * thumb.theight * 3 == thumb.tlength) {
-    preview.Format = TPreviewFormat::Rgb;
-    preview.Width = thumb.twidth;
-    preview.Height = thumb.theight;
-  } else {
-    return preview;  // 16-bit and layered previews: not worth showing
-  }
-  preview.Bytes.assign(thumb.thumb, thumb.tlength);
+  if (thumb.tformat != LIBRAW_THUMBNAIL_JPEG || thumb.thumb == nullptr || thumb.tlength == 0)
+    return preview;
+  preview.assign(thumb.thumb, thumb.tlength);
   notes.Orientation = OrientationOfFlip(raw->imgdata.sizes.flip);
   return preview;
 }

@@ -85,9 +85,11 @@ std::unique_ptr<Bitmap> DecodeTiff(std::string_view bytes, TColor background,
   if (orientation < 1 || orientation > 8) orientation = ORIENTATION_TOPLEFT;
 
   // Asked for the orientation it is stored in, libtiff flips nothing; the
-  // loader turns the picture as it turns a JPEG.
+  // loader turns the picture as it turns a JPEG. A strip or tile that
+  // cannot be read makes the file unreadable, rather than a picture with a
+  // hole in it.
   std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
-  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), orientation, 0))
+  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), orientation, 1))
     return nullptr;
   std::unique_ptr<Bitmap> bitmap = NewPicture(static_cast<int>(width), static_cast<int>(height));
   if (!bitmap) return nullptr;

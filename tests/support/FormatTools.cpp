@@ -19,10 +19,6 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 }  // namespace
 
-bool HasTool(const std::string& name) {
-  return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string MakePam(const Bitmap& picture, const std::vector<std::uint8_t>& alpha) {
   const bool withAlpha = !alpha.empty();
   std::string pam = "P7\nWIDTH " + std::to_string(picture.Width()) + "\nHEIGHT " +
@@ -81,15 +77,20 @@ std::string MakeDng(const Bitmap& preview, int orientation) {
   const std::uint32_t width = static_cast<std::uint32_t>(preview.Width());
   const std::uint32_t height = static_cast<std::uint32_t>(preview.Height());
 
-  // IFD0: the preview, as DNG writers put it.
+  // IFD0: the preview, a JPEG in one strip, as DNG writers put it. With its
+  // tables in the strip, the strip is a JPEG file of its own.
   TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+  TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+  TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  TIFFSetField(tiff, TIFFTAG_JPEGTABLESMODE, 0);
+  TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 95);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
   TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
   TIFFSetField(tiff, TIFFTAG_MAKE, "Zelvora");

@@ -14,9 +14,6 @@
 
 namespace zelvora::test {
 
-// True when the command is on PATH.
-bool HasTool(const std::string& name);
-
 // The picture as a PAM file; with alpha (one byte a pixel, row by row) as
 // RGB_ALPHA.
 std::string MakePam(const Bitmap& picture, const std::vector<std::uint8_t>& alpha = {});
@@ -32,7 +29,7 @@ std::optional<std::string> RunTool(const TempDir& dir, const std::string& comman
 // sRGB curve), or sRGB itself.
 std::string MakeIccProfile(bool displayP3);
 
-// A DNG whose IFD0 holds picture as its 8-bit RGB preview (with the TIFF
+// A DNG whose IFD0 holds picture as its JPEG preview (with the TIFF
 // Orientation given) and whose one SubIFD holds a small raw CFA picture.
 std::string MakeDng(const Bitmap& preview, int orientation = 1);
 
