@@ -16,7 +16,7 @@ count=${2:-20}
 rounds=${3:-3}
 source "$(dirname "$0")/../scripts/lib/common.sh"
 ensure_packages "${ZELVORA_BENCH_PACKAGES[@]}"
-for tool in "$build/zelvora_decode_files" "$build/zelvora-test-pictures"; do
+for tool in "$build/bench/zelvora_decode_files" "$build/zelvora-test-pictures"; do
   [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 1; }
 done
 pictures=${ZELVORA_BENCH_FORMATS:-$build/bench-formats}
@@ -47,11 +47,11 @@ reference() {
     esac
   done
 }
-ours() { "$build/zelvora_decode_files" "$pictures"/photo*."$1"; }
+ours() { "$build/bench/zelvora_decode_files" "$pictures"/photo*."$1"; }
 export -f reference ours
 export pictures work build
 
-"$build/zelvora_decode_files" "$pictures"/photo*.{heic,avif,webp} || {
+"$build/bench/zelvora_decode_files" "$pictures"/photo*.{heic,avif,webp} || {
   echo "the loader could not read every picture" >&2; exit 1; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"

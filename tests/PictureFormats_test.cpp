@@ -198,6 +198,9 @@ TEST(PictureFormats, EmbeddedProfilesAreConvertedToSrgbAndSrgbIsLeftAlone) {
       {"TIFF", "convert", "convert {in} {out}", ".tif", 1},
       {"WebP ICCP", "cwebp", "cwebp -quiet -lossless -metadata icc {in} -o {out}", ".webp", 1},
       {"HEIC", "heif-enc", "heif-enc -q 95 {in} -o {out}", ".heic", 6},
+      // Display P3 named by code points (primaries 12, the sRGB curve).
+      {"AVIF nclx", "avifenc", "avifenc -s 10 --min 0 --max 4 --ignore-icc --cicp 12/13/6 {in} {out}",
+       ".avif", 6},
   };
   for (const TFormat& c : cases) {
     const std::string bytes = Made(dir, c, p3Png);

@@ -78,6 +78,30 @@ cmsHTRANSFORM MakeTransform(std::string_view iccProfile) {
 
 }  // namespace
 
+std::string ProfileOfPrimaries(const TRgbPrimaries& p) {
+  const cmsContext context = QuietContext();
+  if (context == nullptr) return {};
+  const cmsCIExyY white = {p.WhiteX, p.WhiteY, 1};
+  const cmsCIExyYTRIPLE primaries = {
+      {p.RedX, p.RedY, 1}, {p.GreenX, p.GreenY, 1}, {p.BlueX, p.BlueY, 1}};
+  // IEC 61966-2-1: the sRGB curve as a type 4 parametric curve.
+  const cmsFloat64Number srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(context, 4, srgbCurve);
+  if (curve == nullptr) return {};
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfileTHR(context, &white, &primaries, curves);
+  cmsFreeToneCurve(curve);
+  if (profile == nullptr) return {};
+  std::string bytes;
+  cmsUInt32Number size = 0;
+  if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+    bytes.resize(size);
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) bytes.clear();
+  }
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
 bool ConvertToSrgb(Bitmap& picture, std::string_view iccProfile) {
   if (iccProfile.empty() || picture.Empty() || iccProfile.size() > 0xFFFFFFFFu) return false;
   try {

@@ -3,6 +3,7 @@
 // thumbnails and converted copies, which carry no profile, show the colours
 // the picture was meant to have.
 
+#include <string>
 #include <string_view>
 
 #include "imaging/Bitmap.h"
@@ -15,5 +16,15 @@ namespace zelvora {
 // (every colour comes out within a step of itself), one of another colour
 // model (grey, CMYK) and one that cannot be read.
 bool ConvertToSrgb(Bitmap& picture, std::string_view iccProfile);
+
+// The primaries and white point of an RGB space, as CIE xy.
+struct TRgbPrimaries {
+  double RedX, RedY, GreenX, GreenY, BlueX, BlueY, WhiteX, WhiteY;
+};
+
+// An ICC profile of that space with the sRGB tone curve: what a HEIF or
+// AVIF file that names its colours by code points (nclx) rather than by a
+// profile means, for ConvertToSrgb. Empty when Little CMS cannot make it.
+std::string ProfileOfPrimaries(const TRgbPrimaries& primaries);
 
 }  // namespace zelvora

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "imaging/ColorProfile.h"
 #include "imaging/PlausibleSize.h"
 
 namespace zelvora::imaging_detail {
@@ -27,8 +28,43 @@ struct TOptionsDeleter {
   void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
 
+// Code points whose tone curve is the sRGB one or near enough for 8-bit
+// pictures (BT.709 and its kin); HDR curves (PQ, HLG) are not converted.
+bool SdrTransfer(heif_transfer_characteristics transfer) {
+  switch (transfer) {
+    case heif_transfer_characteristic_ITU_R_BT_709_5:
+    case heif_transfer_characteristic_unspecified:
+    case heif_transfer_characteristic_ITU_R_BT_601_6:
+    case heif_transfer_characteristic_IEC_61966_2_1:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Colours named by code points other than sRGB's (Display P3, BT.2020)
+// become a profile for the loader to convert from.
+void KeepNclxProfile(const heif_image_handle* handle, TPictureNotes& notes) {
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok ||
+      nclx == nullptr)
+    return;
+  if (nclx->color_primaries != heif_color_primaries_ITU_R_BT_709_5 &&
+      nclx->color_primaries != heif_color_primaries_unspecified &&
+      SdrTransfer(nclx->transfer_characteristics)) {
+    notes.Icc = ProfileOfPrimaries({nclx->color_primary_red_x, nclx->color_primary_red_y,
+                                    nclx->color_primary_green_x, nclx->color_primary_green_y,
+                                    nclx->color_primary_blue_x, nclx->color_primary_blue_y,
+                                    nclx->color_primary_white_x, nclx->color_primary_white_y});
+  }
+  heif_nclx_color_profile_free(nclx);
+}
+
 void KeepIccProfile(const heif_image_handle* handle, TPictureNotes& notes) {
   const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type == heif_color_profile_type_nclx) return KeepNclxProfile(handle, notes);
   if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
   const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
   if (size == 0) return;
