@@ -24,6 +24,9 @@ struct THandleDeleter {
 struct TImageDeleter {
   void operator()(heif_image* image) const { heif_image_release(image); }
 };
+struct TNclxDeleter {
+  void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
+};
 struct TOptionsDeleter {
   void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
@@ -48,9 +51,10 @@ bool SdrTransfer(heif_transfer_characteristics transfer) {
 // become a profile for the loader to convert from.
 void KeepNclxProfile(const heif_image_handle* handle, TPictureNotes& notes) {
   heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok ||
-      nclx == nullptr)
-    return;
+  const bool read = heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok;
+  // libheif may hand out the structure with its error, too.
+  std::unique_ptr<heif_color_profile_nclx, TNclxDeleter> owned(nclx);
+  if (!read || nclx == nullptr) return;
   if (nclx->color_primaries != heif_color_primaries_ITU_R_BT_709_5 &&
       nclx->color_primaries != heif_color_primaries_unspecified &&
       SdrTransfer(nclx->transfer_characteristics)) {
@@ -59,7 +63,6 @@ void KeepNclxProfile(const heif_image_handle* handle, TPictureNotes& notes) {
                                     nclx->color_primary_blue_x, nclx->color_primary_blue_y,
                                     nclx->color_primary_white_x, nclx->color_primary_white_y});
   }
-  heif_nclx_color_profile_free(nclx);
 }
 
 void KeepIccProfile(const heif_image_handle* handle, TPictureNotes& notes) {
