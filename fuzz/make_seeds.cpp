@@ -12,7 +12,9 @@
 #include "gallery/ImageGalleryList.h"
 #include "gallery/ListFiles.h"
 #include "settings/UsefulRegistry.h"
+#include "support/FormatTools.h"
 #include "support/PictureWriters.h"
+#include "support/TestSupport.h"
 #include "util/FileUtils.h"
 
 using namespace zelvora;
@@ -65,6 +67,53 @@ void PictureSeeds() {
   Seed("decode_bitmaps", "icon.ico", test::MakeIco({icon, alpha}));
   Seed("decode_bitmaps", "plain.gif", test::MakeGif(test::GifFromBitmap(pattern)));
   Seed("decode_bitmaps", "interlaced.gif", test::MakeGif(test::GifFromBitmap(pattern, true)));
+}
+
+// Today's kinds, made by their own tools where these are installed.
+void ModernPictureSeeds() {
+  const test::TempDir dir;
+  const Bitmap quadrants = test::MakeStoredQuadrants(24, 16, 1);
+  std::vector<std::uint8_t> alpha(24 * 16, 255);
+  for (std::size_t i = 0; i < alpha.size(); i += 3) alpha[i] = static_cast<std::uint8_t>(i);
+  const std::string pam = test::MakePam(quadrants);
+  const std::string pamAlpha = test::MakePam(quadrants, alpha);
+  struct TSeed {
+    const char* Target;
+    const char* Name;
+    const char* CommandLine;  // from a PNG, or a PAM for ImageMagick
+    bool WithAlpha;
+  };
+  const TSeed seeds[] = {
+      {"decode_png", "plain.png", "convert {in} PNG24:{out}", false},
+      {"decode_png", "alpha.png", "convert {in} PNG32:{out}", true},
+      {"decode_png", "interlaced16.png", "convert {in} -depth 16 -interlace PNG {out}", true},
+      {"decode_png", "palette.png", "convert {in} PNG8:{out}", false},
+      {"decode_tiff", "lzw.tif", "convert {in} -compress lzw {out}", false},
+      {"decode_tiff", "tiled16.tif", "convert {in} -depth 16 -define tiff:tile-geometry=16x16 {out}",
+       true},
+      {"decode_tiff", "jpeg.tif", "convert {in} -compress jpeg {out}", false},
+      {"decode_webp", "lossy.webp", "convert {in} PNG32:x.png && cwebp -quiet x.png -o {out}", true},
+      {"decode_webp", "lossless.webp",
+       "convert {in} PNG32:x.png && cwebp -quiet -lossless x.png -o {out}", true},
+      {"decode_heif", "plain.heic", "convert {in} PNG24:x.png && heif-enc -q 50 x.png -o {out}",
+       false},
+      {"decode_heif", "alpha.avif", "convert {in} PNG32:x.png && avifenc -s 10 x.png {out}", true},
+      {"decode_heif", "turned.avif",
+       "convert {in} PNG24:x.png && avifenc -s 10 --irot 1 x.png {out}", false},
+  };
+  for (const TSeed& seed : seeds) {
+    const std::string command = std::string("cd '") + dir.Path().string() + "' && " +
+                                seed.CommandLine;
+    if (auto bytes = test::RunTool(dir, command, "in.pam", seed.WithAlpha ? pamAlpha : pam,
+                                   seed.Name))
+      Seed(seed.Target, seed.Name, *bytes);
+    else
+      std::fprintf(stderr, "make_seeds: no %s (is its tool installed?)\n", seed.Name);
+  }
+  Seed("decode_raw", "preview.dng", test::MakeDng(quadrants));
+  Seed("decode_raw", "turned.dng", test::MakeDng(quadrants, 6));
+  Seed("color_profile", "p3.icc", test::MakeIccProfile(true));
+  Seed("color_profile", "srgb.icc", test::MakeIccProfile(false));
 }
 
 void TextSeeds() {
@@ -129,6 +178,7 @@ int main(int argc, char** argv) {
   gOut = argv[1];
   try {
     PictureSeeds();
+    ModernPictureSeeds();
     TextSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_seeds: %s\n", e.what());

@@ -31,19 +31,21 @@ TEST(AddFolderImagesTest, AddsLoadablePicturesInPathOrder) {
   dir.Write("sub/c.gif", "");
   dir.Write("sub/deeper/Aa.bmp", "");
   dir.Write("x.png", "");
-  dir.Write("x.tif", "");  // the list takes TIFF, the scan does not
+  dir.Write("x.tif", "");
+  dir.Write("old.pcx", "");  // a picture, but none the program reads
   dir.Write("notes.txt", "");
   std::filesystem::create_directories(dir.File("folder.jpg"));
   ASSERT_EQ(::mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
 
   TImageGalleryList flat;
   EXPECT_TRUE(AddFolderImages(flat, dir.Path().string(), false));
-  EXPECT_THAT(Names(flat, dir), ElementsAre("a.JPG", "b.jpg"));
+  EXPECT_THAT(Names(flat, dir), ElementsAre("a.JPG", "b.jpg", "x.png", "x.tif"));
 
   TImageGalleryList deep;
   EXPECT_TRUE(AddFolderImages(deep, dir.Path().string() + "/", true));
-  EXPECT_THAT(Names(deep, dir), ElementsAre("a.JPG", "b.jpg", "sub/c.gif", "sub/deeper/Aa.bmp"));
-  EXPECT_EQ(deep.ImageCount(), 4);
+  EXPECT_THAT(Names(deep, dir), ElementsAre("a.JPG", "b.jpg", "sub/c.gif", "sub/deeper/Aa.bmp",
+                                            "x.png", "x.tif"));
+  EXPECT_EQ(deep.ImageCount(), 6);
 }
 
 TEST(AddFolderImagesTest, NeverAddsAPictureTwice) {

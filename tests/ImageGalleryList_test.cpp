@@ -70,13 +70,13 @@ TEST(ThumbnailNameOfTest, LowerCasesAndReplacesTheExtension) {
 
 TEST_F(ListFixture, AddFileAcceptsOnlyExistingImageFiles) {
   const std::string jpg = Picture("Holiday.JPG");
-  const std::string png = Picture("x.png");
+  const std::string pcx = Picture("x.pcx");
   EXPECT_EQ(list.AddFile("  " + jpg + "\t\r\n"), 0);
   EXPECT_EQ(list.Items(0)->FileName, jpg);  // trimmed
   EXPECT_EQ(list.LineText(0), "Holiday.JPG");
-  EXPECT_EQ(list.AddFile(png), -1);
+  EXPECT_EQ(list.AddFile(pcx), -1);
   EXPECT_EQ(list.AddFile(dir.File("missing.jpg")), -1);
-  EXPECT_EQ(list.AddFile(Picture("scan.tif")), 1);  // accepted, though never decoded
+  EXPECT_EQ(list.AddFile(Picture("scan.TIF")), 1);
   EXPECT_EQ(list.AddFile(jpg), 2);                  // no duplicate check here
   EXPECT_EQ(list.Count(), 3);
   EXPECT_EQ(list.ImageCount(), 3);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zelvora {
 namespace {
 
@@ -29,33 +31,36 @@ TEST(ImageKindTest, OnlyTheLastExtensionOfTheNameCounts) {
   EXPECT_EQ(ImageKindOfFile("holiday.jpg/"), ImageKind::Other);
 }
 
-TEST(ImageKindTest, LoadableKindsAreBmpIcoJpegAndGif) {
-  EXPECT_TRUE(CanLoadImage("a.bmp"));
-  EXPECT_TRUE(CanLoadImage("a.ico"));
-  EXPECT_TRUE(CanLoadImage("a.gif"));
-  EXPECT_TRUE(CanLoadImage("a.jpe"));
-  EXPECT_FALSE(CanLoadImage("a.png"));
-  EXPECT_FALSE(CanLoadImage("a.tif"));
-  EXPECT_FALSE(CanLoadImage("a.pcx"));
-}
-
-TEST(ImageKindTest, ImageFilesAreTheLoadableKindsAndTiffButNeverPng) {
-  for (const char* name : {"a.bmp", "a.JPG", "a.jpeg", "a.jpe", "a.gif", "a.ico", "scan.tif",
-                           "scan.tiff"}) {
+TEST(ImageKindTest, EveryKindButPcxLoadsAndIsAnImageFile) {
+  for (const char* name : {"a.bmp", "a.JPG", "a.jpeg", "a.jpe", "a.gif", "a.ico", "a.PNG",
+                           "scan.tif", "scan.TIFF", "a.HEIC", "a.heif", "a.hif", "a.avif",
+                           "a.webp", "a.dng", "a.CR2", "a.cr3", "a.nef", "a.arw", "a.orf",
+                           "a.rw2", "a.raf", "a.pef"}) {
+    EXPECT_TRUE(CanLoadImage(name)) << name;
     EXPECT_TRUE(IsImageFile(name)) << name;
   }
-  for (const char* name : {"photo.PNG", "a.pcx", "a.txt", "a", "a.jpgx"}) {
+  for (const char* name : {"a.pcx", "a.txt", "a", "a.jpgx", "a.heic.txt"}) {
+    EXPECT_FALSE(CanLoadImage(name)) << name;
     EXPECT_FALSE(IsImageFile(name)) << name;
   }
 }
 
-TEST(ImageKindTest, WebCompatibleKindsAreGifJpegAndPng) {
-  for (const char* name : {"a.gif", "a.jpg", "photo.PNG", "a.jpeg", "a.JPE"}) {
+TEST(ImageKindTest, WebCompatibleKindsAreWhatEveryBrowserShows) {
+  for (const char* name : {"a.gif", "a.jpg", "photo.PNG", "a.jpeg", "a.JPE", "a.WebP", "a.avif"}) {
     EXPECT_TRUE(IsWebCompatibleImage(name)) << name;
   }
-  for (const char* name : {"a.bmp", "a.ico", "a.tif", "a.tiff", "a.pcx", "a.txt"}) {
+  for (const char* name : {"a.bmp", "a.ico", "a.tif", "a.tiff", "a.heic", "a.HEIF", "a.dng",
+                           "a.nef", "a.pcx", "a.txt"}) {
     EXPECT_FALSE(IsWebCompatibleImage(name)) << name;
   }
+}
+
+TEST(ImageKindTest, TheMaskTakesWhatIsImageFileTakes) {
+  const std::string mask = ImageFileMask();
+  EXPECT_EQ(mask.rfind("*.bmp;*.jpg;*.jpe;*.jpeg;*.gif;*.ico;", 0), 0u) << mask;
+  for (const char* ext : {"*.png;", "*.webp;", "*.avif;", "*.heic;", "*.tif;", "*.dng;"})
+    EXPECT_NE(mask.find(ext), std::string::npos) << ext;
+  EXPECT_EQ(mask.find("pcx"), std::string::npos);
 }
 
 }  // namespace

@@ -84,10 +84,10 @@ TEST_F(ListFilesTest, MessageCountsMissingFilesAndDuplicates) {
   const std::string text = std::string(kHeader) + "\"" + a + "\" \"\" \"\"\r\n" + "\"" + a +
                            "\" \"\" \"\"\r\n" + "\"" + dir.File("gone1.jpg") + "\"\r\n" + "\"" +
                            dir.File("gone2.jpg") + "\"\r\n" + "\"" + dir.File("gone3.jpg") +
-                           "\"\r\n" + "\"" + Picture("x.png") + "\"\r\n";
+                           "\"\r\n" + "\"" + Picture("x.pcx") + "\"\r\n";
   EXPECT_EQ(LoadFromText(list, text, TListForm::Igl),
             "\r\n  3 files was not found.  \r\n  1 duplicated files was found.  ");
-  EXPECT_EQ(list.Count(), 1);  // the .png is refused without a word
+  EXPECT_EQ(list.Count(), 1);  // the .pcx is refused without a word
 
   SetInterfaceText(TextId::FilesNotFound, "Dateien fehlen.");
   TImageGalleryList other;
@@ -157,7 +157,7 @@ TEST_F(ListFilesTest, RawListsReadBlankAndQuotedLines) {
   const auto oldFolder = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
   const std::string text = "  " + a + " \r\n\r\n \t \r\n\"" + a + "\" ignored\r\n  \"q\".jpg" +
-                           "\r\n" + dir.File("gone.jpg") + "\r\n" + Picture("x.png") + "\r\n";
+                           "\r\n" + dir.File("gone.jpg") + "\r\n" + Picture("x.pcx") + "\r\n";
   const std::string message = LoadFromText(list, text, TListForm::RawText);
   std::filesystem::current_path(oldFolder);
   EXPECT_EQ(message, "\r\n  1 files was not found.  ");

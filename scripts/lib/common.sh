@@ -6,7 +6,8 @@ ZELVORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ZELVORA_BUILD_PACKAGES=(cmake g++ ninja-build pkg-config
   libjpeg-dev libgif-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   libbenchmark-dev qt6-base-dev qt6-base-dev-tools libgl-dev ccache
-  help2man libexif-dev fonts-dejavu-core librsvg2-bin adwaita-icon-theme)
+  help2man libexif-dev fonts-dejavu-core librsvg2-bin adwaita-icon-theme
+  libheif-dev libwebp-dev libpng-dev libtiff-dev libraw-dev liblcms2-dev)
 # The Debian package and its checks (tests/package/run).
 ZELVORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
 # Location data: exiv2 edits it; the tests tag and read it with exiftool and
@@ -14,12 +15,19 @@ ZELVORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
 ZELVORA_BUILD_PACKAGES+=(libexiv2-dev libimage-exiftool-perl libjpeg-turbo-progs)
 # The gallery index (what a run wrote) is an SQLite database.
 ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
+# The tests make their HEIC, AVIF, WebP, PNG and TIFF pictures with the
+# formats' own tools, and tag them with exiftool.
+ZELVORA_PICTURE_TOOL_PACKAGES=(libheif-examples libavif-bin webp imagemagick
+  libimage-exiftool-perl)
 # The fuzz targets (fuzz/): clang with libFuzzer and its sanitizers.
 ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ZELVORA_FUZZ_TARGETS=(decode_jpeg decode_bitmaps options_file list_file language_file
-  settings_store html_url name_mask page_links)
+  settings_store html_url name_mask decode_png decode_webp decode_heif decode_tiff decode_raw
+  color_profile page_links)
 # bench/speed_bench.sh: djpeg to compare with, GNU time for the peak memory.
 ZELVORA_BENCH_PACKAGES=(libjpeg-turbo-progs time)
+# bench/formats_bench.sh also decodes with dwebp, avifdec and heif-convert.
+ZELVORA_BENCH_PACKAGES+=("${ZELVORA_PICTURE_TOOL_PACKAGES[@]}")
 # The browser check of finished galleries. Node.js and npm count as present
 # when their commands are (the machine may carry its own Node.js build, which
 # Debian's npm package would conflict with).

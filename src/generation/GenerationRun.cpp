@@ -464,6 +464,7 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     task.Load = plan.Prepared[static_cast<std::size_t>(i)];
     task.CopyImages = plan.CopyImages;
     task.ConvertToJPEG = plan.Params.ConvertToJPEG;
+    task.Background = ColorRGB(plan.Options.HTMLPage_BGColor);
     if (task.Load) task.SourceStamp = fs_.Stamp(task.FileName);
     known.push_back(task.Load ? KnownPicture(plan, *plan.List.Items(i), task) : std::nullopt);
     if (known.back()) task.Load = false;

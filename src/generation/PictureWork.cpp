@@ -44,7 +44,9 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
              number("background", ColorRGB(options.HTMLPage_BGColor)) +
              number("quality", options.Thumb_JPEGQuality);
     case TIndexKind::Converted:
-      return code + number("quality", options.Image_JPEGQuality);
+      // Transparent parts are laid over the page's colour.
+      return code + number("quality", options.Image_JPEGQuality) +
+             number("background", ColorRGB(options.HTMLPage_BGColor));
     case TIndexKind::DisplayCopy:
       // Made from the published picture, so its limits shape it too.
       return code + std::string(";style=") + std::string(PageStyleName(options.PageStyle)) +
@@ -53,11 +55,13 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
              number("limit", options.Image_LimitWebPageImageSize) +
              number("resize", options.Image_ResizeSrcImages) +
              number("max width", options.Image_MaxWidth) +
-             number("max height", options.Image_MaxHeight);
+             number("max height", options.Image_MaxHeight) +
+             number("background", ColorRGB(options.HTMLPage_BGColor));
     case TIndexKind::Reduced:
       return code + number("quality", options.Image_JPEGQuality) +
              number("max width", options.Image_MaxWidth) +
-             number("max height", options.Image_MaxHeight);
+             number("max height", options.Image_MaxHeight) +
+             number("background", ColorRGB(options.HTMLPage_BGColor));
     default:
       // The picture's own bytes, less its location when that is asked for.
       return options.Image_RemoveLocation ? "as is;no location" : "as is";
@@ -103,7 +107,8 @@ bool CopiedAsJpeg(const TPictureTask& task, bool resized) {
 bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool bytesRead) {
   if (!task.Load) return false;
   if (!bytesRead && !ReadImageFileInto(task.FileName, workspace.FileBytes)) return false;
-  return DecodeImageInto(ImageKindOfFile(task.FileName), workspace.FileBytes, workspace.Picture);
+  return DecodeImageInto(ImageKindOfFile(task.FileName), workspace.FileBytes, workspace.Picture,
+                         task.Background);
 }
 
 TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& options,

@@ -11,6 +11,7 @@
 #include "generation/GalleryIndex.h"
 #include "generation/Thumbnail.h"
 #include "imaging/Bitmap.h"
+#include "imaging/Colors.h"
 #include "imaging/ExifCaption.h"
 
 namespace zelvora {
@@ -34,6 +35,7 @@ struct TPictureTask {
   // The picture file as it was before it was read; what the gallery index
   // records of the files made from it.
   std::optional<TFileStamp> SourceStamp;
+  TColor Background = kColorWhite;  // what transparent parts are laid over: the page's
 };
 
 // What the work found and made. Nothing here has been written yet.

@@ -7,10 +7,17 @@
 #include <string>
 
 #include "imaging/BmpDecoder.h"
+#include "imaging/ColorProfile.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/GifDecoder.h"
+#include "imaging/HeifDecoder.h"
 #include "imaging/IcoDecoder.h"
 #include "imaging/JpegDecoder.h"
+#include "imaging/PictureNotes.h"
+#include "imaging/PngDecoder.h"
+#include "imaging/RawPreview.h"
+#include "imaging/TiffDecoder.h"
+#include "imaging/WebpDecoder.h"
 
 namespace zelvora {
 namespace {
@@ -36,43 +43,76 @@ bool ReadWholeFile(std::string_view path, std::string& bytes) {
   return true;
 }
 
-// A JPEG as it is meant to be seen: turned or mirrored by its EXIF
-// Orientation, as browsers show it. A block that gives no orientation, or
-// no memory for the turned copy, leaves the picture as stored.
-std::unique_ptr<Bitmap> DecodeJpegUpright(std::string_view bytes) {
-  std::string exif;
-  std::unique_ptr<Bitmap> bitmap = imaging_detail::DecodeJpeg(bytes, &exif);
-  if (bitmap && !exif.empty()) ApplyOrientation(*bitmap, ExifOrientationOf(exif));
-  return bitmap;
+using imaging_detail::TPictureNotes;
+
+// What the notes say beyond the pixels: sRGB colours first (converting
+// works on rows, whatever their direction), then the turn. A profile or
+// block that cannot be used, or no memory for the turned copy, leaves the
+// picture as stored.
+void ShowAsMeant(Bitmap& picture, const TPictureNotes& notes) {
+  ConvertToSrgb(picture, notes.Icc);
+  if (notes.Orientation != 0)
+    ApplyOrientation(picture, notes.Orientation);
+  else if (!notes.Exif.empty())
+    ApplyOrientation(picture, ExifOrientationOf(notes.Exif));
+}
+
+std::unique_ptr<Bitmap> DecodeRawPreview(std::string_view bytes, TPictureNotes& notes) {
+  const std::string preview = imaging_detail::ExtractRawPreview(bytes, notes);
+  if (preview.empty()) return nullptr;
+  // The camera's orientation holds, not what the preview's EXIF says.
+  return imaging_detail::DecodeJpeg(preview, nullptr, &notes.Icc);
+}
+
+// The decoded picture as stored, and what ShowAsMeant needs.
+std::unique_ptr<Bitmap> DecodeAsStored(ImageKind kind, std::string_view bytes,
+                                       TColor background, TPictureNotes& notes) {
+  using namespace imaging_detail;
+  switch (kind) {
+    case ImageKind::BMP:
+      return DecodeBmp(bytes);
+    case ImageKind::ICO:
+      return DecodeIco(bytes);
+    case ImageKind::JPEG:
+      return DecodeJpeg(bytes, &notes.Exif, &notes.Icc);
+    case ImageKind::GIF:
+      return DecodeGif(bytes);
+    case ImageKind::PNG:
+      return DecodePng(bytes, background, notes);
+    case ImageKind::WebP:
+      return DecodeWebp(bytes, background, notes);
+    case ImageKind::HEIF:
+    case ImageKind::AVIF:
+      return DecodeHeif(bytes, background, notes);
+    case ImageKind::TIFF:
+      return DecodeTiff(bytes, background, notes);
+    case ImageKind::RAW:
+      return DecodeRawPreview(bytes, notes);
+    default:
+      return nullptr;  // PCX and the rest have no decoder
+  }
 }
 
 }  // namespace
 
-std::unique_ptr<Bitmap> LoadImageFromMemory(ImageKind kind, std::string_view bytes) {
+std::unique_ptr<Bitmap> LoadImageFromMemory(ImageKind kind, std::string_view bytes,
+                                            TColor background) {
   try {
-    switch (kind) {
-      case ImageKind::BMP:
-        return imaging_detail::DecodeBmp(bytes);
-      case ImageKind::ICO:
-        return imaging_detail::DecodeIco(bytes);
-      case ImageKind::JPEG:
-        return DecodeJpegUpright(bytes);
-      case ImageKind::GIF:
-        return imaging_detail::DecodeGif(bytes);
-      default:
-        return nullptr;  // TIFF and the rest have no decoder
-    }
+    TPictureNotes notes;
+    std::unique_ptr<Bitmap> bitmap = DecodeAsStored(kind, bytes, ColorRGB(background), notes);
+    if (bitmap) ShowAsMeant(*bitmap, notes);
+    return bitmap;
   } catch (...) {
     return nullptr;
   }
 }
 
-std::unique_ptr<Bitmap> LoadImageFile(std::string_view path) {
+std::unique_ptr<Bitmap> LoadImageFile(std::string_view path, TColor background) {
   try {
     if (!IsImageFile(path) || !CanLoadImage(path)) return nullptr;
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return nullptr;
-    return LoadImageFromMemory(ImageKindOfFile(path), bytes);
+    return LoadImageFromMemory(ImageKindOfFile(path), bytes, background);
   } catch (...) {
     return nullptr;
   }
@@ -104,22 +144,30 @@ std::int64_t DecodingBytes(ImageKind kind, std::string_view bytes) {
       if (height >= 0x80000000LL) height = 0x100000000LL - height;  // top-down
       return u32(18) * height * 3;
     }
+    case ImageKind::PNG:
+      return imaging_detail::PngDecodingBytes(bytes);
+    case ImageKind::WebP: {
+      int width = 0, height = 0;
+      if (!imaging_detail::WebpSize(bytes, width, height)) return 0;
+      return std::int64_t{width} * height * 7;  // the picture and its RGBA
+    }
     default:
-      return 0;  // icons are small
+      return 0;  // icons are small; the rest cannot tell from a glance
   }
 }
 
-bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture) {
+bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
+                     TColor background) {
   try {
     // JPEG pictures are the large ones: they are decoded into the kept
     // bitmap. The other decoders make their own.
     if (kind == ImageKind::JPEG) {
-      std::string exif;
-      if (!imaging_detail::DecodeJpegInto(bytes, picture, &exif)) return false;
-      if (!exif.empty()) ApplyOrientation(picture, ExifOrientationOf(exif));
+      TPictureNotes notes;
+      if (!imaging_detail::DecodeJpegInto(bytes, picture, &notes.Exif, &notes.Icc)) return false;
+      ShowAsMeant(picture, notes);
       return true;
     }
-    std::unique_ptr<Bitmap> decoded = LoadImageFromMemory(kind, bytes);
+    std::unique_ptr<Bitmap> decoded = LoadImageFromMemory(kind, bytes, background);
     if (!decoded) return false;
     // Copying a smaller picture keeps the larger memory for the next one.
     if (picture.Capacity() >= decoded->Pixels().size() &&
@@ -134,9 +182,9 @@ bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture) {
   }
 }
 
-bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers) {
+bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers, TColor background) {
   return ReadImageFileInto(path, buffers.FileBytes) &&
-         DecodeImageInto(ImageKindOfFile(path), buffers.FileBytes, buffers.Picture);
+         DecodeImageInto(ImageKindOfFile(path), buffers.FileBytes, buffers.Picture, background);
 }
 
 }  // namespace zelvora

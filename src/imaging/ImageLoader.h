@@ -1,5 +1,6 @@
 #pragma once
-// Decoding picture files (BMP, ICO, JPEG, GIF) into a Bitmap.
+// Decoding picture files into a Bitmap, as the picture is meant to be seen:
+// upright, 8-bit sRGB, transparency laid over a background colour.
 
 #include <cstdint>
 #include <memory>
@@ -7,14 +8,17 @@
 #include <string_view>
 
 #include "imaging/Bitmap.h"
+#include "imaging/Colors.h"
 #include "imaging/ImageKind.h"
 
 namespace zelvora {
 
 // The picture of a file, owned by the caller; nullptr when the path is no
-// image file (IsImageFile), does not exist, is of a kind without a decoder
-// (TIFF) or cannot be decoded. Nothing is reported to the user.
-std::unique_ptr<Bitmap> LoadImageFile(std::string_view path);
+// image file (IsImageFile), does not exist, or cannot be decoded. Nothing is
+// reported to the user. background: what transparent parts of a PNG, WebP,
+// AVIF, HEIC or TIFF picture are laid over (the page's colour, as a browser
+// shows them); BMP, ICO and GIF keep their white.
+std::unique_ptr<Bitmap> LoadImageFile(std::string_view path, TColor background = kColorWhite);
 
 // What loading keeps from one picture to the next, so that a run over many
 // pictures takes no fresh picture-sized memory for each.
@@ -25,13 +29,15 @@ struct TLoadBuffers {
 
 // LoadImageFile into buffers.Picture; false where LoadImageFile gives
 // nullptr (the picture's contents are then undefined).
-bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers);
+bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers,
+                       TColor background = kColorWhite);
 
 // The same in two steps, for a caller that wants to know the memory a
 // picture will take before it decodes it: the file's bytes (false when the
 // path is no loadable picture or cannot be read), then the decoded picture.
 bool ReadImageFileInto(std::string_view path, std::string& bytes);
-bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture);
+bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
+                     TColor background = kColorWhite);
 
 // About the bytes decoding will take, from the header alone; 0 when the
 // header cannot tell. Only a guide for sharing memory between pictures: the
@@ -51,8 +57,18 @@ std::int64_t DecodingBytes(ImageKind kind, std::string_view bytes);
 //    picture of that size with the rows decoded before the damage.
 //  - GIF: the first image, placed on its logical screen; transparent pixels
 //    and the uncovered screen are white.
-// A picture that declares more than Bitmap::kMaxPixels pixels is refused
-// before anything of that size is allocated.
-std::unique_ptr<Bitmap> LoadImageFromMemory(ImageKind kind, std::string_view bytes);
+//  - PNG, WebP, TIFF: every depth and colour model as 8-bit RGB, turned as
+//    their EXIF (TIFF: its own) Orientation says; an animation or a
+//    multi-page TIFF gives its first picture.
+//  - HEIC/HEIF and AVIF: the primary picture, turned, mirrored and cropped
+//    as its properties say.
+//  - RAW: the largest preview JPEG the camera embedded, turned as the
+//    camera stood; nullptr when there is none.
+// A picture with an embedded ICC profile other than sRGB (JPEG, PNG, WebP,
+// TIFF, HEIC, AVIF) is converted to sRGB. A picture that declares more than
+// Bitmap::kMaxPixels pixels, or more than its file can plausibly hold, is
+// refused before anything of that size is allocated.
+std::unique_ptr<Bitmap> LoadImageFromMemory(ImageKind kind, std::string_view bytes,
+                                            TColor background = kColorWhite);
 
 }  // namespace zelvora

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -26,6 +27,7 @@ struct TJpegState {
   Bitmap* bitmap = nullptr;  // the caller's target
   bool allocated = false;    // the target has the picture's size
   std::string* exif = nullptr;  // the caller's, when it wants the EXIF block
+  std::string* icc = nullptr;   // the caller's, when it wants the colour profile
   bool hitEnd = false;       // the data ran out before the picture did
   int rowsDone = 0;
 };
@@ -92,6 +94,20 @@ void KeepExif(TJpegState* state) {
   }
 }
 
+// Returns normally, so its C++ objects are safe. libjpeg joins the
+// profile's chunks in memory of its own, which is given back here.
+void KeepIcc(TJpegState* state) {
+  JOCTET* profile = nullptr;
+  unsigned int size = 0;
+  if (!jpeg_read_icc_profile(&state->cinfo, &profile, &size) || profile == nullptr) return;
+  try {
+    state->icc->assign(reinterpret_cast<const char*>(profile), size);
+  } catch (...) {
+    state->icc->clear();  // no memory for it: the colours stay as stored
+  }
+  std::free(profile);
+}
+
 void StoreRow(TJpegState* state, const JSAMPLE* src, int y) {
   jpeg_decompress_struct& cinfo = state->cinfo;
   std::uint8_t* dst = state->bitmap->Row(y);
@@ -134,8 +150,10 @@ void Decode(TJpegState* state) {
   cinfo.progress = &state->progress;
   jpeg_mem_src(&cinfo, state->data, state->size);
   if (state->exif != nullptr) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  if (state->icc != nullptr) jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
   if (state->exif != nullptr) KeepExif(state);
+  if (state->icc != nullptr) KeepIcc(state);
   const std::int64_t pixels = static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height;
   if (cinfo.image_width == 0 || cinfo.image_height == 0 || pixels > Bitmap::kMaxPixels ||
       cinfo.image_width > 0x7FFFFFFF || cinfo.image_height > 0x7FFFFFFF ||
@@ -240,8 +258,10 @@ std::int64_t JpegDecodingBytes(std::string_view bytes) {
   return result;
 }
 
-bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif) {
+bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif,
+                    std::string* icc) {
   if (exif != nullptr) exif->clear();
+  if (icc != nullptr) icc->clear();
   if (bytes.empty()) return false;
   TJpegState* state = nullptr;
   try {
@@ -253,6 +273,7 @@ bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif) {
   state->size = static_cast<unsigned long>(bytes.size());
   state->bitmap = &target;
   state->exif = exif;
+  state->icc = icc;
   Decode(state);
   const bool allocated = state->allocated;
   const int rowsDone = state->rowsDone;
@@ -263,10 +284,11 @@ bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif) {
   return true;
 }
 
-std::unique_ptr<Bitmap> DecodeJpeg(std::string_view bytes, std::string* exif) {
+std::unique_ptr<Bitmap> DecodeJpeg(std::string_view bytes, std::string* exif,
+                                   std::string* icc) {
   try {
     auto bitmap = std::make_unique<Bitmap>();
-    if (!DecodeJpegInto(bytes, *bitmap, exif)) return nullptr;
+    if (!DecodeJpegInto(bytes, *bitmap, exif, icc)) return nullptr;
     return bitmap;
   } catch (const std::bad_alloc&) {
     return nullptr;

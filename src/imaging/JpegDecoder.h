@@ -16,12 +16,15 @@ namespace zelvora::imaging_detail {
 // nullptr when no header can be read or the picture is too large.
 // With exif given, it receives the first EXIF block (the APP1 marker's
 // bytes from "Exif\0\0" on), or stays empty when there is none. The
-// picture itself comes out as stored, never turned.
-std::unique_ptr<Bitmap> DecodeJpeg(std::string_view bytes, std::string* exif = nullptr);
+// picture itself comes out as stored, never turned. With icc given, it
+// receives the embedded ICC profile (from its APP2 markers), or stays empty.
+std::unique_ptr<Bitmap> DecodeJpeg(std::string_view bytes, std::string* exif = nullptr,
+                                   std::string* icc = nullptr);
 
 // The same into target, reusing its memory; false (target's contents
 // undefined) when DecodeJpeg would give nullptr.
-bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif = nullptr);
+bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif = nullptr,
+                    std::string* icc = nullptr);
 
 // About the memory decoding will take (the picture, and the coefficients of
 // a progressive one), from the header alone; 0 when there is no header.

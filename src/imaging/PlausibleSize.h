@@ -25,6 +25,20 @@ inline constexpr std::int64_t kGifPixelsPerByte = 4096;
 // a picture made mostly of skipped pixels is not a photograph.
 inline constexpr std::int64_t kRlePixelsPerByte = 256;
 
+// Deflate gives at most 1032 bytes per byte, and a PNG pixel takes at
+// least one bit: at most about 8300 pixels per byte.
+inline constexpr std::int64_t kPngPixelsPerByte = 16384;
+// A CCITT fax line of white costs a few bits whatever its width, so a TIFF
+// has no floor of its own: this one lets through even a blank A4 page
+// scanned bilevel at 600 dpi, while a stray bit in a header's size is
+// still caught.
+inline constexpr std::int64_t kTiffPixelsPerByte = 65536;
+// HEVC, AV1 and WebP spend a fraction of a bit on a blank block (the
+// encoders' own blank 24-megapixel pictures take 5.6 kB, 667 bytes and
+// 978 bytes). The claim of a picture larger than the free size must still
+// come with some bytes.
+inline constexpr std::int64_t kModernCodingPixelsPerByte = 262144;
+
 // True when width x height pixels may come from fileBytes bytes at no more
 // than pixelsPerByte pixels per byte, or the picture is small anyway.
 bool PlausibleSize(std::int64_t width, std::int64_t height, std::size_t fileBytes,

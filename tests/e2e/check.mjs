@@ -232,6 +232,10 @@ for (const gallery of galleries) {
   check(pages.includes('pageindex.html') === gallery.frames,
         `${gallery.name}: pageindex.html exists exactly with frames`);
   for (const name of pages) await checkPage(page, gallery, name);
+  if (gallery.imagePages !== undefined) {
+    const count = pages.filter((n) => /^image\d+\.html$/.test(n)).length;
+    check(count === gallery.imagePages, `${gallery.name}: ${count} image pages, not ${gallery.imagePages}`);
+  }
 
   // The start page: the frameset with the index beside page 1, or the index.
   await page.goto(pathToFileURL(path.join(gallery.dir, 'index.html')).href, { waitUntil: 'load' });

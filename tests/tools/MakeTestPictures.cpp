@@ -13,14 +13,17 @@
 #include <fstream>
 #include <string>
 
+#include "support/FormatTools.h"
 #include "support/PictureWriters.h"
 
 namespace {
 
 int Usage() {
   std::fputs(
-      "usage: zelvora-test-pictures jpeg|bmp|gif|ico|broken-gif|sideways-jpeg WIDTH HEIGHT "
-      "OUTPUT [SEED]\n",
+      "usage: zelvora-test-pictures jpeg|bmp|gif|ico|broken-gif|sideways-jpeg|quadrants-pam|dng "
+      "WIDTH HEIGHT OUTPUT [SEED]\n"
+      "  quadrants-pam: upright quadrants for the formats' own tools to convert\n"
+      "  dng: a raw file whose embedded preview is the upright quadrants\n",
       stderr);
   return 2;
 }
@@ -61,6 +64,10 @@ int main(int argc, char** argv) {
           row[i] = static_cast<std::uint8_t>((row[i] * 3 + texture[i]) / 4);
       }
       bytes = MakeJpegWithExif(stored, MakeExifOrientationBlock(orientation));
+    } else if (kind == "quadrants-pam") {
+      bytes = MakePam(MakeStoredQuadrants(width, height, 1));
+    } else if (kind == "dng") {
+      bytes = MakeDng(MakeStoredQuadrants(width, height, 1));
     } else if (kind == "broken-gif") {
       bytes = "GIF89a, but nothing after it";
     } else {

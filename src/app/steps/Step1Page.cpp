@@ -32,6 +32,7 @@
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "gallery/ImportGallery.h"
+#include "imaging/ImageKind.h"
 #include "settings/History.h"
 #include "settings/SettingsTable.h"
 #include "settings/UsefulRegistry.h"
@@ -50,7 +51,6 @@ constexpr int kCountEvery = 50;
 // The longest stretch a long piece of work runs without letting the
 // window repaint and take a close request.
 constexpr qint64 kEventsEveryMs = 25;
-constexpr const char* kImageFileMask = "*.bmp;*.jpg;*.jpe;*.jpeg;*.gif;*.ico";
 
 QString CaptionText() { return ApplicationTitle(); }
 
@@ -108,7 +108,7 @@ TStep1Page::TStep1Page(TWizardContext& context, QWidget* parent)
   model_ = new TImageListModel(context_.list, this);
   ui_->GalleryImageListBox->setModel(model_);
   ui_->GalleryImageListBox->viewport()->setMouseTracking(true);
-  ui_->ImageFilesListBox->SetMask(kImageFileMask);
+  ui_->ImageFilesListBox->SetMask(ImageFileMask());
 
   previewLoader_ = new TPreviewLoader(this);
   previewTimer_ = new QTimer(this);

@@ -1,0 +1,13 @@
+// Camera raw files from memory: LibRaw's parsing and the preview it hands
+// over (JPEG or RGB), damaged and hostile.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "imaging/ImageLoader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  zelvora::LoadImageFromMemory(zelvora::ImageKind::RAW, bytes);
+  return 0;
+}
