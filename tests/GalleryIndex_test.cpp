@@ -160,7 +160,10 @@ TEST_F(GalleryIndexTest, OptionChangeMakesAgainExactlyTheFilesItShapes) {
       {"thumbnail quality", [](TGallerySet& o) { o.Thumb_JPEGQuality = 50; }, thumbnails},
       {"thumbnail size", [](TGallerySet& o) { o.Thumb_MaxWidth = 80; }, thumbnails},
       {"shadow density", [](TGallerySet& o) { o.Thumb_Effects_ShadowDensity = 30; }, thumbnails},
-      {"background", [](TGallerySet& o) { o.HTMLPage_BGColor = 0x336699; }, thumbnails},
+      // Transparent parts of converted and reduced pictures lie on it too.
+      {"background", [](TGallerySet& o) { o.HTMLPage_BGColor = 0x336699; },
+       {"thumbnails/a_thumb.jpg", "thumbnails/b_thumb.jpg", "images/b.jpg",
+        "thumbnails/c_thumb.jpg", "images/c.jpg"}},
       {"copy quality", [](TGallerySet& o) { o.Image_JPEGQuality = 50; },
        {"images/b.jpg", "images/c.jpg"}},
       {"size limit", [](TGallerySet& o) { o.Image_MaxWidth = 500; }, {"images/c.jpg"}},
