@@ -63,6 +63,14 @@ TEST_F(GalleryCheckTest, SoundGalleryPassesAndSaysSo) {
   EXPECT_GE(result.Pages, 6);
   EXPECT_GE(result.Pictures, 9);
 
+  // Modern pages give the picture's size beside a srcset of a display copy
+  // and the original; 2x thumbnails too.
+  dir.Write("src/e.jpg", test::MakeJpeg(test::MakePhotoLikePicture(2100, 1400, 4)));
+  const TGalleryCheckResult modern =
+      CheckGallery(MakeGallery("modern", "--set PageStyle=modern --set Image_LimitWebPageImageSize=no"));
+  EXPECT_TRUE(modern.Completed);
+  EXPECT_EQ(modern.Problems, std::vector<TGalleryProblem>{});
+
   const test::TCommandResult r = ZelvoraMake("--check " + ShellQuote(gallery));
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr(": no problems\n"));

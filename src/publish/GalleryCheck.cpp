@@ -85,14 +85,18 @@ struct TPictureFacts {
 struct TSizedLink {
   std::string Page, Address, Picture;
   int Width, Height;
+  bool AnyScale;  // one candidate of a srcset: only its shape must match
 };
 
 // A size given by a page fits the picture when it is the picture's own, or
 // the picture scaled down keeping its shape (the image pages show large
-// pictures fitted into the size limits), to a pixel's rounding.
-bool SizeFits(int givenW, int givenH, int w, int h) {
+// pictures fitted into the size limits), to a pixel's rounding. A candidate
+// of a srcset may also be smaller than the size the page gives.
+bool SizeFits(int givenW, int givenH, int w, int h, bool anyScale) {
   if (givenW == w && givenH == h) return true;
-  if (givenW <= 0 || givenH <= 0 || givenW > w || givenH > h) return false;
+  if (givenW <= 0 || givenH <= 0) return false;
+  if (!anyScale && (givenW > w || givenH > h)) return false;
+  if (givenW > w) return SizeFits(w, h, givenW, givenH, false);
   const long long cross = static_cast<long long>(givenW) * h - static_cast<long long>(givenH) * w;
   return std::llabs(cross) <= (static_cast<long long>(w) + h) / 2 + 1;
 }
@@ -113,7 +117,7 @@ class TChecker {
     if (!CheckPictures()) return result;
     for (const TSizedLink& link : sizedLinks_) {
       const TPictureFacts& facts = pictures_.at(link.Picture);
-      if (facts.Decodes && facts.Width > 0 && !SizeFits(link.Width, link.Height, facts.Width, facts.Height))
+      if (facts.Decodes && facts.Width > 0 && !SizeFits(link.Width, link.Height, facts.Width, facts.Height, link.AnyScale))
         Add(TProblemKind::SizeMismatch, link.Page,
             link.Address + ": " + std::to_string(link.Width) + " x " +
                 std::to_string(link.Height) + " / " + std::to_string(facts.Width) + " x " +
@@ -189,7 +193,7 @@ class TChecker {
     if (picture == pictures_.end()) return;
     picture->second.Linked = true;
     if (link.IsImage && link.Width && link.Height)
-      sizedLinks_.push_back({page, link.Address, path, *link.Width, *link.Height});
+      sizedLinks_.push_back({page, link.Address, path, *link.Width, *link.Height, link.HasSrcset});
   }
 
   void ExaminePicture(const std::string& relative, TPictureFacts& facts) {

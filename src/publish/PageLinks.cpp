@@ -155,9 +155,11 @@ void AddTagLinks(std::string_view tag, const std::vector<TAttribute>& attributes
                  std::vector<TPageLink>& links) {
   const bool img = tag == "img";
   std::optional<int> width, height;
+  bool srcset = false;
   for (const TAttribute& a : attributes) {
     if (a.name == "width") width = ParseSize(a.value);
     if (a.name == "height") height = ParseSize(a.value);
+    if (a.name == "srcset") srcset = true;
   }
   for (const TAttribute& a : attributes) {
     if (a.name == "href" || a.name == "src" || a.name == "background") {
@@ -165,6 +167,7 @@ void AddTagLinks(std::string_view tag, const std::vector<TAttribute>& attributes
       link.Address = a.value;
       if (img && a.name == "src") {
         link.IsImage = true;
+        link.HasSrcset = srcset;
         if (width && height) {
           link.Width = width;
           link.Height = height;

@@ -15,6 +15,9 @@ struct TPageLink {
   bool IsImage = false;  // the src of an img tag
   // The size the img tag gives, when it gives both.
   std::optional<int> Width, Height;
+  // The img tag offers a srcset: its size is the picture's shape, and the
+  // src may be any of the candidates, larger or smaller.
+  bool HasSrcset = false;
 };
 
 // Every link of a page, in page order. Comments and the text of scripts
