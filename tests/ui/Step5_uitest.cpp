@@ -2,6 +2,7 @@
 // bars, the Next button's modes, Abort, the messages, the overwrite question,
 // the full disk, Show me! and closing the window mid-run.
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -33,6 +34,19 @@ using namespace zelvora;
 Q_DECLARE_METATYPE(zelvora::TRunOutcome)
 
 namespace {
+
+// The Alt letters of the window's visible buttons; two buttons on one
+// letter only move the focus between them.
+QStringList AltLettersOfVisibleButtons(const QWidget& window) {
+  QStringList letters;
+  for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    const QString text = button->text();
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (button->isVisible() && amp >= 0 && amp + 1 < text.size())
+      letters << text.mid(amp + 1, 1).toLower();
+  }
+  return letters;
+}
 
 // Holds the worker inside the write of one file until the test lets it go:
 // the test can press a button while a picture is being made.
@@ -216,6 +230,9 @@ class Step5Test : public QObject {
       QCOMPARE(result->text(), QStringLiteral("Gallery checked, problems found: 1"));
       QCOMPARE(located->text(), QStringLiteral("Published pictures with a GPS position: 1"));
       QVERIFY(show->isVisible());
+      const QStringList letters = AltLettersOfVisibleButtons(w.window);
+      QVERIFY2(QSet<QString>(letters.begin(), letters.end()).size() == letters.size(),
+               qPrintable(letters.join(QLatin1Char(' '))));
       QString listed;
       w.fixture.Dialogs().Queue(test::TDialogScript([&](QDialog& dialog) {
         listed = dialog.findChild<QPlainTextEdit*>("ProblemsList")->toPlainText();
