@@ -512,7 +512,10 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
     load.Load = true;
     TPictureWorkspace workspace;
     picture = PreparePicture(load, plan.Options, workspace);
-    if (!picture.HasThumbnail) return true;
+    if (!picture.HasThumbnail) {
+      item.Unreadable = true;
+      return true;
+    }
   }
   const TPictureFile thumb = ThumbnailFile(plan, item, task, picture);
   if (PutPictureFile(thumb, false, [&] {
