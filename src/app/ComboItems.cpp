@@ -1,11 +1,28 @@
 #include "app/ComboItems.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 #include "app/TextConvert.h"
 
 namespace zelvora {
+
+namespace {
+
+// Makes the item equal to the box's text current, quietly and without
+// moving the cursor of the text field.
+void SelectItemAtText(QComboBox* box) {
+  const int index = box->findText(box->currentText());
+  if (index < 0 || index == box->currentIndex()) return;
+  const QSignalBlocker blocker(box);
+  QLineEdit* edit = box->lineEdit();
+  const int cursor = edit ? edit->cursorPosition() : 0;
+  box->setCurrentIndex(index);
+  if (edit) edit->setCursorPosition(cursor);
+}
+
+}  // namespace
 
 TStringList ItemsOf(const QComboBox* box) {
   TStringList items;
@@ -19,6 +36,12 @@ void SetItems(QComboBox* box, const TStringList& items) {
   box->clear();
   for (const std::string& item : items) box->addItem(ToQString(item));
   box->setEditText(text);
+  SelectItemAtText(box);
+}
+
+void KeepCurrentItemAtText(QComboBox* box) {
+  QObject::connect(box, &QComboBox::editTextChanged, box, [box] { SelectItemAtText(box); });
+  SelectItemAtText(box);
 }
 
 }  // namespace zelvora

@@ -11,5 +11,9 @@ namespace zelvora {
 TStringList ItemsOf(const QComboBox* box);
 // Replaces the drop-down items and keeps the box's text as it was.
 void SetItems(QComboBox* box, const TStringList& items);
+// An editable box "activates" the item its text matches when the text field
+// loses the focus, as if the user had chosen it from the drop-down. Keeping
+// that item current as the text changes leaves activation to real choices.
+void KeepCurrentItemAtText(QComboBox* box);
 
 }  // namespace zelvora

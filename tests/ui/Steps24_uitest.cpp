@@ -253,6 +253,10 @@ class Steps24Test : public QObject {
     QCOMPARE(box->count(), 6);
     QCOMPARE(box->itemText(0), QStringLiteral("<none>"));
     QCOMPARE(box->currentText(), QStringLiteral("index.html"));
+    // Leaving the text field on a text that is one of the items is no choice
+    // from the drop-down: the items stay in their order.
+    emit box->lineEdit()->editingFinished();
+    QCOMPARE(box->itemText(0), QStringLiteral("<none>"));
     box->setEditText(QStringLiteral("../Index.HTML"));
     QCOMPARE(window.Options().Navig_HomeURL, std::string("../Index.HTML"));
     QVERIFY(window.GoToStep(3, true));

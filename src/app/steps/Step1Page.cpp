@@ -19,6 +19,7 @@
 #include "app/Application.h"
 #include "app/BlockMove.h"
 #include "app/Desktop.h"
+#include "app/ComboItems.h"
 #include "app/Dialogs.h"
 #include "app/ImageListModel.h"
 #include "app/ListFileDialogs.h"
@@ -168,6 +169,7 @@ void TStep1Page::BuildListMenu() {
 void TStep1Page::ConnectControls() {
   Ui::Step1Page& ui = *ui_;
   connect(ui.Button1, &QPushButton::clicked, this, &TStep1Page::BrowseSourceFolder);
+  KeepCurrentItemAtText(ui.SourceFolderNameEdit);
   connect(ui.SourceFolderNameEdit, qOverload<int>(&QComboBox::activated), this,
           &TStep1Page::OnSourcePicked);
   // Enter in the box opens the folder. The combo box keeps the focus and

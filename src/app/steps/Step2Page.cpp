@@ -67,6 +67,7 @@ TStep2Page::TStep2Page(TWizardContext& context, QWidget* parent)
   context_.options.Navig_HomeURL = std::string(kFirstRunHomeURL);
   connect(ui_->HomeLinkComboBox, &QComboBox::editTextChanged, this,
           [this](const QString& text) { context_.options.Navig_HomeURL = ToBytes(text); });
+  KeepCurrentItemAtText(ui_->HomeLinkComboBox);
   connect(ui_->HomeLinkComboBox, &QComboBox::activated, this, &TStep2Page::OnHomeLinkActivated);
 
   connect(ui_->NavigationTopCheckBox, &QCheckBox::toggled, this,

@@ -66,6 +66,8 @@ TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
     context_.store.WriteBool(kOptionsKeyPath, kRemoveStaleFilesKey, on);
   });
   connect(ui_->Button2, &QPushButton::clicked, this, &TStep4Page::OnBrowseClick);
+  KeepCurrentItemAtText(ui_->OutputFolderNameEdit);
+  KeepCurrentItemAtText(ui_->RenameMaskEdit1);
   connect(ui_->OutputFolderNameEdit, &QComboBox::activated, this,
           [this](int index) { MoveToTop(ui_->OutputFolderNameEdit, index); });
   connect(ui_->RenameMaskEdit1, &QComboBox::activated, this,
