@@ -771,29 +771,26 @@ bool TGenerationRun::WriteGalleryText(TIndexKind kind, const std::string& path,
   // upload tool sends only what changed.
   const std::optional<TFileStamp> before = fs_.Stamp(path);
   const std::optional<TIndexRecord> record = index_.Find(path);
+  auto recordAs = [&](const TFileStamp& stamp) {
+    TIndexRecord now;
+    now.Kind = kind;
+    now.Path = path;
+    now.File = stamp;
+    index_.Record(now);
+  };
   if (before && before->Size == static_cast<std::int64_t>(text.size())) {
     if (const std::optional<std::string> old = fs_.ReadFile(path); old && *old == text) {
       if (record && record->Kind == kind && record->File == *before) {
         index_.Keep(path);
       } else {
-        TIndexRecord now;
-        now.Kind = kind;
-        now.Path = path;
-        now.File = *before;
-        index_.Record(now);
+        recordAs(*before);
       }
       return true;
     }
   }
   if (record) index_.Forget(path);
   if (!WriteTextFileGuarded(path, text, true, true)) return false;
-  if (const std::optional<TFileStamp> written = fs_.Stamp(path)) {
-    TIndexRecord now;
-    now.Kind = kind;
-    now.Path = path;
-    now.File = *written;
-    index_.Record(now);
-  }
+  if (const std::optional<TFileStamp> written = fs_.Stamp(path)) recordAs(*written);
   return true;
 }
 
