@@ -11,7 +11,6 @@
 #include "gallery/AddFolderImages.h"
 #include "gallery/FirstRunOptions.h"
 #include "gallery/ListFiles.h"
-#include "gallery/ScanFolders.h"
 #include "html/ModernPages.h"
 #include "imaging/ImageKind.h"
 #include "texts/InterfaceTexts.h"
@@ -34,6 +33,16 @@ std::string AbsolutePath(const std::string& path) {
 
 std::string KeyOf(const std::string& line) { return line.substr(0, line.find('=')); }
 
+// A data folder beside the executable, else in the installed layout's
+// ../share/zelvora/; empty when neither exists.
+std::string FindDataFolder(const std::string& programFolder, const std::string& name) {
+  for (const std::string& relative : {name, "../share/zelvora/" + name}) {
+    std::string candidate = AbsolutePath(programFolder + relative);
+    if (DirectoryExists(candidate)) return IncludeTrailingBackslash(candidate);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string ProgramFolder(const char* argv0) {
@@ -44,20 +53,11 @@ std::string ProgramFolder(const char* argv0) {
 }
 
 std::string FindTemplatesFolder(const std::string& programFolder) {
-  for (const char* relative : {"Templates", "../share/zelvora/Templates"}) {
-    std::string candidate = AbsolutePath(programFolder + relative);
-    if (DirectoryExists(candidate)) return IncludeTrailingBackslash(candidate);
-  }
-  return {};
+  return FindDataFolder(programFolder, "Templates");
 }
 
 std::string FindPageStyleFolder(const std::string& programFolder) {
-  for (std::string relative : {std::string(kPageStyleDataFolder),
-                               "../share/zelvora/" + std::string(kPageStyleDataFolder)}) {
-    std::string candidate = AbsolutePath(programFolder + relative);
-    if (DirectoryExists(candidate)) return IncludeTrailingBackslash(candidate);
-  }
-  return {};
+  return FindDataFolder(programFolder, std::string(kPageStyleDataFolder));
 }
 
 bool ApplyOptionLines(TGallerySet& options, const std::vector<std::string>& lines,

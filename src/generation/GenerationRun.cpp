@@ -742,27 +742,28 @@ bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index, const TP
   extras.Taken = picture.Exif.Taken;
   extras.Camera = picture.Exif.Camera;
   if (picture.HasThumb2x) {
-    const TPictureFile file = Thumb2xFile(plan, item, task, picture);
-    fs_.ForceFolders(ExcludeTrailingDelimiters(FilePathOf(file.Path)));
-    if (PutPictureFile(file, false, [&] {
-          return WriteEncodedJPEGGuarded(file.Path, picture.Thumb2xJpeg, picture.Thumb2xWidth,
-                                         picture.Thumb2xHeight);
-        }) == TPut::Failed)
+    if (!PutJpegInItsFolder(Thumb2xFile(plan, item, task, picture), picture.Thumb2xJpeg,
+                            picture.Thumb2xWidth, picture.Thumb2xHeight))
       return false;
     extras.HasThumb2x = true;
   }
   if (picture.HasDisplayCopy) {
-    const TPictureFile file = DisplayFile(plan, item, task, picture);
-    fs_.ForceFolders(ExcludeTrailingDelimiters(FilePathOf(file.Path)));
-    if (PutPictureFile(file, false, [&] {
-          return WriteEncodedJPEGGuarded(file.Path, picture.DisplayJpeg, picture.DisplayWidth,
-                                         picture.DisplayHeight);
-        }) == TPut::Failed)
+    if (!PutJpegInItsFolder(DisplayFile(plan, item, task, picture), picture.DisplayJpeg,
+                            picture.DisplayWidth, picture.DisplayHeight))
       return false;
     extras.DisplayWidth = picture.DisplayWidth;
     extras.DisplayHeight = picture.DisplayHeight;
   }
   return true;
+}
+
+bool TGenerationRun::PutJpegInItsFolder(const TPictureFile& file,
+                                        const std::optional<std::string>& bytes, int width,
+                                        int height) {
+  fs_.ForceFolders(ExcludeTrailingDelimiters(FilePathOf(file.Path)));
+  return PutPictureFile(file, false, [&] {
+           return WriteEncodedJPEGGuarded(file.Path, bytes, width, height);
+         }) != TPut::Failed;
 }
 
 bool TGenerationRun::WriteGalleryText(TIndexKind kind, const std::string& path,

@@ -168,6 +168,9 @@ class TGenerationRun {
   // the stylesheet and script.
   bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
                                const TPreparedPicture& picture);
+  // Puts an encoded JPEG of the modern pages into its own subfolder.
+  bool PutJpegInItsFolder(const TPictureFile& file, const std::optional<std::string>& bytes,
+                          int width, int height);
   bool CopyPageStyleFiles(TRunPlan& plan);
   bool WriteGalleryText(TIndexKind kind, const std::string& path, const std::string& text);
   void SettleStaleFiles(const TRunPlan& plan);
@@ -177,7 +180,7 @@ class TGenerationRun {
   bool WriteListAndOptions(TRunPlan& plan);
   bool WriteEncodedJPEGGuarded(const std::string& path, const std::optional<std::string>& bytes,
                                int width, int height);
-  // Rewrites a plain copy without its location; size gets its new size.
+  // Rewrites a plain copy without its location, keeping its date.
   bool RemoveLocationGuarded(const std::string& path);
   void ShowWriteError();
   // Lets events run, waits while paused; true when the run must stop.
