@@ -1,5 +1,6 @@
 #include "app/BlockMove.h"
 
+#include <Qt>
 #include <algorithm>
 
 #include "gallery/ImageGalleryList.h"
@@ -19,6 +20,20 @@ TRowRange MoveBlock(TImageGalleryList& list, const std::vector<int>& rows, int d
   const int target = std::min(list.Count() - 1, rows.back() + delta);
   for (int k = 0; k < n; ++k) list.Move(rows[static_cast<std::size_t>(n - 1 - k)], target - k);
   return {target - n + 1, target};
+}
+
+int BlockMoveDelta(int key, int pageLines, int count) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Left: return -1;
+    case Qt::Key_Down:
+    case Qt::Key_Right: return 1;
+    case Qt::Key_PageUp: return -pageLines;
+    case Qt::Key_PageDown: return pageLines;
+    case Qt::Key_Home: return -count;
+    case Qt::Key_End: return count;
+    default: return 0;
+  }
 }
 
 }  // namespace zelvora

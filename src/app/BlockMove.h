@@ -19,4 +19,8 @@ struct TRowRange {
 // new rows; empty when delta is 0 or no row is given.
 TRowRange MoveBlock(TImageGalleryList& list, const std::vector<int>& rows, int delta);
 
+// How far Ctrl with key (a Qt::Key) moves the block: a line for the arrows,
+// pageLines for Page Up/Down, the whole list for Home/End; 0 for other keys.
+int BlockMoveDelta(int key, int pageLines, int count);
+
 }  // namespace zelvora

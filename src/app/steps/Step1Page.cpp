@@ -1,17 +1,12 @@
 #include "app/steps/Step1Page.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPixmap>
-#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <set>
@@ -24,10 +19,12 @@
 #include "app/ImageListModel.h"
 #include "app/ListFileDialogs.h"
 #include "app/ListMenu.h"
-#include "app/PreviewLoader.h"
+#include "app/ListEdits.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
 #include "app/steps/BuddyNames.h"
+#include "app/steps/CommentText.h"
+#include "app/steps/PicturePreview.h"
 #include "controls/UsefulFileBox.h"
 #include "gallery/AddFolderImages.h"
 #include "gallery/GallerySet.h"
@@ -47,56 +44,12 @@
 namespace zelvora {
 namespace {
 
-constexpr int kPreviewDelayMs = 150;
 constexpr int kCountEvery = 50;
 // The longest stretch a long piece of work runs without letting the
 // window repaint and take a close request.
 constexpr qint64 kEventsEveryMs = 25;
 
 QString CaptionText() { return ApplicationTitle(); }
-
-// Editor text to a comment: every line followed by CR LF.
-std::string CommentFromEditor(const QString& text) {
-  if (text.isEmpty()) return {};
-  std::string comment;
-  for (const QString& line : text.split(QLatin1Char('\n'))) comment += ToBytes(line) + "\r\n";
-  return comment;
-}
-
-QString EditorFromComment(const std::string& comment) {
-  QString text = ToQString(comment);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  return text;
-}
-
-// A path for the status line: a line break after every 100 characters.
-QString StatusTextOfPath(const std::string& path) {
-  const QString text = ToQString(path);
-  QString wrapped;
-  for (qsizetype i = 0; i < text.size(); i += 100) {
-    if (i > 0) wrapped += QLatin1Char('\n');
-    wrapped += text.mid(i, 100);
-  }
-  return wrapped;
-}
-
-// The list's bulk-change bracket, closed on every way out.
-class TUpdateBracket {
- public:
-  TUpdateBracket(TImageGalleryList& list, bool open = true) : list_(open ? &list : nullptr) {
-    if (list_) list_->BeginUpdate();
-  }
-  ~TUpdateBracket() {
-    if (list_) list_->EndUpdate();
-  }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
- private:
-  TImageGalleryList* list_;
-};
 
 QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 0, 0).trimmed(); }
 
@@ -111,15 +64,7 @@ TStep1Page::TStep1Page(TWizardContext& context, QWidget* parent)
   ui_->GalleryImageListBox->viewport()->setMouseTracking(true);
   ui_->ImageFilesListBox->SetMask(ImageFileMask());
 
-  previewLoader_ = new TPreviewLoader(this);
-  previewTimer_ = new QTimer(this);
-  previewTimer_->setObjectName(QStringLiteral("ShowImageInPreviewTimer"));
-  previewTimer_->setSingleShot(true);
-  previewTimer_->setInterval(kPreviewDelayMs);
-
-  QPalette white = ui_->Image1->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  ui_->Image1->setPalette(white);
+  preview_ = new TPicturePreview(ui_->Image1, ui_->ImageSizesLabel, ui_->PreviewCheckBox, this);
 
   const std::initializer_list<QAbstractButton*> signButtons = {
       ui_->AddToImgListButton,     ui_->AddAllToImgListButton, ui_->RemoveFromImgListButton,
@@ -226,9 +171,6 @@ void TStep1Page::ConnectControls() {
   connect(files, &QAbstractItemView::doubleClicked, this, &TStep1Page::OpenFileListEntry);
   files->installEventFilter(this);
   ui.CommentRE->installEventFilter(this);
-
-  connect(previewTimer_, &QTimer::timeout, this, [this] { ShowPreview(previewPath_); });
-  connect(previewLoader_, &TPreviewLoader::Loaded, this, &TStep1Page::OnPreviewLoaded);
 }
 
 // ---- settings and the leave check ----
@@ -255,10 +197,7 @@ void TStep1Page::LoadStartupSetting(int step) {
     case 5: {
       TStringList history;
       store.ReadList(kHistoryKeyPath, "ImageSourceFolderList", history);
-      const QString text = ui_->SourceFolderNameEdit->currentText();
-      ui_->SourceFolderNameEdit->clear();
-      for (const std::string& entry : history) ui_->SourceFolderNameEdit->addItem(ToQString(entry));
-      ui_->SourceFolderNameEdit->setEditText(text);
+      SetItems(ui_->SourceFolderNameEdit, history);
       // The folder is opened once the window is on the screen, so that a
       // large folder fills the list in front of the user.
       openAtFirstShow_ = true;
@@ -273,11 +212,7 @@ void TStep1Page::SaveCloseSetting(int stage) {
   if (stage != kCloseSourceFolder) return;
   const std::string folder = SourceFolderText();
   if (DirectoryExists(folder)) context_.store.WriteString(kHistoryKeyPath, "ImageSourceFolder", folder);
-  TStringList history;
-  for (int i = 0; i < ui_->SourceFolderNameEdit->count(); ++i) {
-    history.push_back(ToBytes(ui_->SourceFolderNameEdit->itemText(i)));
-  }
-  context_.store.WriteList(kHistoryKeyPath, "ImageSourceFolderList", history);
+  context_.store.WriteList(kHistoryKeyPath, "ImageSourceFolderList", ItemsOf(ui_->SourceFolderNameEdit));
 }
 
 bool TStep1Page::LeaveCheck() {
@@ -400,11 +335,9 @@ void TStep1Page::BrowseSourceFolder() {
   chooserFolder_ = *chosen;
   const std::string folder = ToBytes(*chosen);
   if (!DirectoryExists(folder)) return;
-  TStringList history;
-  for (int i = 0; i < box->count(); ++i) history.push_back(ToBytes(box->itemText(i)));
+  TStringList history = ItemsOf(box);
   AddToHistory(history, NormalizeFolder(folder), HistoryLimit());
-  box->clear();
-  for (const std::string& entry : history) box->addItem(ToQString(entry));
+  SetItems(box, history);
   box->setEditText(*chosen);
   OpenSourceFolder();
 }
@@ -452,24 +385,7 @@ void TStep1Page::RemoveSelected() {
   QListView* view = ui_->GalleryImageListBox;
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) return;
-  std::vector<bool> marked(static_cast<std::size_t>(list.Count()), false);
-  for (int row : selected) marked[static_cast<std::size_t>(row)] = true;
-  {
-    TUpdateBracket bracket(list);
-    int index = 0;
-    std::size_t left = selected.size();
-    std::size_t at = 0;  // position in marked, which keeps the deleted lines
-    while (index < list.Count() && left > 0) {
-      if (marked[at]) {
-        list.Delete(index);
-        --left;
-      } else {
-        ++index;
-      }
-      ++at;
-      if (index % kCountEvery == 0) ShowCountDuringWork(false);
-    }
-  }
+  RemoveRows(list, selected, [this] { ShowCountDuringWork(false); });
   // The line that took the place of the first removed one becomes current,
   // so the user can go on removing from there.
   if (list.Count() > 0) {
@@ -483,14 +399,7 @@ void TStep1Page::RemoveSelected() {
 }
 
 void TStep1Page::RemoveAll() {
-  TImageGalleryList& list = context_.list;
-  {
-    TUpdateBracket bracket(list);
-    for (int i = list.Count() - 1; i >= 0; --i) {
-      list.Delete(i);
-      if (i % kCountEvery == 0) ShowCountDuringWork(false);
-    }
-  }
+  RemoveAllRows(context_.list, [this] { ShowCountDuringWork(false); });
   ShowCount();
   UpdatePreview();
   UpdateCommentPanel();
@@ -557,7 +466,6 @@ void TStep1Page::ActivateList(TActiveList which) {
 
 void TStep1Page::UpdatePreview() {
   if (activeList_ == TActiveList::None) return;
-  previewTimer_->stop();
   std::string path;
   if (activeList_ == TActiveList::Images) {
     QListView* view = ui_->GalleryImageListBox;
@@ -575,61 +483,26 @@ void TStep1Page::UpdatePreview() {
       }
     }
     if (!context_.list.IsImage(line)) {
-      ShowPreview({});
+      preview_->Show({});
       return;
     }
     path = context_.list.Items(line)->FileName;
   } else {
     path = ui_->ImageFilesListBox->PathOf(ui_->ImageFilesListBox->CurrentRow());
   }
-  previewPath_ = path;
-  previewTimer_->start();
+  preview_->Schedule(path);
 }
 
-void TStep1Page::BlankPreview() {
-  QPixmap blank(ui_->Image1->size());
-  blank.fill(Qt::white);
-  ui_->Image1->setPixmap(blank);
-}
+const std::string& TStep1Page::ShownPath() const { return preview_->ShownPath(); }
 
-void TStep1Page::ShowPreview(const std::string& path) {
-  if (path == shownPath_) return;
-  previewLoader_->Cancel();
-  BlankPreview();
-  shownPath_ = path;
-  if (path.empty() || !FileExists(path)) {
-    ui_->ImageSizesLabel->clear();
-    return;
-  }
-  if (!ui_->PreviewCheckBox->isChecked()) {
-    // Nothing shown, so nothing to skip when "Preview" comes back on.
-    ui_->ImageSizesLabel->clear();
-    shownPath_.clear();
-    return;
-  }
-  previewLoader_->Request(path, ui_->Image1->size());
-}
-
-bool TStep1Page::PreviewPending() const {
-  return previewTimer_->isActive() || previewLoader_->Pending();
-}
-
-void TStep1Page::OnPreviewLoaded(const QByteArray& path, const QImage& preview, QSize size) {
-  if (path.toStdString() != shownPath_) return;
-  if (preview.isNull()) {
-    ui_->ImageSizesLabel->clear();
-    return;
-  }
-  ui_->Image1->setPixmap(QPixmap::fromImage(preview));
-  ui_->ImageSizesLabel->setText(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
-}
+bool TStep1Page::PreviewPending() const { return preview_->Pending(); }
 
 void TStep1Page::OnPreviewClicked(bool on) {
   context_.store.WriteBool(kOptionsKeyPath, "ImagePreview", on);
   if (on) {
     UpdatePreview();
   } else {
-    ShowPreview({});
+    preview_->Show({});
   }
   UpdateCommentPanel();
 }
@@ -775,19 +648,8 @@ void TStep1Page::OnListKey(QKeyEvent* key, bool* consumed) {
   const int lineHeight = std::max(1, view->sizeHintForRow(0));
   const int page = std::max(1, static_cast<int>(RoundHalfAway(
                                     static_cast<double>(view->viewport()->height()) / lineHeight)));
-  const int count = context_.list.Count();
-  int delta = 0;
-  switch (key->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Left: delta = -1; break;
-    case Qt::Key_Down:
-    case Qt::Key_Right: delta = 1; break;
-    case Qt::Key_PageUp: delta = -page; break;
-    case Qt::Key_PageDown: delta = page; break;
-    case Qt::Key_Home: delta = -count; break;
-    case Qt::Key_End: delta = count; break;
-    default: return;
-  }
+  const int delta = BlockMoveDelta(key->key(), page, context_.list.Count());
+  if (delta == 0) return;
   *consumed = true;
   MoveSelection(delta);
 }
@@ -881,10 +743,7 @@ void TStep1Page::AddDroppedPaths(const QStringList& paths, int row) {
     }
     const int added = list.Count() - before;
     const int at = std::clamp(row, 0, before);
-    if (added > 0 && at < before) {
-      TUpdateBracket bracket(list);
-      for (int k = 0; k < added; ++k) list.Move(before + k, at + k);
-    }
+    MoveTailTo(list, before, at);
     if (added > 0) SelectRows(at, at + added - 1, at);
   } catch (...) {
   }

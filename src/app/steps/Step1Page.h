@@ -5,7 +5,6 @@
 // result; the list itself is the one the window owns.
 
 #include <QPointer>
-#include <QSize>
 #include <QStringList>
 #include <memory>
 #include <string>
@@ -13,8 +12,6 @@
 
 #include "app/steps/StepPage.h"
 
-class QImage;
-class QTimer;
 class QKeyEvent;
 
 namespace Ui {
@@ -25,7 +22,7 @@ namespace zelvora {
 
 class TImageListModel;
 class TListMenu;
-class TPreviewLoader;
+class TPicturePreview;
 class TUsefulFileBox;
 struct TAddFolderHooks;
 
@@ -50,7 +47,6 @@ class TStep1Page : public TStepPage {
   void ShowCount();
   void ActivateList(TActiveList list);
   void UpdatePreview();
-  void ShowPreview(const std::string& path);
   void UpdateCommentPanel();
   // Moves the selected lines as one block by delta lines.
   void MoveSelection(int delta);
@@ -70,7 +66,8 @@ class TStep1Page : public TStepPage {
   void AddDroppedPaths(const QStringList& paths, int row);
 
   TActiveList ActiveList() const { return activeList_; }
-  const std::string& ShownPath() const { return shownPath_; }
+  // The picture the preview shows or is decoding.
+  const std::string& ShownPath() const;
   // True while a folder is being read or a long addition runs.
   bool Busy() const { return busy_; }
   // True while a preview is being decoded.
@@ -87,7 +84,6 @@ class TStep1Page : public TStepPage {
   void OnAutoFillToggled(bool on);
   void OnPreviewClicked(bool on);
   void OnSourcePicked(int index);
-  void OnPreviewLoaded(const QByteArray& path, const QImage& preview, QSize size);
   void OnCommentTextChanged();
   void OnImageListSelectionChanged();
   void OnListKey(QKeyEvent* key, bool* consumed);
@@ -98,7 +94,6 @@ class TStep1Page : public TStepPage {
   void SetCommentText(const std::string& comment);
   // Apply's state, the editor's frame and whether it takes typing.
   void UpdateCommentState();
-  void BlankPreview();
   // Selected rows of the image list, ascending.
   std::vector<int> SelectedRows() const;
   void SelectRows(int first, int last, int current);
@@ -113,13 +108,10 @@ class TStep1Page : public TStepPage {
 
   std::unique_ptr<Ui::Step1Page> ui_;
   TImageListModel* model_ = nullptr;
-  TPreviewLoader* previewLoader_ = nullptr;
-  QTimer* previewTimer_ = nullptr;
+  TPicturePreview* preview_ = nullptr;
   TListMenu* listMenu_ = nullptr;
 
   TActiveList activeList_ = TActiveList::None;
-  std::string previewPath_;
-  std::string shownPath_;
   QString chooserFolder_;  // where the folder chooser opens next for an import
   bool busy_ = false;
   bool closeRequested_ = false;
