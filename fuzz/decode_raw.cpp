@@ -1,5 +1,5 @@
-// Camera raw files from memory: LibRaw's parsing and the preview it hands
-// over (JPEG or RGB), damaged and hostile.
+// Camera raw files from memory, damaged and hostile: LibRaw's parsing runs
+// in the decoding helper, whose crashes must come back as a refused picture.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -56,6 +56,24 @@ TEST(Regressions, EveryFileIsReadAgain) {
   }
 }
 
+// The same files in one gallery run: a file that once crashed its reader
+// (LibRaw's parser on a damaged raw header) ends only the reader; the run
+// finishes its pages and names the file as unreadable.
+TEST(Regressions, ARunOverEveryPictureFinishes) {
+  test::TempDir dir;
+  fs::create_directories(dir.File("src"));
+  for (const fs::path& file : RegressionFiles()) {
+    if (IsImageFile(file.string())) fs::copy_file(file, dir.File("src/" + file.filename().string()));
+  }
+  dir.Write("src/good.jpg", test::MakeJpeg(test::MakePhotoLikePicture(64, 48)));
+  const test::TCommandResult result =
+      test::RunCommand(test::ShellQuote(test::ZelvoraMakePath()) + " --folder " +
+                       test::ShellQuote(dir.File("src")) + " " + test::ShellQuote(dir.File("out")) + " 2>&1");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_TRUE(fs::exists(dir.File("out/index.html")));
+  EXPECT_NE(result.out.find("dng-tiff-ifd-crashes-libraw.dng"), std::string::npos) << result.out;
+}
+
 // The ratios refuse bombs, never real pictures: a blank picture, the
 // easiest to compress, still loads in every format that checks.
 TEST(PlausibleSize, BlankPicturesLoadAndRealPhotosPass) {

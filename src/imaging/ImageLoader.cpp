@@ -15,7 +15,7 @@
 #include "imaging/JpegDecoder.h"
 #include "imaging/PictureNotes.h"
 #include "imaging/PngDecoder.h"
-#include "imaging/RawPreview.h"
+#include "imaging/IsolatedDecoding.h"
 #include "imaging/TiffDecoder.h"
 #include "imaging/WebpDecoder.h"
 
@@ -58,8 +58,12 @@ void ShowAsMeant(Bitmap& picture, const TPictureNotes& notes) {
 }
 
 std::unique_ptr<Bitmap> DecodeRawPreview(std::string_view bytes, TPictureNotes& notes) {
-  const std::string preview = imaging_detail::ExtractRawPreview(bytes, notes);
-  if (preview.empty()) return nullptr;
+  // LibRaw can crash on a damaged file: it reads the file in the helper.
+  std::string preview;
+  if (imaging_detail::ExtractRawPreviewIsolated(bytes, notes, preview) !=
+          imaging_detail::TIsolatedOutcome::Done ||
+      preview.empty())
+    return nullptr;
   // The camera's orientation holds, not what the preview's EXIF says.
   return imaging_detail::DecodeJpeg(preview, nullptr, &notes.Icc);
 }

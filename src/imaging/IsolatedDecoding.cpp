@@ -1,0 +1,85 @@
+#include "imaging/IsolatedDecoding.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "imaging/RawPreview.h"
+#include "util/HelperProcess.h"
+
+namespace zelvora::imaging_detail {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kHelperName[] = "zelvora-decode";
+// A raw file's preview is out in well under a second; a helper still busy
+// after this is stuck in a loop.
+constexpr std::chrono::seconds kTimeLimit{30};
+constexpr char kRawPreviewRequest = 'R';
+
+THelperPool& Pool() {
+  static THelperPool pool(DecodeHelperPath(), {}, std::max(2u, std::thread::hardware_concurrency()),
+                          kTimeLimit);
+  return pool;
+}
+
+std::string FindHelper() {
+  std::error_code error;
+  std::vector<fs::path> candidates;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (!error && !exe.empty()) {
+    candidates.push_back(exe.parent_path() / kHelperName);
+    candidates.push_back(exe.parent_path().parent_path() / "libexec" / "zelvora" / kHelperName);
+  }
+  if (const char* build = std::getenv("ZELVORA_BUILD_DIR"); build && *build)
+    candidates.push_back(fs::path(build) / kHelperName);
+  for (const fs::path& candidate : candidates) {
+    if (fs::is_regular_file(candidate, error)) return candidate.string();
+  }
+  return {};
+}
+
+}  // namespace
+
+const std::string& DecodeHelperPath() {
+  static const std::string path = FindHelper();
+  return path;
+}
+
+TIsolatedOutcome ExtractRawPreviewIsolated(std::string_view bytes, TPictureNotes& notes,
+                                           std::string& preview) {
+  preview.clear();
+  if (DecodeHelperPath().empty()) return TIsolatedOutcome::NoHelper;
+  std::string request;
+  request.reserve(bytes.size() + 1);
+  request += kRawPreviewRequest;
+  request += bytes;
+  std::string answer;
+  switch (Pool().Ask(request, answer)) {
+    case THelperOutcome::Answered:
+      break;
+    case THelperOutcome::NotStarted:
+      return TIsolatedOutcome::NoHelper;
+    default:
+      return TIsolatedOutcome::ReaderDied;
+  }
+  // The answer: the orientation's digit, then the preview's bytes.
+  if (answer.empty() || answer[0] < '0' || answer[0] > '8') return TIsolatedOutcome::ReaderDied;
+  if (answer.size() > 1) {
+    notes.Orientation = answer[0] - '0';
+    preview.assign(answer, 1);
+  }
+  return TIsolatedOutcome::Done;
+}
+
+std::string AnswerDecodeRequest(std::string_view request) {
+  if (request.empty() || request[0] != kRawPreviewRequest) return {};
+  TPictureNotes notes;
+  const std::string preview = ExtractRawPreview(request.substr(1), notes);
+  if (preview.empty()) return "0";
+  return static_cast<char>('0' + notes.Orientation) + preview;
+}
+
+}  // namespace zelvora::imaging_detail
