@@ -506,7 +506,7 @@ TEST(JpegOrientation, ADamagedPictureIsTurnedWithTheRowsItHas) {
 
 // ---- files ----
 
-TEST(LoadImageFile, KindComesFromTheExtensionAndMissingFilesGiveNone) {
+TEST(LoadImageFile, KindComesFromTheBytesAndMissingFilesGiveNone) {
   test::TempDir dir;
   const Bitmap picture = test::MakeTestPattern(5, 3);
   const std::string bmp = MakeBmp(picture);
@@ -516,10 +516,11 @@ TEST(LoadImageFile, KindComesFromTheExtensionAndMissingFilesGiveNone) {
   EXPECT_NE(LoadImageFile(dir.Write("photo.JPE", test::MakeJpeg(picture))), nullptr);
   EXPECT_NE(LoadImageFile(dir.Write("a.gif", test::MakeGif(test::GifFromBitmap(picture)))),
             nullptr);
-  // Contents are never sniffed: a BMP named otherwise is not read as one.
-  EXPECT_EQ(LoadImageFile(dir.Write("photo.PNG", bmp)), nullptr);
-  EXPECT_EQ(LoadImageFile(dir.Write("scan.tif", bmp)), nullptr);
-  EXPECT_EQ(LoadImageFile(dir.Write("wrong.gif", bmp)), nullptr);
+  // A BMP named otherwise is read as what it is; a name no picture has is
+  // still no picture.
+  EXPECT_NE(LoadImageFile(dir.Write("photo.PNG", bmp)), nullptr);
+  EXPECT_NE(LoadImageFile(dir.Write("scan.tif", bmp)), nullptr);
+  EXPECT_EQ(LoadImageFile(dir.Write("notes.txt", bmp)), nullptr);
   EXPECT_EQ(LoadImageFile(dir.Write("empty.jpg", "")), nullptr);
   EXPECT_EQ(LoadImageFile(dir.File("missing.bmp")), nullptr);
   std::filesystem::create_directory(dir.File("folder.bmp"));

@@ -248,7 +248,9 @@ TEST(PictureFormats, HugeClaimsInSmallFilesAreRefused) {
                          .value_or("");
   ASSERT_EQ(webp.substr(12, 4), "VP8L");
   webp.replace(21, 4, "\xFF\xFF\xFF\x0F", 4);  // 16384 x 16384
-  EXPECT_EQ(LoadImageFromMemory(ImageKind::WebP, webp), nullptr);
+  TDecodeResult result = TDecodeResult::Whole;
+  EXPECT_EQ(LoadImageFromMemory(ImageKind::WebP, webp, kColorWhite, &result), nullptr);
+  EXPECT_EQ(result, TDecodeResult::TooLarge);
 
   // TIFF: width and height tags of a little-endian file patched to 10000.
   std::string tiff =
@@ -264,7 +266,89 @@ TEST(PictureFormats, HugeClaimsInSmallFilesAreRefused) {
     const std::size_t entry = ifd + 2 + 12 * i;
     if (u16(entry) == 256 || u16(entry) == 257) tiff.replace(entry + 8, 2, "\x10\x27", 2);
   }
-  EXPECT_EQ(LoadImageFromMemory(ImageKind::TIFF, tiff), nullptr);
+  EXPECT_EQ(LoadImageFromMemory(ImageKind::TIFF, tiff, kColorWhite, &result), nullptr);
+  EXPECT_EQ(result, TDecodeResult::TooLarge);
+}
+
+// Phones and messengers save HEIC and PNG pictures as .jpg, and people
+// rename files: the first bytes say what a picture is, whatever its name.
+TEST(PictureFormats, ANameThatLiesIsReadAsItsBytesShow) {
+  test::TempDir dir;
+  const Bitmap quadrants = test::MakeStoredQuadrants(kWidth, kHeight, 1);
+  const std::string png = PngOf(dir, quadrants);
+  ASSERT_FALSE(png.empty()) << "ImageMagick's convert is needed";
+  test::IcoImage icon;
+  icon.picture = quadrants;
+  struct TCase {
+    const char* what;
+    std::string bytes;
+    ImageKind kind;  // what the bytes show
+    const char* name;
+    int tolerance;
+  };
+  std::vector<TCase> cases = {
+      {"JPEG", test::MakeJpeg(quadrants, {95}), ImageKind::JPEG, "a.png", 8},
+      {"BMP", test::MakeBmp(quadrants), ImageKind::BMP, "a.jpg", 0},
+      {"GIF", test::MakeGif(test::GifFromBitmap(quadrants)), ImageKind::GIF, "a.jpg", 0},
+      {"ICO", test::MakeIco({icon}), ImageKind::ICO, "a.bmp", 0},
+      {"DNG named as another raw kind", test::MakeDng(quadrants), ImageKind::TIFF, "a.nef", 8},
+  };
+  for (const TFormat& format : kFormats) {
+    const ImageKind kind = ImageKindOfFile(std::string("a") + format.Extension);
+    cases.push_back({format.Name, Made(dir, format, png), kind, "a.jpg", format.Tolerance});
+  }
+  cases.push_back({"PNG named .gif", png, ImageKind::PNG, "a.gif", 0});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.bytes.empty());
+    EXPECT_EQ(ImageKindOfBytes(std::string_view(c.bytes).substr(0, kKindHeadBytes)), c.kind);
+    TDecodeResult result = TDecodeResult::Damaged;
+    auto loaded = LoadImageFile(dir.Write(c.name, c.bytes), kColorWhite, &result);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(result, TDecodeResult::Whole);
+    ExpectQuadrants(*loaded, test::kQuadrantColors, c.tolerance, c.what);
+  }
+}
+
+// What a run names for a picture it cannot publish whole.
+TEST(PictureFormats, DecodingSaysWhyAPictureFailed) {
+  test::TempDir dir;
+  const Bitmap photo = test::MakePhotoLikePicture(480, 360);
+  const std::string jpeg = test::MakeJpeg(photo);
+  const std::string bigPng = PngOf(dir, photo);
+  ASSERT_GT(bigPng.size(), 60000u);
+  test::GifPicture gif = test::GifFromBitmap(test::MakeTestPattern(200, 150, 200));
+  const std::string gifBytes = test::MakeGif(gif);
+  struct TCase {
+    const char* what;
+    std::string bytes;
+    const char* name;
+    TDecodeResult expected;
+  } cases[] = {
+      {"whole", jpeg, "a.jpg", TDecodeResult::Whole},
+      {"text named .jpg", "this is no picture\n", "notes.jpg", TDecodeResult::NotAPicture},
+      {"empty", "", "empty.png", TDecodeResult::NotAPicture},
+      {"JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), "cut.jpg", TDecodeResult::Partial},
+      {"JPEG header only", jpeg.substr(0, 40), "head.jpg", TDecodeResult::Damaged},
+      {"PNG cut in half", bigPng.substr(0, bigPng.size() / 2), "cut.png", TDecodeResult::Partial},
+      {"GIF cut in half", gifBytes.substr(0, gifBytes.size() / 2), "cut.gif", TDecodeResult::Partial},
+      {"JPEG XL", std::string("\xFF\x0A\xFA\x7F\x01\x90\x08", 7), "a.jpg", TDecodeResult::Unsupported},
+      {"bitmap beyond the limit", test::MakeBmpWithData(100000, 100000, 24, test::kBmpRgb, {}, "x"),
+       "huge.bmp", TDecodeResult::TooLarge},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDecodeResult result = TDecodeResult::Whole;
+    auto loaded = LoadImageFile(dir.Write(c.name, c.bytes), kColorWhite, &result);
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(loaded != nullptr, HasPicture(c.expected));
+    // The same through the run's two steps.
+    Bitmap picture;
+    TDecodeResult twoSteps = TDecodeResult::Whole;
+    EXPECT_EQ(DecodeImageInto(ImageKindOfFile(c.name), c.bytes, picture, kColorWhite, &twoSteps),
+              HasPicture(c.expected));
+    EXPECT_EQ(twoSteps, c.expected);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "imaging/ByteReader.h"
+#include "imaging/PictureNotes.h"
 #include "imaging/PlausibleSize.h"
 
 namespace zelvora::imaging_detail {
@@ -127,6 +128,7 @@ std::unique_ptr<Bitmap> DecodeRle(const TDibHeader& header, std::string_view dat
     }
     ++x;
   };
+  bool ended = false;  // by the stream's own end-of-bitmap code
   while (row < height && in.Has(pos, 2)) {
     const unsigned count = in.U8(pos);
     const unsigned value = in.U8(pos + 1);
@@ -141,6 +143,7 @@ std::unique_ptr<Bitmap> DecodeRle(const TDibHeader& header, std::string_view dat
       x = 0;
       ++row;
     } else if (value == 1) {  // end of bitmap
+      ended = true;
       break;
     } else if (value == 2) {  // delta
       if (!in.Has(pos, 2)) break;
@@ -161,6 +164,7 @@ std::unique_ptr<Bitmap> DecodeRle(const TDibHeader& header, std::string_view dat
       pos += bytes + (bytes % 2);
     }
   }
+  if (!ended && row < height) NoteTrouble(TDecodeResult::Partial);
   return bitmap;
 }
 
@@ -240,6 +244,7 @@ std::optional<TDibHeader> ReadDibHeader(std::string_view bytes, std::size_t offs
     }
   }
   if (static_cast<std::int64_t>(header.width) * header.height > Bitmap::kMaxPixels) {
+    NoteTrouble(TDecodeResult::TooLarge);
     return std::nullopt;
   }
 

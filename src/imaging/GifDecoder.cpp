@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/Colors.h"
+#include "imaging/PictureNotes.h"
 #include "imaging/PlausibleSize.h"
 
 namespace zelvora::imaging_detail {
@@ -85,17 +86,24 @@ std::unique_ptr<Bitmap> DecodeFirstImage(GifFileType* gif, std::size_t fileBytes
   const std::int64_t bottom = static_cast<std::int64_t>(image.Top) + height;
   const std::int64_t screenWidth = std::max<std::int64_t>(gif->SWidth, right);
   const std::int64_t screenHeight = std::max<std::int64_t>(gif->SHeight, bottom);
-  if (screenWidth * screenHeight > Bitmap::kMaxPixels) return nullptr;
+  if (screenWidth * screenHeight > Bitmap::kMaxPixels) {
+    NoteTrouble(TDecodeResult::TooLarge);
+    return nullptr;
+  }
   if (!PlausibleGifSize(screenWidth, screenHeight, fileBytes)) return nullptr;
 
   // The indices grow with the rows actually decoded, so a tiny file that
   // claims a huge image fails before it costs the memory it claims.
   std::vector<GifPixelType> indices;
   const std::size_t rowBytes = static_cast<std::size_t>(width);
-  for (int row = 0; row < height; ++row) {
-    indices.resize(rowBytes * (row + 1));
-    if (DGifGetLine(gif, indices.data() + rowBytes * row, width) != GIF_OK) return nullptr;
+  // A file cut short keeps the rows it holds; without one it is no picture.
+  int rowsRead = 0;
+  for (; rowsRead < height; ++rowsRead) {
+    indices.resize(rowBytes * (rowsRead + 1));
+    if (DGifGetLine(gif, indices.data() + rowBytes * rowsRead, width) != GIF_OK) break;
   }
+  if (rowsRead == 0) return nullptr;
+  if (rowsRead < height) NoteTrouble(TDecodeResult::Partial);
 
   const ColorMapObject* map = image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap;
   TColor palette[256];
@@ -114,7 +122,7 @@ std::unique_ptr<Bitmap> DecodeFirstImage(GifFileType* gif, std::size_t fileBytes
   if (!bitmap) return nullptr;
   std::memset(bitmap->Row(0), 0xFF, bitmap->Pixels().size());
   const std::vector<int> order = RowOrder(height, image.Interlace);
-  for (int row = 0; row < height; ++row) {
+  for (int row = 0; row < rowsRead; ++row) {
     const GifPixelType* src = indices.data() + rowBytes * row;
     std::uint8_t* dst =
         bitmap->Row(image.Top + order[row]) + static_cast<std::size_t>(image.Left) * 3;

@@ -97,7 +97,7 @@ std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
   const int width = heif_image_handle_get_width(handle.get());
   const int height = heif_image_handle_get_height(handle.get());
   if (width <= 0 || height <= 0 ||
-      static_cast<std::int64_t>(width) * height > Bitmap::kMaxPixels ||
+      !WithinPixelLimit(width, height) ||
       !PlausibleSize(width, height, bytes.size(), kModernCodingPixelsPerByte))
     return nullptr;
 
@@ -120,7 +120,7 @@ std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
   const int decodedHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
   if (plane == nullptr || decodedWidth <= 0 || decodedHeight <= 0 ||
       heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8 ||
-      static_cast<std::int64_t>(decodedWidth) * decodedHeight > Bitmap::kMaxPixels)
+      !WithinPixelLimit(decodedWidth, decodedHeight))
     return nullptr;
 
   std::unique_ptr<Bitmap> bitmap = NewPicture(decodedWidth, decodedHeight);

@@ -1,5 +1,7 @@
 #include "imaging/ImageKind.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "util/PathUtils.h"
@@ -41,7 +43,86 @@ std::string MakeMask() {
   return mask;
 }
 
+bool StartsWith(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
+
+// An ISO base media file's brands (its major brand and the compatible ones
+// of its ftyp box) name HEIF, AVIF or a Canon CR3.
+ImageKind KindOfBrands(std::string_view head) {
+  if (head.size() < 16 || head.substr(4, 4) != "ftyp") return ImageKind::Other;
+  const auto* b = reinterpret_cast<const unsigned char*>(head.data());
+  const std::size_t boxSize = std::size_t{b[0]} << 24 | std::size_t{b[1]} << 16 | std::size_t{b[2]} << 8 | b[3];
+  const std::size_t end = std::min(head.size(), std::max<std::size_t>(boxSize, 16));
+  bool heif = false;
+  bool avif = false;
+  auto look = [&](std::string_view brand) {
+    if (brand == "avif" || brand == "avis") avif = true;
+    if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" || brand == "hevc" ||
+        brand == "hevx" || brand == "mif1" || brand == "msf1")
+      heif = true;
+  };
+  if (head.substr(8, 4) == "crx ") return ImageKind::RAW;
+  look(head.substr(8, 4));
+  for (std::size_t at = 16; at + 4 <= end; at += 4) look(head.substr(at, 4));
+  if (avif) return ImageKind::AVIF;
+  return heif ? ImageKind::HEIF : ImageKind::Other;
+}
+
+constexpr std::string_view kKindExtensions[] = {
+    ".bmp", ".ico", ".gif", ".jpg", ".png", ".pcx", ".tif", ".heic", ".avif", ".webp", ".dng", ""};
+
 }  // namespace
+
+ImageKind ImageKindOfBytes(std::string_view head) {
+  using namespace std::string_view_literals;
+  if (StartsWith(head, "\xFF\xD8\xFF"sv)) return ImageKind::JPEG;
+  if (StartsWith(head, "\x89PNG\r\n\x1A\n"sv)) return ImageKind::PNG;
+  if (StartsWith(head, "GIF87a"sv) || StartsWith(head, "GIF89a"sv)) return ImageKind::GIF;
+  // "BM" and a known size of its info header.
+  if (StartsWith(head, "BM"sv) && head.size() >= 18) {
+    const auto* b = reinterpret_cast<const unsigned char*>(head.data());
+    const unsigned infoSize = b[14] | b[15] << 8 | b[16] << 16 | static_cast<unsigned>(b[17]) << 24;
+    for (unsigned known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u})
+      if (infoSize == known) return ImageKind::BMP;
+  }
+  if (head.size() >= 12 && StartsWith(head, "RIFF"sv) && head.substr(8, 4) == "WEBP"sv)
+    return ImageKind::WebP;
+  // An icon directory: reserved 0, type 1, at least one entry.
+  if (head.size() >= 6 && StartsWith(head, "\0\0\1\0"sv) && (head[4] != 0 || head[5] != 0))
+    return ImageKind::ICO;
+  // The makers' raw files that are not plain TIFF: Fujifilm, Olympus,
+  // Panasonic, Canon's older CRW.
+  if (StartsWith(head, "FUJIFILMCCD-RAW"sv) || StartsWith(head, "IIRO"sv) ||
+      StartsWith(head, "IIRS"sv) || StartsWith(head, "MMOR"sv) || StartsWith(head, "IIU\0"sv) ||
+      (StartsWith(head, "II\x1A\0\0\0HEAPCCDR"sv)))
+    return ImageKind::RAW;
+  if (StartsWith(head, "II*\0"sv) || StartsWith(head, "MM\0*"sv)) return ImageKind::TIFF;
+  return KindOfBrands(head);
+}
+
+ImageKind DecodingKind(ImageKind nameKind, std::string_view head) {
+  const ImageKind shown = ImageKindOfBytes(head);
+  if (shown == ImageKind::Other || shown == nameKind) return nameKind;
+  if (nameKind == ImageKind::RAW && shown == ImageKind::TIFF) return nameKind;
+  // HEIF and AVIF share their decoder; a HEIC named .avif is still read.
+  return shown;
+}
+
+ImageKind ImageKindOfContents(std::string_view path) {
+  const ImageKind nameKind = ImageKindOfFile(path);
+  char head[kKindHeadBytes];
+  std::size_t got = 0;
+  if (std::FILE* file = std::fopen(std::string(path).c_str(), "rb")) {
+    got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+  }
+  return DecodingKind(nameKind, std::string_view(head, got));
+}
+
+std::string_view ExtensionOfKind(ImageKind kind) {
+  return kKindExtensions[static_cast<std::size_t>(kind)];
+}
 
 ImageKind ImageKindOfFile(std::string_view path) {
   const std::string ext = LowerExtension(path);

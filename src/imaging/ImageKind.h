@@ -1,6 +1,8 @@
 #pragma once
-// Telling image files apart by their extension alone; contents are never sniffed.
+// Telling image files apart: by their extension, and where a name lies (a
+// PNG saved as .jpg, a phone's HEIC sent on as .jpg), by their first bytes.
 
+#include <cstddef>
 #include <string_view>
 
 namespace zelvora {
@@ -16,6 +18,21 @@ bool CanLoadImage(std::string_view path);
 bool IsImageFile(std::string_view path);
 // What every current browser shows as it is: GIF, JPEG, PNG, WebP and AVIF.
 bool IsWebCompatibleImage(std::string_view path);
+
+// The kind the first bytes of a file show (kKindHeadBytes of them, or the
+// whole of a shorter file); Other when they show no kind this program reads.
+constexpr std::size_t kKindHeadBytes = 64;
+ImageKind ImageKindOfBytes(std::string_view head);
+// The kind to decode a file as: the kind its bytes show where that differs
+// from the name's, else the name's. A raw name on TIFF bytes stays raw,
+// since most raw files are TIFF inside.
+ImageKind DecodingKind(ImageKind nameKind, std::string_view head);
+// DecodingKind for a file on disk, reading its first bytes; the name's
+// kind when the file cannot be read.
+ImageKind ImageKindOfContents(std::string_view path);
+// The usual extension of a kind, lower case with its dot (".jpg"); empty
+// for Other.
+std::string_view ExtensionOfKind(ImageKind kind);
 
 // The extensions IsImageFile takes, as a file-chooser mask
 // ("*.bmp;*.jpg;...", lower case).

@@ -60,10 +60,11 @@ void ShowAsMeant(Bitmap& picture, const TPictureNotes& notes) {
 std::unique_ptr<Bitmap> DecodeRawPreview(std::string_view bytes, TPictureNotes& notes) {
   // LibRaw can crash on a damaged file: it reads the file in the helper.
   std::string preview;
-  if (imaging_detail::ExtractRawPreviewIsolated(bytes, notes, preview) !=
-          imaging_detail::TIsolatedOutcome::Done ||
-      preview.empty())
-    return nullptr;
+  const imaging_detail::TIsolatedOutcome outcome =
+      imaging_detail::ExtractRawPreviewIsolated(bytes, notes, preview);
+  if (outcome == imaging_detail::TIsolatedOutcome::NoHelper)
+    imaging_detail::NoteTrouble(TDecodeResult::Unsupported);
+  if (preview.empty()) return nullptr;
   // The camera's orientation holds, not what the preview's EXIF says.
   return imaging_detail::DecodeJpeg(preview, nullptr, &notes.Icc);
 }
@@ -97,26 +98,67 @@ std::unique_ptr<Bitmap> DecodeAsStored(ImageKind kind, std::string_view bytes,
   }
 }
 
+using namespace std::string_view_literals;
+
+// Kinds this program knows by their first bytes but has no reader for.
+bool KnownUnreadableKind(std::string_view bytes) {
+  constexpr std::string_view kSignatures[] = {
+      "\xFF\x0A"sv,                                 // JPEG XL
+      "\0\0\0\x0CJXL \r\n\x87\n"sv,                  // JPEG XL in its box
+      "\0\0\0\x0CjP  \r\n\x87\n"sv,                  // JPEG 2000
+      "8BPS"sv,                                     // Photoshop
+      "\x0A\x05\x01"sv,                              // PCX
+  };
+  for (std::string_view signature : kSignatures)
+    if (bytes.substr(0, signature.size()) == signature) return true;
+  return false;
+}
+
+// How decoding went, from whether a picture came out and what the decoder
+// noted on the way.
+TDecodeResult Outcome(bool decoded, std::string_view bytes) {
+  const TDecodeResult noted = imaging_detail::TakeTrouble();
+  if (decoded) return noted == TDecodeResult::Partial ? noted : TDecodeResult::Whole;
+  if (!HasPicture(noted)) return noted;
+  if (KnownUnreadableKind(bytes)) return TDecodeResult::Unsupported;
+  if (ImageKindOfBytes(bytes.substr(0, kKindHeadBytes)) == ImageKind::Other)
+    return TDecodeResult::NotAPicture;
+  return TDecodeResult::Damaged;
+}
+
+void Report(TDecodeResult* result, TDecodeResult outcome) {
+  if (result) *result = outcome;
+}
+
 }  // namespace
 
 std::unique_ptr<Bitmap> LoadImageFromMemory(ImageKind kind, std::string_view bytes,
-                                            TColor background) {
+                                            TColor background, TDecodeResult* result) {
+  imaging_detail::TakeTrouble();  // nothing left from an earlier picture
+  std::unique_ptr<Bitmap> bitmap;
   try {
     TPictureNotes notes;
-    std::unique_ptr<Bitmap> bitmap = DecodeAsStored(kind, bytes, ColorRGB(background), notes);
+    bitmap = DecodeAsStored(DecodingKind(kind, bytes.substr(0, kKindHeadBytes)), bytes,
+                            ColorRGB(background), notes);
     if (bitmap) ShowAsMeant(*bitmap, notes);
-    return bitmap;
   } catch (...) {
-    return nullptr;
+    bitmap.reset();
   }
+  Report(result, Outcome(bitmap != nullptr, bytes));
+  return bitmap;
 }
 
-std::unique_ptr<Bitmap> LoadImageFile(std::string_view path, TColor background) {
+std::unique_ptr<Bitmap> LoadImageFile(std::string_view path, TColor background,
+                                      TDecodeResult* result) {
+  Report(result, TDecodeResult::Damaged);
   try {
-    if (!IsImageFile(path) || !CanLoadImage(path)) return nullptr;
+    if (!IsImageFile(path) || !CanLoadImage(path)) {
+      Report(result, TDecodeResult::Unsupported);
+      return nullptr;
+    }
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return nullptr;
-    return LoadImageFromMemory(ImageKindOfFile(path), bytes, background);
+    return LoadImageFromMemory(ImageKindOfFile(path), bytes, background, result);
   } catch (...) {
     return nullptr;
   }
@@ -132,6 +174,7 @@ bool ReadImageFileInto(std::string_view path, std::string& bytes) {
 }
 
 std::int64_t DecodingBytes(ImageKind kind, std::string_view bytes) {
+  kind = DecodingKind(kind, bytes.substr(0, kKindHeadBytes));
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   auto u16 = [&](std::size_t at) { return std::int64_t{b[at]} | std::int64_t{b[at + 1]} << 8; };
   auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
@@ -161,17 +204,21 @@ std::int64_t DecodingBytes(ImageKind kind, std::string_view bytes) {
 }
 
 bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
-                     TColor background) {
+                     TColor background, TDecodeResult* result) {
+  Report(result, TDecodeResult::Damaged);
   try {
     // JPEG pictures are the large ones: they are decoded into the kept
     // bitmap. The other decoders make their own.
-    if (kind == ImageKind::JPEG) {
+    if (DecodingKind(kind, bytes.substr(0, kKindHeadBytes)) == ImageKind::JPEG) {
+      imaging_detail::TakeTrouble();
       TPictureNotes notes;
-      if (!imaging_detail::DecodeJpegInto(bytes, picture, &notes.Exif, &notes.Icc)) return false;
+      const bool decoded = imaging_detail::DecodeJpegInto(bytes, picture, &notes.Exif, &notes.Icc);
+      Report(result, Outcome(decoded, bytes));
+      if (!decoded) return false;
       ShowAsMeant(picture, notes);
       return true;
     }
-    std::unique_ptr<Bitmap> decoded = LoadImageFromMemory(kind, bytes, background);
+    std::unique_ptr<Bitmap> decoded = LoadImageFromMemory(kind, bytes, background, result);
     if (!decoded) return false;
     // Copying a smaller picture keeps the larger memory for the next one.
     if (picture.Capacity() >= decoded->Pixels().size() &&
@@ -186,9 +233,12 @@ bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
   }
 }
 
-bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers, TColor background) {
+bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers, TColor background,
+                       TDecodeResult* result) {
+  Report(result, TDecodeResult::Damaged);
   return ReadImageFileInto(path, buffers.FileBytes) &&
-         DecodeImageInto(ImageKindOfFile(path), buffers.FileBytes, buffers.Picture, background);
+         DecodeImageInto(ImageKindOfFile(path), buffers.FileBytes, buffers.Picture, background,
+                         result);
 }
 
 }  // namespace zelvora

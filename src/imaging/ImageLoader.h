@@ -9,16 +9,20 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/Colors.h"
+#include "imaging/DecodeResult.h"
 #include "imaging/ImageKind.h"
 
 namespace zelvora {
 
 // The picture of a file, owned by the caller; nullptr when the path is no
 // image file (IsImageFile), does not exist, or cannot be decoded. Nothing is
-// reported to the user. background: what transparent parts of a PNG, WebP,
+// reported to the user; result, when given, says how decoding went (a file
+// that cannot be read counts as damaged). A file whose first bytes show
+// another kind than its name is decoded as the kind its bytes show. background: what transparent parts of a PNG, WebP,
 // AVIF, HEIC or TIFF picture are laid over (the page's colour, as a browser
 // shows them); BMP, ICO and GIF keep their white.
-std::unique_ptr<Bitmap> LoadImageFile(std::string_view path, TColor background = kColorWhite);
+std::unique_ptr<Bitmap> LoadImageFile(std::string_view path, TColor background = kColorWhite,
+                                      TDecodeResult* result = nullptr);
 
 // What loading keeps from one picture to the next, so that a run over many
 // pictures takes no fresh picture-sized memory for each.
@@ -30,14 +34,14 @@ struct TLoadBuffers {
 // LoadImageFile into buffers.Picture; false where LoadImageFile gives
 // nullptr (the picture's contents are then undefined).
 bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers,
-                       TColor background = kColorWhite);
+                       TColor background = kColorWhite, TDecodeResult* result = nullptr);
 
 // The same in two steps, for a caller that wants to know the memory a
 // picture will take before it decodes it: the file's bytes (false when the
 // path is no loadable picture or cannot be read), then the decoded picture.
 bool ReadImageFileInto(std::string_view path, std::string& bytes);
 bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
-                     TColor background = kColorWhite);
+                     TColor background = kColorWhite, TDecodeResult* result = nullptr);
 
 // About the bytes decoding will take, from the header alone; 0 when the
 // header cannot tell. Only a guide for sharing memory between pictures: the
@@ -68,7 +72,11 @@ std::int64_t DecodingBytes(ImageKind kind, std::string_view bytes);
 // TIFF, HEIC, AVIF) is converted to sRGB. A picture that declares more than
 // Bitmap::kMaxPixels pixels, or more than its file can plausibly hold, is
 // refused before anything of that size is allocated.
+// kind is the name's: bytes that show another kind are decoded as theirs.
+// result, when given, says how decoding went. A damaged JPEG, PNG, GIF or
+// RLE bitmap that gave some of its rows comes back as Partial.
 std::unique_ptr<Bitmap> LoadImageFromMemory(ImageKind kind, std::string_view bytes,
-                                            TColor background = kColorWhite);
+                                            TColor background = kColorWhite,
+                                            TDecodeResult* result = nullptr);
 
 }  // namespace zelvora

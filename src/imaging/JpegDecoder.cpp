@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "imaging/PictureNotes.h"
 #include "imaging/PlausibleSize.h"
 
 namespace zelvora::imaging_detail {
@@ -154,8 +155,7 @@ void Decode(TJpegState* state) {
   jpeg_read_header(&cinfo, TRUE);
   if (state->exif != nullptr) KeepExif(state);
   if (state->icc != nullptr) KeepIcc(state);
-  const std::int64_t pixels = static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height;
-  if (cinfo.image_width == 0 || cinfo.image_height == 0 || pixels > Bitmap::kMaxPixels ||
+  if (cinfo.image_width == 0 || cinfo.image_height == 0 || !WithinPixelLimit(cinfo.image_width, cinfo.image_height) ||
       cinfo.image_width > 0x7FFFFFFF || cinfo.image_height > 0x7FFFFFFF ||
       !PlausibleJpegSize(cinfo.image_width, cinfo.image_height, state->size)) {
     jpeg_destroy_decompress(&cinfo);
@@ -277,8 +277,10 @@ bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif,
   Decode(state);
   const bool allocated = state->allocated;
   const int rowsDone = state->rowsDone;
+  const bool hitEnd = state->hitEnd;
   delete state;
   if (!allocated) return false;
+  if (hitEnd || rowsDone < target.Height()) NoteTrouble(TDecodeResult::Partial);
   for (int y = rowsDone; y < target.Height(); ++y)
     std::memset(target.Row(y), 0xFF, target.Stride());
   return true;

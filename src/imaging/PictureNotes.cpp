@@ -1,15 +1,32 @@
 #include "imaging/PictureNotes.h"
 
 #include <new>
+#include <utility>
 
 namespace zelvora::imaging_detail {
+
+namespace {
+
+thread_local TDecodeResult noted = TDecodeResult::Whole;
+
+}  // namespace
+
+void NoteTrouble(TDecodeResult trouble) {
+  if (noted == TDecodeResult::Whole) noted = trouble;
+}
+
+TDecodeResult TakeTrouble() { return std::exchange(noted, TDecodeResult::Whole); }
 
 std::unique_ptr<Bitmap> NewPicture(int width, int height) {
   try {
     auto bitmap = std::make_unique<Bitmap>();
-    if (!bitmap->Reshape(width, height)) return nullptr;
+    if (!bitmap->Reshape(width, height)) {
+      NoteTrouble(TDecodeResult::TooLarge);
+      return nullptr;
+    }
     return bitmap;
   } catch (const std::bad_alloc&) {
+    NoteTrouble(TDecodeResult::TooLarge);
     return nullptr;
   }
 }

@@ -10,6 +10,7 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/Colors.h"
+#include "imaging/DecodeResult.h"
 
 namespace zelvora::imaging_detail {
 
@@ -23,6 +24,12 @@ struct TPictureNotes {
   // file's own field); 0 leaves it to Exif.
   int Orientation = 0;
 };
+
+// What went wrong in the decoder running on this thread, for the loader to
+// report: the loader clears it before a decode and takes it after. The
+// first note stands (a refused size is why nothing came, whatever follows).
+void NoteTrouble(TDecodeResult trouble);
+TDecodeResult TakeTrouble();
 
 // A width x height bitmap with its pixels left undefined, for a decoder
 // that writes every one; nullptr when the size is refused or the memory

@@ -1,6 +1,14 @@
 #include "imaging/PlausibleSize.h"
 
+#include "imaging/PictureNotes.h"
+
 namespace zelvora::imaging_detail {
+
+bool WithinPixelLimit(std::int64_t width, std::int64_t height) {
+  if (width * height <= Bitmap::kMaxPixels) return true;
+  NoteTrouble(TDecodeResult::TooLarge);
+  return false;
+}
 
 bool PlausibleSize(std::int64_t width, std::int64_t height, std::size_t fileBytes,
                    std::int64_t pixelsPerByte) {
@@ -8,7 +16,9 @@ bool PlausibleSize(std::int64_t width, std::int64_t height, std::size_t fileByte
   // Both sides fit 32 bits in every caller, so the product cannot wrap.
   const std::int64_t pixels = width * height;
   if (pixels <= kFreePixels) return true;
-  return pixels / pixelsPerByte <= static_cast<std::int64_t>(fileBytes);
+  if (pixels / pixelsPerByte <= static_cast<std::int64_t>(fileBytes)) return true;
+  NoteTrouble(TDecodeResult::TooLarge);
+  return false;
 }
 
 }  // namespace zelvora::imaging_detail

@@ -39,6 +39,10 @@ inline constexpr std::int64_t kTiffPixelsPerByte = 65536;
 // come with some bytes.
 inline constexpr std::int64_t kModernCodingPixelsPerByte = 262144;
 
+// True when width x height pixels are within Bitmap::kMaxPixels; otherwise
+// notes the picture as too large.
+bool WithinPixelLimit(std::int64_t width, std::int64_t height);
+
 // True when width x height pixels may come from fileBytes bytes at no more
 // than pixelsPerByte pixels per byte, or the picture is small anyway.
 bool PlausibleSize(std::int64_t width, std::int64_t height, std::size_t fileBytes,

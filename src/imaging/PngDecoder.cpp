@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "imaging/PictureNotes.h"
 #include "imaging/PlausibleSize.h"
 
 namespace zelvora::imaging_detail {
@@ -31,6 +32,9 @@ struct TPngState {
   std::vector<std::uint8_t>* rgba = nullptr;  // the caller's, for transparent pictures
   TPictureNotes* notes = nullptr;             // the caller's
   bool complete = false;
+  // Rows of a plain (not interlaced) picture already in the bitmap: a file
+  // cut short keeps them.
+  png_uint_32 rowsDone = 0;
 };
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
@@ -104,7 +108,7 @@ void Decode(TPngState* state) {
 
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (static_cast<std::int64_t>(width) * height > Bitmap::kMaxPixels ||
+  if (!WithinPixelLimit(width, height) ||
       !PlausibleSize(width, height, state->size, kPngPixelsPerByte)) {
     png_destroy_read_struct(&state->png, &state->info, nullptr);
     return;
@@ -124,8 +128,12 @@ void Decode(TPngState* state) {
   }
   Bitmap& bitmap = **state->bitmap;
   if (!alpha) {
-    for (int pass = 0; pass < passes; ++pass)
-      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, bitmap.Row(y), nullptr);
+    for (int pass = 0; pass < passes; ++pass) {
+      for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, bitmap.Row(y), nullptr);
+        if (passes == 1) state->rowsDone = y + 1;
+      }
+    }
   } else {
     // An interlaced picture is filled in over all its passes; a plain one
     // needs a row at a time.
@@ -140,7 +148,10 @@ void Decode(TPngState* state) {
       for (png_uint_32 y = 0; y < height; ++y) {
         std::uint8_t* row = rgba + (passes > 1 ? rowBytes * y : 0);
         png_read_row(png, row, nullptr);
-        if (passes == 1) Blend(state, row, static_cast<int>(y));
+        if (passes == 1) {
+          Blend(state, row, static_cast<int>(y));
+          state->rowsDone = y + 1;
+        }
       }
     }
     if (passes > 1)
@@ -171,7 +182,20 @@ std::unique_ptr<Bitmap> DecodePng(std::string_view bytes, TColor background,
   state->rgba = &rgba;
   state->notes = &notes;
   Decode(state.get());
-  if (!state->complete) return nullptr;
+  if (!state->complete) {
+    if (!bitmap || state->rowsDone == 0) return nullptr;
+    // Cut short: the rows read, and the background where the rest was.
+    const TColor back = background;
+    for (int y = static_cast<int>(state->rowsDone); y < bitmap->Height(); ++y) {
+      std::uint8_t* row = bitmap->Row(y);
+      for (int x = 0; x < bitmap->Width(); ++x) {
+        row[3 * x] = static_cast<std::uint8_t>(BlueOf(back));
+        row[3 * x + 1] = static_cast<std::uint8_t>(GreenOf(back));
+        row[3 * x + 2] = static_cast<std::uint8_t>(RedOf(back));
+      }
+    }
+    NoteTrouble(TDecodeResult::Partial);
+  }
   return bitmap;
 }
 

@@ -74,7 +74,7 @@ std::unique_ptr<Bitmap> DecodeTiff(std::string_view bytes, TColor background,
   std::uint32_t width = 0, height = 0;
   if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
       !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) ||
-      static_cast<std::int64_t>(width) * height > Bitmap::kMaxPixels ||
+      !WithinPixelLimit(width, height) ||
       !PlausibleSize(width, height, bytes.size(), kTiffPixelsPerByte))
     return nullptr;
   char message[1024];
