@@ -34,6 +34,9 @@ TEST(AddFolderImagesTest, AddsLoadablePicturesInPathOrder) {
   dir.Write("x.tif", "");
   dir.Write("old.pcx", "");  // a picture, but none the program reads
   dir.Write("notes.txt", "");
+  dir.Write(".hidden.jpg", "");  // hidden files and folders are programs' own
+  dir.Write(".venv/lib/fake.png", "");
+  dir.Write("sub/.thumbnails/c.png", "");
   std::filesystem::create_directories(dir.File("folder.jpg"));
   ASSERT_EQ(::mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
 

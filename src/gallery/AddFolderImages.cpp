@@ -15,14 +15,18 @@ namespace zelvora {
 
 namespace {
 
-// Folders and devices, pipes or sockets that merely carry a picture's name.
-constexpr int kNotAPicture = kFileAttrDirectory | kFileAttrSysFile;
+// Folders and devices, pipes or sockets that merely carry a picture's name;
+// and hidden files, which programs keep for themselves (thumbnail caches,
+// a sidecar's "._" twin, test pictures inside a .venv).
+constexpr int kNotAPicture = kFileAttrDirectory | kFileAttrSysFile | kFileAttrHidden;
 constexpr std::size_t kCountEvery = 50;
 
 struct TCollected {
   std::string order;  // lower-cased: the ascending order ignores letter case
   std::string path;
 };
+
+bool StartsWithDot(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 bool Stopping(const TAddFolderHooks& hooks) { return hooks.StopRequested && hooks.StopRequested(); }
 
@@ -40,6 +44,9 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
     scan.ScanSubfolders = includeSubfolders;
     const TScanExclusion exclusion(scan.StartFolder, gallery);
     scan.LeaveOutFolder = [&](const std::string& subfolder) {
+      // Hidden folders (.git, .venv, .thumbnails) hold no pictures of the
+      // user's; they are passed over without a word.
+      if (StartsWithDot(FileNameOf(subfolder))) return true;
       if (!exclusion.LeavesOut(subfolder)) return false;
       if (hooks.FolderLeftOut) hooks.FolderLeftOut(subfolder);
       return true;
