@@ -2,10 +2,14 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "imaging/ColorProfile.h"
+#include "imaging/HeifLayout.h"
 #include "imaging/PlausibleSize.h"
 
 namespace zelvora::imaging_detail {
@@ -63,6 +67,22 @@ void KeepNclxProfile(const heif_image_handle* handle, TPictureNotes& notes) {
                                     nclx->color_primary_blue_x, nclx->color_primary_blue_y,
                                     nclx->color_primary_white_x, nclx->color_primary_white_y});
   }
+}
+
+// True when the picture's values use the limited (video) range, 16 to 235.
+bool LimitedRange(const heif_image_handle* handle) {
+  heif_color_profile_nclx* nclx = nullptr;
+  const bool read = heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok;
+  std::unique_ptr<heif_color_profile_nclx, TNclxDeleter> owned(nclx);
+  return read && nclx != nullptr && nclx->full_range_flag == 0;
+}
+
+// Limited-range values stretched to the full range.
+std::array<std::uint8_t, 256> RangeExpansion() {
+  std::array<std::uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v)
+    table[v] = static_cast<std::uint8_t>(std::clamp((v - 16) * 255 * 2 / 219 + 1, 0, 511) / 2);
+  return table;
 }
 
 void KeepIccProfile(const heif_image_handle* handle, TPictureNotes& notes) {
@@ -126,8 +146,19 @@ std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
   std::unique_ptr<Bitmap> bitmap = NewPicture(decodedWidth, decodedHeight);
   if (!bitmap) return nullptr;
   const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(image.get()) != 0;
+  // libheif expands the range of colour pictures as it converts them, but
+  // hands a grey picture's values over as stored.
+  const bool expand = LimitedRange(handle.get()) && HeifLayoutOf(bytes).Monochrome;
+  const std::array<std::uint8_t, 256> full = RangeExpansion();
+  std::vector<std::uint8_t> expanded(expand ? static_cast<std::size_t>(decodedWidth) * 4 : 0);
+  const int channels = alpha ? 4 : 3;
   for (int y = 0; y < decodedHeight; ++y) {
     const std::uint8_t* src = plane + static_cast<std::ptrdiff_t>(stride) * y;
+    if (expand) {
+      for (int i = 0; i < decodedWidth * channels; ++i)
+        expanded[i] = (i % channels == 3) ? src[i] : full[src[i]];
+      src = expanded.data();
+    }
     std::uint8_t* dst = bitmap->Row(y);
     if (alpha) {
       BlendRgbaRow(src, dst, decodedWidth, background, premultiplied);

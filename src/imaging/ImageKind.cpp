@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "imaging/HeifLayout.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
 
@@ -69,6 +70,18 @@ ImageKind KindOfBrands(std::string_view head) {
   return heif ? ImageKind::HEIF : ImageKind::Other;
 }
 
+// Up to count bytes from the start of the file; empty when it cannot be read.
+std::string FileHead(std::string_view path, std::size_t count) {
+  std::string head(count, '\0');
+  std::size_t got = 0;
+  if (std::FILE* file = std::fopen(std::string(path).c_str(), "rb")) {
+    got = std::fread(head.data(), 1, count, file);
+    std::fclose(file);
+  }
+  head.resize(got);
+  return head;
+}
+
 constexpr std::string_view kKindExtensions[] = {
     ".bmp", ".ico", ".gif", ".jpg", ".png", ".pcx", ".tif", ".heic", ".avif", ".webp", ".dng", ""};
 
@@ -110,14 +123,25 @@ ImageKind DecodingKind(ImageKind nameKind, std::string_view head) {
 }
 
 ImageKind ImageKindOfContents(std::string_view path) {
-  const ImageKind nameKind = ImageKindOfFile(path);
-  char head[kKindHeadBytes];
-  std::size_t got = 0;
-  if (std::FILE* file = std::fopen(std::string(path).c_str(), "rb")) {
-    got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
+  return DecodingKind(ImageKindOfFile(path), FileHead(path, kKindHeadBytes));
+}
+
+bool IsWebCompatibleFile(std::string_view path) {
+  // An AVIF's boxes that tell its coding come first in the file.
+  constexpr std::size_t kAvifHeadBytes = 256 * 1024;
+  const std::string head = FileHead(path, kAvifHeadBytes);
+  if (head.empty()) return false;
+  switch (DecodingKind(ImageKindOfFile(path), std::string_view(head).substr(0, kKindHeadBytes))) {
+    case ImageKind::GIF:
+    case ImageKind::JPEG:
+    case ImageKind::PNG:
+    case ImageKind::WebP:
+      return true;
+    case ImageKind::AVIF:
+      return IsWebCompatibleAvif(head);
+    default:
+      return false;
   }
-  return DecodingKind(nameKind, std::string_view(head, got));
 }
 
 std::string_view ExtensionOfKind(ImageKind kind) {

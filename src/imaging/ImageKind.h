@@ -34,6 +34,11 @@ ImageKind ImageKindOfContents(std::string_view path);
 // for Other.
 std::string_view ExtensionOfKind(ImageKind kind);
 
+// IsWebCompatibleImage judged by the file itself: the kind its bytes show,
+// and for AVIF its coding (browsers draw 4:2:2 and clean-aperture crops
+// wrongly). False for a file that cannot be read.
+bool IsWebCompatibleFile(std::string_view path);
+
 // The extensions IsImageFile takes, as a file-chooser mask
 // ("*.bmp;*.jpg;...", lower case).
 const char* ImageFileMask();

@@ -1,0 +1,25 @@
+#pragma once
+// What a HEIF or AVIF file says about its primary picture's coding, read
+// from its boxes without decoding: whether it is grey only, how its colour
+// is subsampled, whether it is cropped. libheif 1.15 takes a grey picture's
+// values as they are stored, and browsers draw some AVIF codings wrongly.
+
+#include <string_view>
+
+namespace zelvora {
+
+struct THeifLayout {
+  bool Found = false;       // the primary picture's coding was found
+  bool Monochrome = false;  // grey only (a luma plane, no chroma)
+  bool Chroma422 = false;   // colour subsampled across only (4:2:2)
+  bool Cropped = false;     // a clean-aperture (clap) crop
+};
+
+// The layout of the primary picture (for a grid, of its first tile).
+THeifLayout HeifLayoutOf(std::string_view bytes);
+
+// True for an AVIF that browsers show as it is meant: Chromium draws 4:2:2
+// blank and ignores a clean-aperture crop.
+bool IsWebCompatibleAvif(std::string_view bytes);
+
+}  // namespace zelvora

@@ -1,0 +1,79 @@
+// AVIF and HEIF codings from their own encoders: what the boxes tell, what
+// browsers take as it is, and grey pictures in the limited range.
+#include "imaging/HeifLayout.h"
+
+#include <gtest/gtest.h>
+
+#include "imaging/ImageKind.h"
+#include "imaging/ImageLoader.h"
+#include "support/FormatTools.h"
+#include "support/PictureWriters.h"
+
+namespace zelvora {
+namespace {
+
+TEST(HeifLayout, CodingsAndWhatBrowsersTake) {
+  test::TempDir dir;
+  const std::string png =
+      test::RunTool(dir, "convert {in} PNG24:{out}", "in.pam",
+                    test::MakePam(test::MakePhotoLikePicture(64, 48)), "in.png")
+          .value_or("");
+  ASSERT_FALSE(png.empty()) << "ImageMagick's convert is needed";
+  struct TCase {
+    const char* commandLine;
+    const char* name;
+    bool monochrome, chroma422, cropped, webCompatible;
+  } cases[] = {
+      {"avifenc -s 10 -y 420 {in} {out}", "a.avif", false, false, false, true},
+      {"avifenc -s 10 -y 444 {in} {out}", "a.avif", false, false, false, true},
+      {"avifenc -s 10 -y 422 {in} {out}", "a.avif", false, true, false, false},
+      {"avifenc -s 10 -y 400 {in} {out}", "a.avif", true, false, false, true},
+      {"avifenc -s 10 --crop 8,8,32,24 {in} {out}", "a.avif", false, false, true, false},
+      {"heif-enc -q 90 {in} -o {out}", "a.heic", false, false, false, false},
+      // Named .jpg, as some phones and messengers save them: still no JPEG.
+      {"avifenc -s 10 -y 422 {in} {out}", "a.jpg", false, true, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.commandLine) + " as " + c.name);
+    const std::string bytes = test::RunTool(dir, c.commandLine, "in.png", png, c.name).value_or("");
+    ASSERT_FALSE(bytes.empty());
+    const THeifLayout layout = HeifLayoutOf(bytes);
+    EXPECT_TRUE(layout.Found);
+    EXPECT_EQ(layout.Monochrome, c.monochrome);
+    EXPECT_EQ(layout.Chroma422, c.chroma422);
+    EXPECT_EQ(layout.Cropped, c.cropped);
+    EXPECT_EQ(IsWebCompatibleFile(dir.Write(std::string("copy-") + c.name, bytes)), c.webCompatible);
+    EXPECT_NE(LoadImageFromMemory(ImageKind::AVIF, bytes), nullptr);
+  }
+  EXPECT_FALSE(HeifLayoutOf("").Found);
+  EXPECT_FALSE(HeifLayoutOf(png).Found);
+}
+
+// Grey stored in the limited range (16 for black, 235 for white) comes out
+// as the full-range grey it stands for, as browsers show it.
+TEST(HeifLayout, LimitedRangeGreyIsExpanded) {
+  test::TempDir dir;
+  Bitmap halves;
+  ASSERT_TRUE(halves.Resize(64, 48));
+  halves.Fill(MakeColor(20, 20, 20));
+  for (int y = 0; y < 48; ++y)
+    for (int x = 32; x < 64; ++x) halves.SetPixelColor(x, y, MakeColor(235, 235, 235));
+  const std::string png =
+      test::RunTool(dir, "convert {in} PNG24:{out}", "in.pam", test::MakePam(halves), "in.png")
+          .value_or("");
+  for (const char* range : {"limited", "full"}) {
+    SCOPED_TRACE(range);
+    const std::string avif =
+        test::RunTool(dir, std::string("avifenc -s 10 --min 0 --max 0 -y 400 -r ") + range + " {in} {out}",
+                      "in.png", png, "grey.avif")
+            .value_or("");
+    ASSERT_FALSE(avif.empty());
+    auto loaded = LoadImageFromMemory(ImageKind::AVIF, avif);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NEAR(RedOf(loaded->PixelColor(8, 8)), 20, 2);
+    EXPECT_NEAR(RedOf(loaded->PixelColor(56, 40)), 235, 2);
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
