@@ -116,24 +116,39 @@ TEST_F(ListFilesTest, HeaderIsMatchedWithoutRegardToCase) {
   EXPECT_EQ(other.Count(), 0);
 }
 
-TEST_F(ListFilesTest, MalformedEscapeStopsAtThatLine) {
+// Lines that cannot be read are counted and passed over; the rest loads.
+TEST_F(ListFilesTest, UnreadableLinesAreCountedAndPassedOver) {
   const std::string a = Picture("a.jpg");
   const std::string b = Picture("b.jpg");
-  const std::string text = std::string(kHeader) + "\"" + a + "\" \"ok\"\r\n\"" + b +
-                           "\" \"bad %G1\"\r\n\"------ new page ------\"\r\n";
-  EXPECT_EQ(LoadFromText(list, text, TListForm::Igl), "Error");
-  ASSERT_EQ(list.Count(), 1);
+  const std::string c = Picture("c.jpg");
+  const std::string text = std::string(kHeader) + "\"" + a + "\" \"ok\"\r\n" +  // read
+                           "\"" + b + "\" \"bad %G1\"\r\n" +                     // a bad escape
+                           std::string("\0\xFF\xFEgarbage\r\n", 12) +              // bytes no text holds
+                           "some words of text\r\n" +                             // no path
+                           "\"------ new page ------\"\r\n" +                     // read
+                           "\"" + c.substr(0, c.size() / 2);                      // cut in the middle
+  const TListContents contents = ReadListText(text, TListForm::Igl);
+  EXPECT_TRUE(contents.Known);
+  EXPECT_EQ(contents.Entries.size(), 2u);
+  EXPECT_EQ(contents.UnreadableLines, 4);
+  EXPECT_EQ(LoadFromText(list, text, TListForm::Igl),
+            "\r\n  4 lines of the list could not be read.  ");
+  ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Items(0)->Comment, "ok");
+  EXPECT_TRUE(list.Items(1)->IsSeparator());
+  // The raw form reads every line as a path but those with such bytes.
+  EXPECT_EQ(ReadListText(a + "\r\n\x01xyz\r\n\"unclosed\r\n", TListForm::RawText).UnreadableLines, 2);
 }
 
 TEST_F(ListFilesTest, LineEndsUnquotedFieldsAndTheEndOfText) {
   const std::string a = Picture("a.jpg");
   const std::string b = Picture("b.jpg");
-  // LF and CR line ends, an unquoted path with a second word, a NUL that
-  // ends the text before a third entry.
+  // LF and CR line ends, an unquoted path with a second word, a line with
+  // a NUL that cannot be read.
   const std::string text = "Content=The image gallery list\n\r  \r" + a + " more words\n\"" + b +
                            "\" \"say \"\"hi\"\"\"\r\n" + std::string(1, '\0') + "\"" + a + "\"";
-  EXPECT_EQ(LoadFromText(list, text, TListForm::Igl), "");
+  EXPECT_EQ(LoadFromText(list, text, TListForm::Igl),
+            "\r\n  1 lines of the list could not be read.  ");
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Items(0)->FileName, a);
   EXPECT_EQ(list.Items(1)->Comment, "say \"hi\"");

@@ -55,16 +55,27 @@ bool LoadListWithDialogs(IDialogs& dialogs, QWidget* parent, TImageGalleryList& 
     ShowFileError(dialogs, parent, TextId::ErrorTitle, path);
     return false;
   }
-  const TListForm form = ListFormOfFilter(filter + 1);
-  if (!IsListText(*text, form)) {
+  const TListContents contents = ReadListText(*text, ListFormOfFilter(filter + 1));
+  // A file of another kind, or one of which nothing could be read, is no list.
+  if (!contents.Known || (contents.Entries.empty() && contents.UnreadableLines > 0)) {
     dialogs.Message(parent, QMessageBox::Information, ApplicationTitle(),
-                    ToQString(InterfaceText(TextId::UnknownFileFormat)), QMessageBox::Ok);
+                    ToQString(InterfaceText(TextId::UnknownFileFormat) + "\r\n" + path),
+                    QMessageBox::Ok);
     return false;
+  }
+  // A damaged file replaces the shown list only when the user says so.
+  if (contents.UnreadableLines > 0 && clearFirst && list.Count() > 0) {
+    const std::string question = path + "\r\n\r\n" + std::to_string(contents.UnreadableLines) +
+                                 " " + InterfaceText(TextId::ListLinesUnreadable) + "\r\n" +
+                                 InterfaceText(TextId::ListReplaceQuestion);
+    if (dialogs.Message(parent, QMessageBox::Question, ApplicationTitle(), ToQString(question),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      return false;
   }
   // Cleared only now: the user's list is never given up for a file that
   // was not chosen or cannot be read in the chosen form.
   if (clearFirst && hooks.ClearList) hooks.ClearList();
-  const std::string message = LoadFromText(list, *text, form);
+  const std::string message = AppendListEntries(list, contents);
   if (hooks.ShowCount) hooks.ShowCount();
   if (!message.empty()) {
     dialogs.Message(parent, QMessageBox::Information, ApplicationTitle(),

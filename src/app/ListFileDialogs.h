@@ -24,8 +24,10 @@ struct TListLoadHooks {
 
 // Asks for a list file, reads it whole and only then (when clearFirst)
 // empties the list and appends the file's entries in the form of the
-// chosen filter; shows the load message. A cancelled or unreadable load
-// leaves the list as it was. True when the list was loaded.
+// chosen filter; shows the load message. A cancelled or unreadable load, a
+// file of which no line could be read, and a damaged file the user would
+// rather not load over the shown list leave the list as it was. True when
+// the list was loaded.
 bool LoadListWithDialogs(IDialogs& dialogs, QWidget* parent, TImageGalleryList& list,
                          bool clearFirst, const TListLoadHooks& hooks);
 

@@ -31,11 +31,14 @@ void AppendEntryLine(std::string& out, std::string_view path, std::string_view c
   out += kCRLF;
 }
 
-// A NUL byte ends the text.
-TStringList SplitText(std::string_view text) {
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
-  return SplitLines(text);
+TStringList SplitText(std::string_view text) { return SplitLines(text); }
+
+// A byte no list line holds: a NUL or another control character (a tab is
+// a field separator).
+bool HoldsControlBytes(std::string_view line) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return true;
+  return false;
 }
 
 bool IsContentHeaderValid(const TStringList& lines) {
@@ -48,7 +51,7 @@ bool IsContentHeaderValid(const TStringList& lines) {
   return false;
 }
 
-std::string CountsMessage(int notFound, int duplicates) {
+std::string CountsMessage(int notFound, int duplicates, int unreadable) {
   std::string message;
   if (notFound > 0) {
     message += "\r\n  " + std::to_string(notFound) + " " + InterfaceText(TextId::FilesNotFound) +
@@ -58,75 +61,77 @@ std::string CountsMessage(int notFound, int duplicates) {
     message += "\r\n  " + std::to_string(duplicates) + " " +
                InterfaceText(TextId::DuplicatedFiles) + "  ";
   }
+  if (unreadable > 0) {
+    message += "\r\n  " + std::to_string(unreadable) + " " +
+               InterfaceText(TextId::ListLinesUnreadable) + "  ";
+  }
   return message;
 }
 
-std::string LoadIgl(TImageGalleryList& list, const TStringList& lines) {
-  if (!IsContentHeaderValid(lines)) return InterfaceText(TextId::UnknownFileFormat);
+// An ".igl" entry: the path and comment fields, quoted as this program
+// writes them (a bare path is taken too). A line cut short, with a bad
+// escape or with bytes no text holds is no entry.
+std::optional<TListEntry> ReadIglEntry(std::string_view line) {
+  if (HoldsControlBytes(line)) return std::nullopt;
+  const std::string start = TrimLeft(line);
+  const bool quoted = !start.empty() && start.front() == '"';
+  std::size_t position = 1;
+  const std::string rawPath = ReadListField(line, position);
+  const std::string rawComment = ReadListField(line, position);
+  const std::optional<std::string> path = UnescapeText(rawPath);
+  const std::optional<std::string> comment = UnescapeText(rawComment);
+  if (!path || !comment || path->empty()) return std::nullopt;
+  // Bare words that are no path are text that found its way into the file.
+  if (!quoted && path->front() != '/' && path->find('\\') == std::string::npos) return std::nullopt;
+  TListEntry entry;
+  entry.Separator = *path == kSeparatorPath;
+  entry.Path = *path;
+  entry.Comment = *comment;
+  return entry;
+}
 
-  std::unordered_map<std::string, TImageGalleryItem*> known;
-  for (int i = 0; i < list.Count(); ++i) {
-    TImageGalleryItem* item = list.Items(i);
-    if (item->IsImage()) known.emplace(PathIdentityKey(item->FileName), item);
-  }
-
+TListContents ReadIgl(const TStringList& lines) {
+  TListContents contents;
+  contents.Form = TListForm::Igl;
+  contents.Known = IsContentHeaderValid(lines);
+  if (!contents.Known) return contents;
   std::size_t body = 0;
   while (body < lines.size() && !IsBlank(lines[body])) ++body;
   while (body < lines.size() && IsBlank(lines[body])) ++body;
-
-  int notFound = 0, duplicates = 0;
   for (std::size_t n = body; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
-    if (IsBlank(line)) continue;
-    std::size_t position = 1;
-    const std::string rawPath = ReadListField(line, position);
-    const std::string rawComment = ReadListField(line, position);
-    ReadListField(line, position);  // the spare field
-    const std::optional<std::string> path = UnescapeText(rawPath);
-    const std::optional<std::string> comment = UnescapeText(rawComment);
-    // A malformed escape stops the load here; what was read so far stays.
-    if (!path || !comment) return InterfaceText(TextId::ErrorTitle);
-
-    TImageGalleryItem* taken = nullptr;
-    if (*path == kSeparatorPath) {
-      if (!list.InsertSeparator(list.Count())) return InterfaceText(TextId::ErrorTitle);
-    } else if (!FileExists(*path)) {
-      ++notFound;
-    } else if (auto it = known.find(PathIdentityKey(*path)); it != known.end()) {
-      taken = it->second;
-      ++duplicates;
-    } else {
-      const int index = list.AddFile(*path);
-      if (index >= 0) {
-        taken = list.Items(index);
-        known.emplace(PathIdentityKey(taken->FileName), taken);
-      }
-    }
-    if (taken && !comment->empty()) taken->Comment = *comment;
+    if (IsBlank(lines[n])) continue;
+    if (std::optional<TListEntry> entry = ReadIglEntry(lines[n]))
+      contents.Entries.push_back(std::move(*entry));
+    else
+      ++contents.UnreadableLines;
   }
-  return CountsMessage(notFound, duplicates);
+  return contents;
 }
 
-std::string LoadRaw(TImageGalleryList& list, const TStringList& lines) {
-  int notFound = 0;
+TListContents ReadRaw(const TStringList& lines) {
+  TListContents contents;
+  contents.Form = TListForm::RawText;
+  contents.Known = true;
   for (const std::string& line : lines) {
+    TListEntry entry;
     if (IsBlank(line)) {
-      if (!list.InsertSeparator(list.Count())) return InterfaceText(TextId::ErrorTitle);
+      entry.Separator = true;
+    } else if (HoldsControlBytes(line)) {
+      ++contents.UnreadableLines;
       continue;
-    }
-    std::string path;
-    if (line[0] == '"') {
+    } else if (line[0] == '"') {
       std::size_t position = 1;
-      path = ReadListField(line, position);
+      entry.Path = ReadListField(line, position);
+      if (entry.Path.empty()) {
+        ++contents.UnreadableLines;
+        continue;
+      }
     } else {
-      path = Trim(line);
+      entry.Path = Trim(line);
     }
-    if (!FileExists(path))
-      ++notFound;
-    else
-      list.AddFile(path);  // a refused type is skipped silently
+    contents.Entries.push_back(std::move(entry));
   }
-  return CountsMessage(notFound, 0);
+  return contents;
 }
 
 }  // namespace
@@ -169,10 +174,46 @@ std::string SaveToText(const TImageGalleryList& list, TListForm form, std::strin
   return text ? std::move(*text) : std::string();
 }
 
-std::string LoadFromText(TImageGalleryList& list, std::string_view text, TListForm form) {
+TListContents ReadListText(std::string_view text, TListForm form) {
   try {
     const TStringList lines = SplitText(text);
-    return form == TListForm::Igl ? LoadIgl(list, lines) : LoadRaw(list, lines);
+    return form == TListForm::Igl ? ReadIgl(lines) : ReadRaw(lines);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string AppendListEntries(TImageGalleryList& list, const TListContents& contents) {
+  try {
+    if (!contents.Known) return InterfaceText(TextId::UnknownFileFormat);
+    // An ".igl" never adds a picture twice; it gives the comment to the one
+    // already there.
+    const bool igl = contents.Form == TListForm::Igl;
+    std::unordered_map<std::string, TImageGalleryItem*> known;
+    for (int i = 0; igl && i < list.Count(); ++i) {
+      TImageGalleryItem* item = list.Items(i);
+      if (item->IsImage()) known.emplace(PathIdentityKey(item->FileName), item);
+    }
+    int notFound = 0, duplicates = 0;
+    for (const TListEntry& entry : contents.Entries) {
+      TImageGalleryItem* taken = nullptr;
+      if (entry.Separator) {
+        if (!list.InsertSeparator(list.Count())) return InterfaceText(TextId::ErrorTitle);
+      } else if (!FileExists(entry.Path)) {
+        ++notFound;
+      } else if (auto it = known.find(PathIdentityKey(entry.Path)); it != known.end()) {
+        taken = it->second;
+        ++duplicates;
+      } else {
+        const int index = list.AddFile(entry.Path);  // a refused type is skipped silently
+        if (igl && index >= 0) {
+          taken = list.Items(index);
+          known.emplace(PathIdentityKey(taken->FileName), taken);
+        }
+      }
+      if (taken && !entry.Comment.empty()) taken->Comment = entry.Comment;
+    }
+    return CountsMessage(notFound, duplicates, contents.UnreadableLines);
   } catch (...) {
     try {
       return InterfaceText(TextId::ErrorTitle);
@@ -180,6 +221,10 @@ std::string LoadFromText(TImageGalleryList& list, std::string_view text, TListFo
       return "Error";
     }
   }
+}
+
+std::string LoadFromText(TImageGalleryList& list, std::string_view text, TListForm form) {
+  return AppendListEntries(list, ReadListText(text, form));
 }
 
 bool IsListText(std::string_view text, TListForm form) {

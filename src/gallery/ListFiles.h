@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gallery/ImageGalleryList.h"
 
@@ -24,6 +25,26 @@ std::optional<std::string> TrySaveToText(const TImageGalleryList& list, TListFor
                                          std::string_view generator);
 // As TrySaveToText, an empty text on failure.
 std::string SaveToText(const TImageGalleryList& list, TListForm form, std::string_view generator);
+
+// One entry of a list text: a picture with its comment, or a page separator.
+struct TListEntry {
+  std::string Path;
+  std::string Comment;
+  bool Separator = false;
+};
+
+// A list text read apart from any list, so that the caller can look at it
+// before the shown list is touched.
+struct TListContents {
+  TListForm Form = TListForm::Igl;
+  bool Known = false;       // the text is of the form (an ".igl" has its header)
+  std::vector<TListEntry> Entries;
+  int UnreadableLines = 0;  // lines that hold no entry that can be read
+};
+TListContents ReadListText(std::string_view text, TListForm form);
+// Appends the entries to the list as LoadFromText does and returns the
+// message to show (files not found, duplicates, lines that could not be read).
+std::string AppendListEntries(TImageGalleryList& list, const TListContents& contents);
 
 // Appends the entries of the text to the list (it is not cleared first).
 // Returns the message to show in an information box; empty when there is

@@ -90,6 +90,8 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::PictureNavLabel, "Pictures"},
       {TextId::TakenLabel, "taken:"},
       {TextId::CameraLabel, "camera:"},
+      {TextId::ListLinesUnreadable, "lines of the list could not be read."},
+      {TextId::ListReplaceQuestion, "Replace the shown list with the entries that could be read?"},
   };
   return texts;
 }

@@ -85,6 +85,9 @@ inline constexpr int PagesNavLabel = 7031;
 inline constexpr int PictureNavLabel = 7032;
 inline constexpr int TakenLabel = 7033;
 inline constexpr int CameraLabel = 7034;
+// Loading a list file that is partly damaged.
+inline constexpr int ListLinesUnreadable = 8500;
+inline constexpr int ListReplaceQuestion = 8501;
 }  // namespace TextId
 
 // The current text with that number; empty for a number that is no text.

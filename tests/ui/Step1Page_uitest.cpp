@@ -384,8 +384,48 @@ class Step1PageTest : public QObject {
     step.Trigger("LoadListItem");
     QCOMPARE(step.Names(), (std::vector<std::string>{"a.jpg", "------ new page ------"}));
     QCOMPARE(step.List().Items(0)->Comment, std::string("mine\r\n"));
-    QCOMPARE(dialogs.Asked().back().text, QStringLiteral("Unknown file format"));
+    QCOMPARE(dialogs.Asked().back().text,
+             QStringLiteral("Unknown file format\r\n") + QString::fromStdString(temp.File("raw.txt")));
     QCOMPARE(dialogs.Asked().back().caption, QStringLiteral(" Zelvora!"));
+  }
+
+  // A damaged list file never empties the shown list unasked.
+  void ADamagedListIsRefusedOrLoadedOnlyWhenTheUserSaysSo() {
+    test::TempDir temp;
+    for (const char* name : {"pics/a.jpg", "pics/b.jpg", "pics/c.jpg"}) temp.Write(name, "");
+    TStep1 step(temp.File("pics"));
+    test::TScriptedDialogs& dialogs = step.fixture.Dialogs();
+    const std::vector<std::string> shown{"a.jpg", "b.jpg", "c.jpg"};
+    QCOMPARE(step.Names(), shown);
+    const std::string header = "Version=3\r\nContent=The image gallery list\r\nGenerator=x\r\n\r\n";
+
+    // A header and a garbage body: nothing to read, refused with its name.
+    temp.Write("garbage.igl", header + std::string("\0\xFF\xFE", 3) + "text, text\r\nmore text\r\n");
+    dialogs.ClearAsked();
+    dialogs.Queue(QString::fromStdString(temp.File("garbage.igl")));
+    step.Trigger("LoadListItem");
+    QCOMPARE(step.Names(), shown);
+    QVERIFY(dialogs.Asked().back().text.startsWith(QStringLiteral("Unknown file format")));
+    QVERIFY(dialogs.Asked().back().text.contains(QString::fromStdString(temp.File("garbage.igl"))));
+
+    // Cut in the middle of its second entry: asked first; No keeps the list.
+    const std::string entry = "\"" + temp.File("pics/b.jpg") + "\" \"\" \"\"\r\n";
+    temp.Write("cut.igl", header + entry + "\"" + temp.File("pics/c.j"));
+    dialogs.ClearAsked();
+    dialogs.Queue(QString::fromStdString(temp.File("cut.igl")));
+    dialogs.Queue(QMessageBox::No);
+    step.Trigger("LoadListItem");
+    QCOMPARE(step.Names(), shown);
+    QCOMPARE(dialogs.Asked().size(), std::size_t{2});
+    QVERIFY(dialogs.Asked().back().text.contains(QStringLiteral("1 lines of the list could not be read.")));
+
+    // Yes loads what could be read and says what could not.
+    dialogs.ClearAsked();
+    dialogs.Queue(QString::fromStdString(temp.File("cut.igl")));
+    dialogs.Queue(QMessageBox::Yes);
+    step.Trigger("LoadListItem");
+    QCOMPARE(step.Names(), (std::vector<std::string>{"b.jpg"}));
+    QCOMPARE(dialogs.Asked().back().text, QStringLiteral("\r\n  1 lines of the list could not be read.  "));
   }
 
   void AScanLeavesGalleriesAndTheOutputFolderOut() {
