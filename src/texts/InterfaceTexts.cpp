@@ -92,6 +92,8 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::CameraLabel, "camera:"},
       {TextId::ListLinesUnreadable, "lines of the list could not be read."},
       {TextId::ListReplaceQuestion, "Replace the shown list with the entries that could be read?"},
+      {TextId::CreateFolderQuestion, "The folder does not exist yet. Create it?"},
+      {TextId::FolderNotMade, "The folder could not be made:"},
   };
   return texts;
 }

@@ -88,6 +88,9 @@ inline constexpr int CameraLabel = 7034;
 // Loading a list file that is partly damaged.
 inline constexpr int ListLinesUnreadable = 8500;
 inline constexpr int ListReplaceQuestion = 8501;
+// Step 4's output folder when it does not exist yet.
+inline constexpr int CreateFolderQuestion = 8502;
+inline constexpr int FolderNotMade = 8503;
 }  // namespace TextId
 
 // The current text with that number; empty for a number that is no text.

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include "app/Desktop.h"
 #include "app/StepIndicator.h"
 #include "app/steps/Step2Page.h"
 #include "app/steps/Step4Page.h"
@@ -19,6 +20,7 @@
 #include "support/PictureWriters.h"
 #include "support/WizardFixture.h"
 #include "texts/InterfaceTexts.h"
+#include "util/PathUtils.h"
 
 using namespace zelvora;
 
@@ -40,15 +42,41 @@ void ToStep4(test::TWizardFixture& fixture, const QString& folder) {
 class Steps24Test : public QObject {
   Q_OBJECT
  private slots:
-  void StepFourRefusesAMissingOutputFolder() {
+  void StepFourCreatesATypedFolderAfterAskingAndRefusesNothingTyped() {
     test::TWizardFixture fixture;
-    ToStep4(fixture, QString::fromStdString(fixture.Temp().File("missing")));
+    ToStep4(fixture, QString());
     TMainForm& window = fixture.Window();
     window.NextButton()->click();
     QCOMPARE(window.CurrentStep(), 4);
     QCOMPARE(fixture.Dialogs().Asked().size(), std::size_t{1});
     QCOMPARE(fixture.Dialogs().Asked()[0].text,
              QStringLiteral("Please, select the right output directory. Or create it."));
+
+    // A typed folder that does not exist yet: No stays, Yes makes it.
+    const std::string typed = fixture.Temp().File("new/gallery");
+    window.Step4()->OutputFolderBox()->setEditText(QString::fromStdString(typed));
+    fixture.Dialogs().ClearAsked();
+    fixture.Dialogs().Queue(QMessageBox::No);
+    window.NextButton()->click();
+    QCOMPARE(window.CurrentStep(), 4);
+    QVERIFY(fixture.Dialogs().Asked()[0].text.contains(QStringLiteral("Create it?")));
+    QVERIFY(!DirectoryExists(typed));
+    fixture.Dialogs().Queue(QMessageBox::Yes);
+    window.NextButton()->click();
+    QCOMPARE(window.CurrentStep(), 5);
+    QVERIFY(DirectoryExists(typed));
+    QCOMPARE(window.Options().OutputFolder, typed);
+
+    // A folder that cannot be made is said with the system's reason.
+    fixture.Temp().Write("a-file", "x");
+    window.GoToStep(4, false);
+    window.Step4()->OutputFolderBox()->setEditText(QString::fromStdString(fixture.Temp().File("a-file/g")));
+    fixture.Dialogs().ClearAsked();
+    fixture.Dialogs().Queue(QMessageBox::Yes);
+    window.NextButton()->click();
+    QCOMPARE(window.CurrentStep(), 4);
+    QCOMPARE(fixture.Dialogs().Asked().size(), std::size_t{2});
+    QVERIFY(fixture.Dialogs().Asked()[1].text.contains(QStringLiteral("Not a directory")));
 
     // An existing folder passes; the box shows it normalised and it heads the history.
     const QString folder = QString::fromStdString(fixture.Temp().Path().string()) + "/";
@@ -59,6 +87,27 @@ class Steps24Test : public QObject {
     const QString normalized = folder.chopped(1);
     QCOMPARE(window.Step4()->OutputFolderBox()->currentText(), normalized);
     QCOMPARE(window.Step4()->OutputFolderBox()->itemText(0), normalized);
+  }
+
+  // Browse never opens at "Computer", where no folder can be made.
+  void BrowseStartsInTheLastOutputFolderElsePictures() {
+    test::TWizardFixture fixture;
+    ToStep4(fixture, QString());
+    QComboBox* box = fixture.Window().Step4()->OutputFolderBox();
+    box->clear();
+    box->setEditText(QString());
+    fixture.Dialogs().Queue(QString());
+    fixture.Window().findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    QCOMPARE(fixture.Dialogs().Asked().back().kind, QStringLiteral("folder"));
+    QCOMPARE(fixture.Dialogs().Asked().back().detail, QString::fromStdString(FirstStartPictureFolder()));
+
+    const std::string last = fixture.Temp().File("last");
+    std::filesystem::create_directories(last);
+    box->addItem(QString::fromStdString(last));
+    box->setEditText(QString());
+    fixture.Dialogs().Queue(QString());
+    fixture.Window().findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    QCOMPARE(fixture.Dialogs().Asked().back().detail, QString::fromStdString(last));
   }
 
   void GoingBackAndForthRerunsOnlyTheChecksAhead() {
@@ -260,8 +309,32 @@ class Steps24Test : public QObject {
     box->setEditText(QStringLiteral("../Index.HTML"));
     QCOMPARE(window.Options().Navig_HomeURL, std::string("../Index.HTML"));
     QVERIFY(window.GoToStep(3, true));
-    QCOMPARE(box->itemText(0), QStringLiteral("../Index.HTML"));
+    QCOMPARE(box->itemText(0), QStringLiteral("<none>"));
+    QCOMPARE(box->itemText(1), QStringLiteral("../Index.HTML"));
     QCOMPARE(box->count(), 7);
+    // Choosing another link puts it behind "<none>" too.
+    box->setCurrentIndex(4);
+    emit box->activated(4);
+    QCOMPARE(box->itemText(0), QStringLiteral("<none>"));
+  }
+
+  // A history written by an older run with a custom link ahead of "<none>"
+  // (and the same after this run's restart) shows "<none>" first again.
+  void TheHomeLinkHistoryKeepsNoneFirstAcrossRestarts() {
+    test::TWizardFixture fixture;
+    fixture.Window().GoToStep(2, false);
+    fixture.Window().Step2()->HomeLinkBox()->setEditText(QStringLiteral("https://example.org/"));
+    QVERIFY(fixture.Window().GoToStep(3, true));
+    fixture.CloseWindow();
+    QComboBox* box = fixture.Window().Step2()->HomeLinkBox();
+    QCOMPARE(box->itemText(0), QStringLiteral("<none>"));
+    QCOMPARE(box->itemText(1), QStringLiteral("https://example.org/"));
+    fixture.CloseWindow();
+    // A history an older run wrote with a link ahead of "<none>".
+    fixture.Store().WriteList(kHistoryKeyPath, "NavigHomeURLList", {"mine.html", "<none>", "index.html"}, 1);
+    box = fixture.Window().Step2()->HomeLinkBox();
+    QCOMPARE(box->itemText(0), QStringLiteral("<none>"));
+    QCOMPARE(box->itemText(1), QStringLiteral("mine.html"));
   }
 
   void RemovingStaleFilesIsOffByDefaultAndRemembered() {

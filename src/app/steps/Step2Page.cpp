@@ -22,9 +22,13 @@
 #include "texts/InterfaceTexts.h"
 #include "ui_Step2Page.h"
 #include "util/PathUtils.h"
+#include "util/TextUtils.h"
 
 namespace zelvora {
 namespace {
+
+// The home-link entry that means "no home link", in any letter case.
+bool IsNoHomeLink(const std::string& text) { return LowerCase(text) == "<none>"; }
 
 constexpr TColor TGallerySet::*kLinkColorMembers[TStep2Page::kLinkColorCount] = {
     &TGallerySet::HTMLPage_TextColor, &TGallerySet::HTMLPage_LinkColor,
@@ -274,9 +278,18 @@ void TStep2Page::OnHomeLinkActivated(int index) {
   const QString text = box->itemText(index);
   const QSignalBlocker blocker(box);
   box->removeItem(index);
-  box->insertItem(0, text);
-  box->setCurrentIndex(0);
+  // A chosen link heads the history, behind "<none>".
+  const int top = IsNoHomeLink(ToBytes(box->itemText(0))) && !IsNoHomeLink(ToBytes(text)) ? 1 : 0;
+  box->insertItem(top, text);
+  box->setCurrentIndex(top);
   context_.options.Navig_HomeURL = ToBytes(text);
+}
+
+void TStep2Page::SetHomeLinkItems(TStringList items) {
+  // "<none>" stays the first choice, wherever an older history put it.
+  const auto none = std::find_if(items.begin(), items.end(), IsNoHomeLink);
+  if (none != items.end()) std::rotate(items.begin(), none, none + 1);
+  SetItems(ui_->HomeLinkComboBox, items);
 }
 
 // Item i of the drop-down is the style with that value.
@@ -302,7 +315,7 @@ bool TStep2Page::LeaveCheck() {
   context_.options.ThumbTableColumnCount = ui_->ThumbHNumSpinEdit->value();
   TStringList items = ItemsOf(ui_->HomeLinkComboBox);
   if (AddToHistory(items, ToBytes(ui_->HomeLinkComboBox->currentText()), HistoryLimit()) >= 0) {
-    SetItems(ui_->HomeLinkComboBox, items);
+    SetHomeLinkItems(items);
   }
   return true;
 }
@@ -385,7 +398,7 @@ void TStep2Page::LoadStartupSetting(int step) {
       if (store.ValueExists(kHistoryKeyPath, "NavigHomeURLList1")) {
         TStringList items;
         store.ReadList(kHistoryKeyPath, "NavigHomeURLList", items, 1);
-        SetItems(ui_->HomeLinkComboBox, items);
+        SetHomeLinkItems(items);
       }
       break;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/steps/StepPage.h"
+#include "util/TextUtils.h"
 #include "imaging/Colors.h"
 
 namespace Ui {
@@ -69,6 +70,8 @@ class TStep2Page : public TStepPage {
   // Loads a picture into the preview; false (preview unchanged) when it cannot be read.
   bool ShowBackgroundImage(const std::string& path);
   void OnHomeLinkActivated(int index);
+  // The home-link history as the box's items, "<none>" first.
+  void SetHomeLinkItems(TStringList items);
   void OnPageStyleActivated(int index);
   void WireSwatchFeedback(TBorderedPanel* swatch);
   void WireMoreButton();

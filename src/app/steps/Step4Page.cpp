@@ -1,9 +1,12 @@
 #include "app/steps/Step4Page.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "app/Application.h"
 #include "app/ComboItems.h"
+#include "app/Desktop.h"
 #include "app/Dialogs.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
@@ -16,6 +19,7 @@
 #include "texts/InterfaceTexts.h"
 #include "ui_Step4Page.h"
 #include "util/PathUtils.h"
+#include "util/TextUtils.h"
 
 namespace zelvora {
 namespace {
@@ -150,7 +154,12 @@ void TStep4Page::SetConvert(bool on) {
 
 void TStep4Page::OnBrowseClick() {
   QComboBox* box = ui_->OutputFolderNameEdit;
-  const std::string start = ExistingFolderOf(ToBytes(box->currentText()));
+  // The chooser opens where something can be made: the typed folder's
+  // nearest existing one, else the last output folder, else Pictures.
+  std::string start = ExistingFolderOf(ToBytes(box->currentText()));
+  for (int i = 0; start.empty() && i < box->count(); ++i)
+    start = ExistingFolderOf(ToBytes(box->itemText(i)));
+  if (start.empty()) start = FirstStartPictureFolder();
   std::optional<QString> chosen = context_.dialogs.ChooseFolder(this, ToQString(start));
   if (!chosen || !DirectoryExists(ToBytes(*chosen))) return;
   const std::string folder = NormalizeFolder(ToBytes(*chosen));
@@ -172,11 +181,27 @@ bool TStep4Page::LeaveCheck() {
 bool TStep4Page::Check() {
   TGallerySet& options = context_.options;
   QComboBox* folderBox = ui_->OutputFolderNameEdit;
-  const std::string folder = ToBytes(folderBox->currentText());
-  if (folder.empty() || !DirectoryExists(folder)) {
+  const std::string folder = Trim(ToBytes(folderBox->currentText()));
+  if (folder.empty() || FileExists(folder) || (folder.front() != '/' && !DirectoryExists(folder))) {
     context_.dialogs.Message(this, QMessageBox::Information, ApplicationTitle(),
                              ToQString(InterfaceText(TextId::SelectOutputFolder)), QMessageBox::Ok);
     return false;
+  }
+  // A typed folder that is not there yet is made after a Yes, as the
+  // label's "Select or create" promises.
+  if (!DirectoryExists(folder)) {
+    const QString question = ToQString(folder + "\r\n\r\n" + InterfaceText(TextId::CreateFolderQuestion));
+    if (context_.dialogs.Message(this, QMessageBox::Question, ApplicationTitle(), question,
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      return false;
+    if (!ForceFolders(folder)) {
+      const std::string why = std::strerror(errno);
+      context_.dialogs.Message(this, QMessageBox::Critical, ToQString(InterfaceText(TextId::ErrorTitle)),
+                               ToQString(InterfaceText(TextId::FolderNotMade) + "\r\n" + folder +
+                                         "\r\n" + why),
+                               QMessageBox::Ok);
+      return false;
+    }
   }
   options.OutputFolder = folder;
   const std::string normalized = NormalizeFolder(folder);
