@@ -255,6 +255,35 @@ class Step1PageTest : public QObject {
     // Switched on again, the picture that was skipped shows.
     preview->click();
     QTRY_COMPARE(sizes->text(), QStringLiteral("64 x 48"));
+
+    // While the next picture loads, the size of the last one is gone.
+    temp.Write("tall.jpg", Jpeg(30, 90));
+    step.files->Update();
+    step.files->SetCurrentRow(1);  // tall.jpg
+    QTRY_COMPARE(step.page->ShownPath(), temp.File("tall.jpg"));
+    QVERIFY(sizes->text() != QStringLiteral("64 x 48"));
+    QTRY_COMPARE(sizes->text(), QStringLiteral("30 x 90"));
+  }
+
+  // "Include subfolders" reads the folder again at once and is remembered;
+  // Delete removes the selected pictures as Remove does.
+  void SubfoldersRescanAtOnceAndDeleteRemoves() {
+    test::TempDir temp;
+    for (const char* name : {"a.jpg", "b.jpg", "sub/c.jpg"}) temp.Write(name, "");
+    {
+      TStep1 step(temp.Path().string());
+      QCOMPARE(step.Names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+      QTest::mouseClick(step.Find<QCheckBox>("InclSubfoldersCheckBox"), Qt::LeftButton, {},
+                        QPoint(6, 6));
+      QTRY_COMPARE(step.Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+
+      step.SelectImageRows({0, 2});
+      QTest::keyClick(step.images, Qt::Key_Delete);
+      QCOMPARE(step.Names(), (std::vector<std::string>{"b.jpg"}));
+      QCOMPARE(step.Count(), QStringLiteral("1"));
+      step.fixture.CloseWindow();
+      QVERIFY(step.fixture.Window().findChild<QCheckBox*>("InclSubfoldersCheckBox")->isChecked());
+    }
   }
 
   void SeparatorCommentsStayAndApplySetsSeveral() {

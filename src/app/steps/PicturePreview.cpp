@@ -63,6 +63,8 @@ void TPicturePreview::Show(const std::string& path) {
     shownPath_.clear();
     return;
   }
+  // The size below speaks of the picture shown: nothing while it loads.
+  sizes_->clear();
   loader_->Request(path, image_->size());
 }
 

@@ -45,6 +45,9 @@ namespace zelvora {
 namespace {
 
 constexpr int kCountEvery = 50;
+// Where "Include subfolders" is remembered. (The store's older key for it is
+// removed at every start and so cannot serve.)
+constexpr std::string_view kIncludeSubfoldersSetting = "IncludeSubfoldersInAutoFill";
 // The longest stretch a long piece of work runs without letting the
 // window repaint and take a close request.
 constexpr qint64 kEventsEveryMs = 25;
@@ -130,6 +133,11 @@ void TStep1Page::ConnectControls() {
   connect(ui.ClearListBeforeAddCheckBox, &QCheckBox::clicked, this, [this](bool on) {
     context_.store.WriteBool(kOptionsKeyPath, "ClearImageListBeforeAutoFill", on);
   });
+  // The folder is read again at once, with or without its subfolders.
+  connect(ui.InclSubfoldersCheckBox, &QCheckBox::clicked, this, [this](bool on) {
+    context_.store.WriteBool(kOptionsKeyPath, kIncludeSubfoldersSetting, on);
+    OpenSourceFolder();
+  });
   connect(ui.PreviewCheckBox, &QCheckBox::clicked, this, &TStep1Page::OnPreviewClicked);
 
   connect(ui.AddToImgListButton, &QPushButton::clicked, this, &TStep1Page::AddSelected);
@@ -185,6 +193,8 @@ void TStep1Page::LoadStartupSetting(int step) {
           store.ReadBool(kOptionsKeyPath, "AutoFillImageList", ui_->AutoFillCheckBox->isChecked()));
       ui_->PreviewCheckBox->setChecked(
           store.ReadBool(kOptionsKeyPath, "ImagePreview", ui_->PreviewCheckBox->isChecked()));
+      ui_->InclSubfoldersCheckBox->setChecked(store.ReadBool(
+          kOptionsKeyPath, kIncludeSubfoldersSetting, ui_->InclSubfoldersCheckBox->isChecked()));
       break;
     case 4: {
       const std::string firstStart = FirstStartPictureFolder();
@@ -642,6 +652,11 @@ void TStep1Page::OnListKey(QKeyEvent* key, bool* consumed) {
       context_.dialogs.Message(window(), QMessageBox::Information, CaptionText(),
                                QString::number(current.row()), QMessageBox::Ok);
     }
+    return;
+  }
+  if (modifiers == Qt::NoModifier && key->key() == Qt::Key_Delete) {
+    *consumed = true;
+    RemoveSelected();
     return;
   }
   if (modifiers != Qt::ControlModifier || SelectedRows().empty()) return;
