@@ -36,7 +36,7 @@ QString& TitleStorage() {
 QString ApplicationTitle() { return TitleStorage(); }
 void SetApplicationTitle(const QString& title) { TitleStorage() = title; }
 
-int RunWizard(QApplication& application) {
+int RunWizard(QApplication& application, const std::vector<std::string>& startPaths) {
   application.setApplicationName(QStringLiteral("zelvora"));
   // Ties the window to its menu entry (its icon and name on the task bar).
   application.setDesktopFileName(QStringLiteral("org.zelvora.Zelvora"));
@@ -45,6 +45,7 @@ int RunWizard(QApplication& application) {
   TUsefulRegistry store;
   TQtDialogs dialogs;
   TMainForm window(store, dialogs, DataFolder(ProgramFolderOfExecutable()));
+  if (!startPaths.empty()) window.StartWith(startPaths);
   window.resize(window.minimumSizeHint().expandedTo(
       QSize(TMainForm::kLayoutWidth, TMainForm::kLayoutHeight)));
   if (QScreen* screen = application.primaryScreen()) {

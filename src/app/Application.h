@@ -3,6 +3,7 @@
 // store, the wizard window, and the event loop.
 
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -22,6 +23,8 @@ std::string DataFolder(const std::string& programFolder);
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
-int RunWizard(QApplication& application);
+// Runs the window; startPaths: a folder or pictures step 1 starts with
+// instead of the remembered folder.
+int RunWizard(QApplication& application, const std::vector<std::string>& startPaths = {});
 
 }  // namespace zelvora

@@ -19,6 +19,7 @@
 
 #include "app/AboutForm.h"
 #include "app/AdvancedTuningForm.h"
+#include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/LanguagePass.h"
 #include "app/StepIndicator.h"
@@ -560,6 +561,8 @@ void TMainForm::FirstShow() {
   store.WriteString(kBaseKeyPath, "CurrVersion", version);
 }
 
+void TMainForm::StartWith(const std::vector<std::string>& paths) { step1_->StartWith(paths); }
+
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (closing_) {
     event->accept();
@@ -576,6 +579,15 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return;
+  }
+  // Closing while the gallery is being made stops the run, as Abort does:
+  // only after a Yes.
+  if (step5_->RunActive() &&
+      context_->dialogs.Message(this, QMessageBox::Question, ApplicationTitle(),
+                                ToQString(InterfaceText(TextId::StopRunToClose)),
+                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    event->ignore();
     return;
   }
   closing_ = true;

@@ -44,6 +44,9 @@ class TMainForm : public QWidget, public IWizardFrame {
   // The one way to change the step; with check, the leave checks of the
   // steps passed on the way run first and the first failure stops the move.
   bool GoToStep(int step, bool check);
+  // Step 1 starts with these (a folder, or pictures) instead of the
+  // remembered folder; call before the window is first shown.
+  void StartWith(const std::vector<std::string>& paths);
 
   TGallerySet& Options() { return *options_; }
   TImageGalleryList& List() { return *list_; }

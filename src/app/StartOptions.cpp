@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ std::optional<int> AnswerInformationOptions(int argc, char* argv[]) {
                                 QStringLiteral("Displays this help and exits."));
   parser.addOption(help);
   const QCommandLineOption version = parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("paths"),
+                               QStringLiteral("A folder, or pictures, to start step 1 with."),
+                               QStringLiteral("[FOLDER | FILES...]"));
   // Options unknown here are Qt's own; the window's application reads them.
   parser.parse(QCoreApplication::arguments());
   if (parser.isSet(help)) {
@@ -44,6 +48,21 @@ std::optional<int> AnswerInformationOptions(int argc, char* argv[]) {
     return 0;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> StartPaths(const QStringList& arguments) {
+  std::vector<std::string> paths;
+  bool optionsEnded = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (!optionsEnded && argument == QStringLiteral("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && argument.startsWith(QLatin1Char('-'))) continue;
+    paths.push_back(QFileInfo(argument).absoluteFilePath().toStdString());
+  }
+  return paths;
 }
 
 }  // namespace zelvora

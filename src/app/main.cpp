@@ -8,5 +8,6 @@
 int main(int argc, char* argv[]) {
   if (const auto exitCode = zelvora::AnswerInformationOptions(argc, argv)) return *exitCode;
   QApplication application(argc, argv);
-  return zelvora::RunWizard(application);
+  // Qt has taken its own options out of the arguments by now.
+  return zelvora::RunWizard(application, zelvora::StartPaths(QCoreApplication::arguments()));
 }

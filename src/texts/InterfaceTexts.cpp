@@ -94,6 +94,7 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::ListReplaceQuestion, "Replace the shown list with the entries that could be read?"},
       {TextId::CreateFolderQuestion, "The folder does not exist yet. Create it?"},
       {TextId::FolderNotMade, "The folder could not be made:"},
+      {TextId::StopRunToClose, "The gallery is still being made. Stop making it and close?"},
   };
   return texts;
 }

@@ -91,6 +91,8 @@ inline constexpr int ListReplaceQuestion = 8501;
 // Step 4's output folder when it does not exist yet.
 inline constexpr int CreateFolderQuestion = 8502;
 inline constexpr int FolderNotMade = 8503;
+// Closing the window while the gallery is being made.
+inline constexpr int StopRunToClose = 8504;
 }  // namespace TextId
 
 // The current text with that number; empty for a number that is no text.

@@ -265,6 +265,32 @@ class Step1PageTest : public QObject {
     QTRY_COMPARE(sizes->text(), QStringLiteral("30 x 90"));
   }
 
+  // `zelvora FOLDER` and `zelvora FILES...` ("Open with" from a file
+  // manager) start with those pictures instead of the remembered folder.
+  void StartsWithTheFolderOrPicturesItWasGiven() {
+    test::TempDir temp;
+    for (const char* name : {"old/x.jpg", "trip/a.jpg", "trip/b.jpg", "trip/sub/c.jpg"}) temp.Write(name, "");
+    for (bool files : {false, true}) {
+      test::TWizardFixture fixture;
+      fixture.Store().WriteString(kHistoryKeyPath, "ImageSourceFolder", temp.File("old"));
+      fixture.Store().WriteBool(kOptionsKeyPath, "AutoFillImageList", false);
+      TMainForm& window = fixture.Window();
+      if (files)
+        window.StartWith({temp.File("trip/b.jpg"), temp.File("trip/sub/c.jpg"), temp.File("gone.jpg")});
+      else
+        window.StartWith({temp.File("trip")});
+      auto* page = static_cast<TStep1Page*>(window.Page(1));
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      const int expected = files ? 2 : 3;
+      QTRY_COMPARE(window.List().Count(), expected);
+      QTRY_VERIFY(!page->Busy());
+      QCOMPARE(window.List().Items(0)->FileName, temp.File(files ? "trip/b.jpg" : "trip/a.jpg"));
+      QCOMPARE(page->findChild<QComboBox*>("SourceFolderNameEdit")->currentText().toStdString(),
+               temp.File("trip"));
+    }
+  }
+
   // "Include subfolders" reads the folder again at once and is remembered;
   // Delete removes the selected pictures as Remove does.
   void SubfoldersRescanAtOnceAndDeleteRemoves() {

@@ -430,6 +430,13 @@ class Step5Test : public QObject {
       QTRY_VERIFY(w.window.NextButton()->isEnabled());  // the run waits
       QVERIFY(w.page->RunActive());
       if (!close) continue;  // destroyed without a close
+      // Closing asks first, as Abort would stop the run; No keeps it.
+      w.fixture.Dialogs().Queue(QMessageBox::No);
+      QVERIFY(!w.window.close());
+      QVERIFY(w.page->RunActive());
+      QCOMPARE(w.fixture.Dialogs().Asked().back().text,
+               QStringLiteral("The gallery is still being made. Stop making it and close?"));
+      w.fixture.Dialogs().Queue(QMessageBox::Yes);
       w.fixture.CloseWindow();
       QVERIFY(!FileExists(w.output + "thumbnails/b_thumb.jpg"));
       QVERIFY(!FileExists(w.output + "index.html"));
@@ -444,6 +451,7 @@ class Step5Test : public QObject {
       w.Click();
       QTRY_VERIFY(gate.Reached());
       gate.Open();
+      w.fixture.Dialogs().Queue(QMessageBox::Yes);  // when the run is still on
       w.fixture.CloseWindow();
       QVERIFY(w.fixture.Store().ValueExists(kOptionsKeyPath, "FolderHistoryLimit"));
     }

@@ -8,8 +8,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "app/Application.h"
 #include "app/BlockMove.h"
@@ -246,10 +248,33 @@ void TStep1Page::Refresh() {
   window()->installEventFilter(this);  // a close request ends a folder scan
   ShowCount();
   UpdateCommentPanel();
-  if (openAtFirstShow_) {
+  if (!startPaths_.empty()) {
+    openAtFirstShow_ = false;
+    QTimer::singleShot(0, this, &TStep1Page::OpenStartPaths);
+  } else if (openAtFirstShow_) {
     openAtFirstShow_ = false;
     QTimer::singleShot(0, this, &TStep1Page::OpenSourceFolder);
   }
+}
+
+void TStep1Page::OpenStartPaths() {
+  const std::vector<std::string> paths = std::exchange(startPaths_, {});
+  const bool oneFolder = paths.size() == 1 && DirectoryExists(paths.front());
+  std::string folder = oneFolder ? paths.front() : std::string();
+  for (const std::string& path : paths)
+    if (folder.empty() && FileExists(path)) folder = FolderOf(path);
+  if (folder.empty()) return OpenSourceFolder();  // nothing of them is there
+  ui_->SourceFolderNameEdit->setEditText(ToQString(NormalizeFolder(folder)));
+  // The folder's list of files shows; the picture list holds what was named.
+  const QSignalBlocker quiet(ui_->AutoFillCheckBox);
+  const bool autoFill = ui_->AutoFillCheckBox->isChecked();
+  ui_->AutoFillCheckBox->setChecked(false);
+  OpenSourceFolder();
+  ui_->AutoFillCheckBox->setChecked(autoFill);
+  RemoveAll();
+  QStringList named;
+  for (const std::string& path : paths) named.push_back(ToQString(path));
+  AddDroppedPaths(named, 0);
 }
 
 std::string TStep1Page::SourceFolderText() const {

@@ -38,8 +38,11 @@ class TStep1Page : public TStepPage {
   void LoadStartupSetting(int step) override;
   void SaveCloseSetting(int stage) override;
   // Refreshes the controls when the window is first shown and opens the
-  // remembered source folder.
+  // remembered source folder, or what StartWith named.
   void Refresh();
+  // A folder (opened as the source folder, its pictures in the list) or
+  // pictures (the list, their folder as the source) to start with.
+  void StartWith(const std::vector<std::string>& paths) { startPaths_ = paths; }
 
   // Lists the source box's folder and, when asked, adds its pictures.
   void OpenSourceFolder();
@@ -105,6 +108,7 @@ class TStep1Page : public TStepPage {
   bool BeginWork();
   void EndWork();
   std::string SourceFolderText() const;
+  void OpenStartPaths();
 
   std::unique_ptr<Ui::Step1Page> ui_;
   TImageListModel* model_ = nullptr;
@@ -117,6 +121,7 @@ class TStep1Page : public TStepPage {
   bool closeRequested_ = false;
   bool settingComment_ = false;
   bool openAtFirstShow_ = false;
+  std::vector<std::string> startPaths_;
   QPointer<QWidget> focusBeforeWork_;
   qint64 lastEventsRun_ = 0;
 };
