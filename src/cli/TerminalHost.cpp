@@ -197,7 +197,15 @@ void TTerminalHost::ShowMessage(TRunMessage kind, const std::string& caption,
                                 const std::string& text) {
   ClearBars();
   std::string title = Trimmed(caption);
-  std::cerr << "zelvora-make: " << title << ": " << text << "\n";
+  std::string said = text;
+  if (kind == TRunMessage::DiskFull) {
+    // The run's own text ends with what to press in the window; here the
+    // user types, or nobody can answer.
+    said = text.substr(0, text.find('\n')) + "\n" +
+           (interactive_ ? "Free some space, then type continue; or type abort to stop."
+                         : "Nobody can answer without a terminal: the run stops.");
+  }
+  std::cerr << "zelvora-make: " << title << ": " << said << "\n";
   // Without a terminal nobody can free the disk: the run stops.
   if (kind == TRunMessage::DiskFull && !interactive_ && run_) run_->Abort();
 }
