@@ -57,7 +57,9 @@ class TNameSet {
     int& next = nextSuffix_[lowerBase];
     if (next < 1) next = 1;
     for (;; ++next) {
-      const std::string suffix = "_" + std::to_string(next);
+      // Appended: GCC 12 warns falsely (-Wrestrict) on "_" + text.
+      std::string suffix(1, '_');
+      suffix += std::to_string(next);
       if (used_.insert(lowerBase + suffix).second) {
         ++next;
         return base + suffix;

@@ -70,7 +70,11 @@ std::string AbsolutePosix(std::string_view path) {
     }
     if (errno != ERANGE) break;
   }
-  return "/" + std::string(path);
+  // Appended, not "/" + path: GCC 12 warns falsely (-Wrestrict) on a
+  // literal put in front of a string.
+  std::string absolute(1, '/');
+  absolute += path;
+  return absolute;
 }
 
 std::string PosixMountPointOf(std::string_view path) {
@@ -85,7 +89,7 @@ std::string PosixMountPointOf(std::string_view path) {
   if (::stat(current.c_str(), &info) != 0) return "/";
   while (current != "/") {
     std::string parent = FolderOf(current, PathStyle::Posix);
-    if (parent.empty()) parent = "/";
+    if (parent.empty()) parent.assign(1, '/');
     struct stat parentInfo {};
     if (::stat(parent.c_str(), &parentInfo) != 0 || parentInfo.st_dev != info.st_dev) break;
     current = parent;
@@ -159,7 +163,7 @@ std::string NormalizeFolder(std::string_view text, PathStyle style) {
   if (IsWindows(style)) {
     if (!result.empty() && result == WindowsDriveOf(result)) result += '\\';
   } else if (result.empty() && AllDelimiters(trimmed, style)) {
-    result = "/";
+    result.assign(1, '/');
   }
   return result;
 }
