@@ -224,6 +224,7 @@ int Main(int argc, char** argv) {
   TellAboutCopies(host, line->Overwrite, interactive);
   TellAboutLocations(list, options);
 
+  if (const std::string note = IndexStateNote(run.IndexState()); !note.empty()) Say(note);
   if (run.IndexState() == TGalleryIndex::TOpened::Found) {
     // The folder's index named what earlier runs wrote; the run settled it.
     if (run.StaleFilesRemoved() > 0)
