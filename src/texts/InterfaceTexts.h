@@ -79,6 +79,10 @@ inline constexpr int BytesWord = 7025;
 // The page style drop-down of step 2.
 inline constexpr int PageStyleClassic = 6080;
 inline constexpr int PageStyleModern = 6081;
+// The video conversion drop-down of step 4, in the order of TVideoConvert.
+inline constexpr int VideoConvertNeeded = 8400;
+inline constexpr int VideoConvertAlways = 8401;
+inline constexpr int VideoConvertNever = 8402;
 // Words of the modern pages.
 inline constexpr int PageLanguageCode = 7030;  // the lang attribute of the modern pages
 inline constexpr int PagesNavLabel = 7031;
