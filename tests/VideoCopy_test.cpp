@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 #include "support/VideoClips.h"
 #include "util/FileUtils.h"
+#include "video/VideoCheck.h"
 #include "video/VideoProbe.h"
 
 namespace zelvora {
@@ -18,48 +19,19 @@ namespace {
 
 using test::TempDir;
 
-class VideoCopyTest : public ::testing::Test {
+class VideoCopyTest : public test::PhoneClipsTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    portrait_ = test::MakePortraitH264(*dir_);
-    hevc_ = test::MakeHevcMovWithPlace(*dir_);
-    webm_ = test::MakeVp9Webm(*dir_);
-    avi_ = test::MakeMjpegAvi(*dir_);
-  }
-  static void TearDownTestSuite() { delete dir_; }
-
-  // The top-level boxes of an MP4 file, in order.
-  static std::vector<std::string> TopBoxes(const std::string& path) {
-    const std::string bytes = test::ReadFileBytes(path);
-    std::vector<std::string> boxes;
-    for (std::size_t at = 0; at + 8 <= bytes.size();) {
-      std::uint64_t size = 0;
-      for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-      boxes.push_back(bytes.substr(at + 4, 4));
-      if (size < 8) break;
-      at += size;
-    }
-    return boxes;
-  }
-
   static std::vector<std::string> FilesIn(const TempDir& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
       names.push_back(entry.path().filename().string());
     return names;
   }
-
-  static TempDir* dir_;
-  static std::string portrait_, hevc_, webm_, avi_;
 };
-TempDir* VideoCopyTest::dir_ = nullptr;
-std::string VideoCopyTest::portrait_, VideoCopyTest::hevc_, VideoCopyTest::webm_,
-    VideoCopyTest::avi_;
 
 TEST_F(VideoCopyTest, PlanFollowsWhatBrowsersPlay) {
-  const TVideoInfo portrait = ProbeVideoFile(portrait_), hevc = ProbeVideoFile(hevc_),
-                   webm = ProbeVideoFile(webm_), avi = ProbeVideoFile(avi_);
+  const TVideoInfo portrait = ProbeVideoFile(clips_.Portrait), hevc = ProbeVideoFile(clips_.Hevc),
+                   webm = ProbeVideoFile(clips_.Webm), avi = ProbeVideoFile(clips_.Avi);
   using K = TVideoCopyKind;
   using C = TVideoConvert;
   const struct {
@@ -96,12 +68,12 @@ TEST_F(VideoCopyTest, CopiesPlayAndKeepTheirTurn) {
     int displayWidth, displayHeight;
     bool location;
   } cases[] = {
-      {&portrait_, TVideoCopyKind::Remux, "portrait.mp4", false, "h264", "aac", 180, 320, false},
-      {&hevc_, TVideoCopyKind::Convert, "iphone.mp4", false, "h264", "aac", 320, 240, true},
-      {&hevc_, TVideoCopyKind::Convert, "private.mp4", true, "h264", "aac", 320, 240, false},
-      {&webm_, TVideoCopyKind::Remux, "clip.webm", false, "vp9", "opus", 320, 240, false},
-      {&avi_, TVideoCopyKind::Convert, "camera.mp4", false, "h264", "aac", 320, 240, false},
-      {&portrait_, TVideoCopyKind::Convert, "portrait-converted.mp4", false, "h264", "aac", 180,
+      {&clips_.Portrait, TVideoCopyKind::Remux, "portrait.mp4", false, "h264", "aac", 180, 320, false},
+      {&clips_.Hevc, TVideoCopyKind::Convert, "iphone.mp4", false, "h264", "aac", 320, 240, true},
+      {&clips_.Hevc, TVideoCopyKind::Convert, "private.mp4", true, "h264", "aac", 320, 240, false},
+      {&clips_.Webm, TVideoCopyKind::Remux, "clip.webm", false, "vp9", "opus", 320, 240, false},
+      {&clips_.Avi, TVideoCopyKind::Convert, "camera.mp4", false, "h264", "aac", 320, 240, false},
+      {&clips_.Portrait, TVideoCopyKind::Convert, "portrait-converted.mp4", false, "h264", "aac", 180,
        320, false},
   };
   TempDir out;
@@ -127,12 +99,7 @@ TEST_F(VideoCopyTest, CopiesPlayAndKeepTheirTurn) {
     EXPECT_EQ(copy.HasLocation, c.location);
     EXPECT_TRUE(copy.BrowserPixels);
     EXPECT_NEAR(copy.Seconds, ProbeVideoFile(*c.source).Seconds, 0.15);
-    if (std::string_view(c.target).ends_with(".mp4")) {
-      const std::vector<std::string> boxes = TopBoxes(target);
-      ASSERT_GE(boxes.size(), 3u);
-      EXPECT_EQ(boxes[0], "ftyp");
-      EXPECT_EQ(boxes[1], "moov");
-    }
+    if (std::string_view(c.target).ends_with(".mp4")) EXPECT_TRUE(Mp4IndexAtFront(target));
   }
 }
 
@@ -168,16 +135,16 @@ TEST_F(VideoCopyTest, StoppedOrFailedCopyLeavesNoFile) {
   std::atomic<int> asked{0};
   TVideoCopyOptions options;
   options.Stop = [&] { return ++asked > 20; };
-  EXPECT_EQ(WriteVideoCopy(hevc_, kept, TVideoCopyKind::Convert, options),
+  EXPECT_EQ(WriteVideoCopy(clips_.Hevc, kept, TVideoCopyKind::Convert, options),
             TVideoProblem::Cancelled);
   EXPECT_EQ(test::ReadFileBytes(kept), "earlier copy");
 
   const std::string text = dir_->Write("text.mp4", "not a video");
   EXPECT_EQ(WriteVideoCopy(text, out.File("a.mp4"), TVideoCopyKind::Remux, {}),
             TVideoProblem::NotAVideo);
-  EXPECT_EQ(WriteVideoCopy(portrait_, out.File("a.mkv"), TVideoCopyKind::Remux, {}),
+  EXPECT_EQ(WriteVideoCopy(clips_.Portrait, out.File("a.mkv"), TVideoCopyKind::Remux, {}),
             TVideoProblem::WriteFailed);
-  EXPECT_EQ(WriteVideoCopy(portrait_, out.File("missing/a.mp4"), TVideoCopyKind::Remux, {}),
+  EXPECT_EQ(WriteVideoCopy(clips_.Portrait, out.File("missing/a.mp4"), TVideoCopyKind::Remux, {}),
             TVideoProblem::WriteFailed);
   EXPECT_EQ(FilesIn(out), std::vector<std::string>{"kept.mp4"});
 }

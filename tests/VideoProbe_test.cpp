@@ -17,23 +17,8 @@ namespace {
 
 using test::TempDir;
 
-class VideoProbeTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    portrait_ = test::MakePortraitH264(*dir_);
-    hevc_ = test::MakeHevcMovWithPlace(*dir_);
-    webm_ = test::MakeVp9Webm(*dir_);
-    avi_ = test::MakeMjpegAvi(*dir_);
-  }
-  static void TearDownTestSuite() { delete dir_; }
-
-  static TempDir* dir_;
-  static std::string portrait_, hevc_, webm_, avi_;
+class VideoProbeTest : public test::PhoneClipsTest {
 };
-TempDir* VideoProbeTest::dir_ = nullptr;
-std::string VideoProbeTest::portrait_, VideoProbeTest::hevc_, VideoProbeTest::webm_,
-    VideoProbeTest::avi_;
 
 TEST_F(VideoProbeTest, ReadsWhatPhonesAndCamerasWrite) {
   struct Case {
@@ -44,10 +29,10 @@ TEST_F(VideoProbeTest, ReadsWhatPhonesAndCamerasWrite) {
     double seconds;
     bool location, browserPixels;
   } cases[] = {
-      {&portrait_, "h264", "aac", 180, 320, 90, 3, false, true},
-      {&hevc_, "hevc", "aac", 320, 240, 0, 2, true, true},
-      {&webm_, "vp9", "opus", 320, 240, 0, 2, false, true},
-      {&avi_, "mjpeg", "pcm_s16le", 320, 240, 0, 2, false, true},
+      {&clips_.Portrait, "h264", "aac", 180, 320, 90, 3, false, true},
+      {&clips_.Hevc, "hevc", "aac", 320, 240, 0, 2, true, true},
+      {&clips_.Webm, "vp9", "opus", 320, 240, 0, 2, false, true},
+      {&clips_.Avi, "mjpeg", "pcm_s16le", 320, 240, 0, 2, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(*c.path);
@@ -69,7 +54,7 @@ TEST_F(VideoProbeTest, ReadsWhatPhonesAndCamerasWrite) {
 // The portrait clip is black for 1.5 s, then white in the top half of its
 // stored frames; shown turned clockwise, the white half is on the right.
 TEST_F(VideoProbeTest, PosterSkipsFlatFramesAndStandsUpright) {
-  const TVideoPoster poster = ReadVideoPoster(portrait_);
+  const TVideoPoster poster = ReadVideoPoster(clips_.Portrait);
   ASSERT_TRUE(poster.Picture) << VideoProblemText(poster.Info.Problem);
   const Bitmap& picture = *poster.Picture;
   ASSERT_EQ(picture.Width(), 180);
@@ -78,7 +63,7 @@ TEST_F(VideoProbeTest, PosterSkipsFlatFramesAndStandsUpright) {
   EXPECT_GT(brightness(170, 160), 200u);
   EXPECT_LT(brightness(10, 160), 50u);
 
-  for (const std::string* path : {&hevc_, &webm_, &avi_}) {
+  for (const std::string* path : {&clips_.Hevc, &clips_.Webm, &clips_.Avi}) {
     const TVideoPoster other = ReadVideoPoster(*path);
     ASSERT_TRUE(other.Picture) << *path;
     EXPECT_EQ(other.Picture->Width(), 320);
@@ -111,7 +96,7 @@ TEST_F(VideoProbeTest, BadInputGivesAReason) {
   const std::string turned17 = dir_->Write("turned.mp4", oneBytes);
   ASSERT_TRUE(test::SetFirstTrackTurn(turned17, 17));
   // The index of a plain MP4 is at its end: cut, the file has none.
-  const std::string portraitBytes = test::ReadFileBytes(portrait_);
+  const std::string portraitBytes = test::ReadFileBytes(clips_.Portrait);
   const std::string cut = dir_->Write("cut.mp4", portraitBytes.substr(0, portraitBytes.size() / 2));
   const std::string text = dir_->Write("notes.mp4", "These are not moving pictures.\n");
   const std::string sound =
@@ -120,7 +105,7 @@ TEST_F(VideoProbeTest, BadInputGivesAReason) {
   const std::string wide = test::MakeClip(
       *dir_, "wide.mp4", "-f lavfi -i color=c=gray:s=8200x16:r=5:d=1 -c:v libx264");
   // An AVI header says what it likes about the frame rate.
-  std::string fast = test::ReadFileBytes(avi_);
+  std::string fast = test::ReadFileBytes(clips_.Avi);
   const std::size_t strh = fast.find("strh");
   ASSERT_NE(strh, std::string::npos);
   // dwScale 1, dwRate 10 000 000 frames a second.
@@ -148,7 +133,7 @@ TEST_F(VideoProbeTest, BadInputGivesAReason) {
 }
 
 TEST_F(VideoProbeTest, ReadsFromMemoryAsFromFile) {
-  const std::string bytes = test::ReadFileBytes(portrait_);
+  const std::string bytes = test::ReadFileBytes(clips_.Portrait);
   const TVideoPoster poster = ReadVideoPosterFromBytes(bytes);
   ASSERT_TRUE(poster.Picture);
   EXPECT_EQ(poster.Picture->Width(), 180);

@@ -5,10 +5,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "gallery/GallerySet.h"
-#include "gallery/MediaKind.h"
 #include "gallery/ScanExclusion.h"
 #include "gallery/ScanFolders.h"
+#include "imaging/ImageKind.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
 
@@ -40,7 +39,6 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
     scan.StartFolder = std::string(folder);
     scan.ScanSubfolders = includeSubfolders;
     const TScanExclusion exclusion(scan.StartFolder, gallery);
-    const bool includeVideos = !gallery || gallery->Video_Include;
     scan.LeaveOutFolder = [&](const std::string& subfolder) {
       if (!exclusion.LeavesOut(subfolder)) return false;
       if (hooks.FolderLeftOut) hooks.FolderLeftOut(subfolder);
@@ -48,7 +46,7 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
     };
     scan.OnFileFound = [&](const std::string& fullName, int attributes, TDateTime,
                            std::int64_t) {
-      if ((attributes & kNotAPicture) == 0 && IsGalleryMediaFile(fullName, includeVideos))
+      if ((attributes & kNotAPicture) == 0 && CanLoadImage(fullName))
         collected.push_back({LowerCase(fullName), fullName});
       if (hooks.ProcessEvents) hooks.ProcessEvents();
       if (Stopping(hooks)) {

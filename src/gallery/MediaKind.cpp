@@ -1,7 +1,9 @@
 #include "gallery/MediaKind.h"
 
 #include "imaging/ImageKind.h"
+#include "imaging/ImageLoader.h"
 #include "video/VideoKind.h"
+#include "video/VideoPoster.h"
 
 namespace zelvora {
 
@@ -13,6 +15,11 @@ std::string GalleryFileMask(bool includeVideos) {
   std::string mask = ImageFileMask();
   if (includeVideos) mask.append(";").append(VideoFileMask());
   return mask;
+}
+
+std::unique_ptr<Bitmap> LoadMediaPicture(std::string_view path, TColor background) {
+  if (IsVideoFile(path)) return ReadVideoPoster(path).Picture;
+  return LoadImageFile(path, background);
 }
 
 }  // namespace zelvora

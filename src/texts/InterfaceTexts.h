@@ -83,6 +83,10 @@ inline constexpr int PageStyleModern = 6081;
 inline constexpr int VideoConvertNeeded = 8400;
 inline constexpr int VideoConvertAlways = 8401;
 inline constexpr int VideoConvertNever = 8402;
+// Problems the gallery check finds in videos.
+inline constexpr int VideoDamaged = 8410;
+inline constexpr int VideoIndexAtEnd = 8411;
+inline constexpr int VideoCarriesLocation = 8412;
 // Words of the modern pages.
 inline constexpr int PageLanguageCode = 7030;  // the lang attribute of the modern pages
 inline constexpr int PagesNavLabel = 7031;

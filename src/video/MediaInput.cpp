@@ -142,6 +142,12 @@ int TMediaInput::AudioStream() const {
   return best >= 0 ? best : -1;
 }
 
+void TMediaInput::ReadOnly(int stream, int otherStream) {
+  for (unsigned i = 0; i < format_->nb_streams; ++i)
+    if (static_cast<int>(i) != stream && static_cast<int>(i) != otherStream)
+      format_->streams[i]->discard = AVDISCARD_ALL;
+}
+
 int StreamRotation(const AVStream* stream) {
   const auto* matrix = reinterpret_cast<const std::int32_t*>(
       av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));

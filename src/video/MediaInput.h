@@ -70,6 +70,8 @@ class TMediaInput {
   int VideoStream() const;
   // The sound a copy keeps: FFmpeg's best audio stream; -1 when silent.
   int AudioStream() const;
+  // Reading skips every stream but these two (-1: none).
+  void ReadOnly(int stream, int otherStream);
 
  private:
   bool Finish(TInterrupt* interrupt);

@@ -87,6 +87,8 @@ bool TConverter::SetUpVideo() {
   FitSize(source->codecpar->width, source->codecpar->height, options_.MaxSize, encoder->width,
           encoder->height);
   encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+  // FFmpeg's default is one thread; x264 then leaves the other cores idle.
+  encoder->thread_count = 0;
   encoder->time_base = source->time_base;
   if (source->avg_frame_rate.num > 0 && source->avg_frame_rate.den > 0)
     encoder->framerate = source->avg_frame_rate;
@@ -290,9 +292,7 @@ TVideoProblem TConverter::Run() {
   decoded_.reset(av_frame_alloc());
   if (!decoded_ || !SetUpVideo() || !SetUpAudio()) return TVideoProblem::CannotConvert;
   AVFormatContext* in = input_.Format();
-  for (unsigned i = 0; i < in->nb_streams; ++i)
-    if (static_cast<int>(i) != videoIndex_ && static_cast<int>(i) != audioIndex_)
-      in->streams[i]->discard = AVDISCARD_ALL;
+  input_.ReadOnly(videoIndex_, audioIndex_);
   output_.CopyMetadata(*in, options_.RemoveLocation);
   if (!output_.Start()) return TVideoProblem::CannotConvert;
 

@@ -38,9 +38,7 @@ TVideoProblem Remux(TMediaInput& input, TMediaOutput& output, const TVideoCopyOp
     stream->codecpar->codec_tag = 0;
     outIndex[index == videoIndex ? 0 : 1] = count++;
   }
-  for (unsigned i = 0; i < in->nb_streams; ++i)
-    if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
-      in->streams[i]->discard = AVDISCARD_ALL;
+  input.ReadOnly(videoIndex, audioIndex);
   output.CopyMetadata(*in, options.RemoveLocation);
   if (!output.Start()) return TVideoProblem::CannotConvert;
 

@@ -206,9 +206,7 @@ TVideoPoster MakePoster(std::string_view source, bool inMemory) {
     poster.Info.Problem = TVideoProblem::NoPicture;
     return poster;
   }
-  // Only the video stream's packets are wanted.
-  for (unsigned i = 0; i < input.Format()->nb_streams; ++i)
-    if (static_cast<int>(i) != streamIndex) input.Format()->streams[i]->discard = AVDISCARD_ALL;
+  input.ReadOnly(streamIndex, -1);
 
   TPosterSearch search(*stream, std::min(1.0, poster.Info.Seconds / 10));
   if (search.From() > 0 &&

@@ -66,6 +66,23 @@ std::string MakeMjpegAvi(const TempDir& dir) {
                   "-c:v mjpeg -c:a pcm_s16le");
 }
 
+TPhoneClips MakePhoneClips(const TempDir& dir) {
+  return {MakePortraitH264(dir), MakeHevcMovWithPlace(dir), MakeVp9Webm(dir), MakeMjpegAvi(dir)};
+}
+
+TempDir* PhoneClipsTest::dir_ = nullptr;
+TPhoneClips PhoneClipsTest::clips_;
+
+void PhoneClipsTest::SetUpTestSuite() {
+  dir_ = new TempDir;
+  clips_ = MakePhoneClips(*dir_);
+}
+
+void PhoneClipsTest::TearDownTestSuite() {
+  delete dir_;
+  dir_ = nullptr;
+}
+
 bool SetFirstTrackTurn(const std::string& path, double degrees) {
   std::string bytes = ReadFileBytes(path);
   const std::size_t box = bytes.find("tkhd");

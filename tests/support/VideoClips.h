@@ -2,6 +2,8 @@
 // Video clips for the tests, made at test time with the ffmpeg tool, and
 // the small edits of an MP4 index that no tool makes on purpose.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,21 @@ std::string MakePortraitH264(const TempDir& dir);  // 320x180 stored, turned 90 
 std::string MakeHevcMovWithPlace(const TempDir& dir);  // 320x240 HEVC/AAC, QuickTime location
 std::string MakeVp9Webm(const TempDir& dir);           // 320x240 VP9/Opus
 std::string MakeMjpegAvi(const TempDir& dir);          // 320x240 MJPEG/PCM
+
+// All four in dir; an empty path where ffmpeg could not make the clip.
+struct TPhoneClips {
+  std::string Portrait, Hevc, Webm, Avi;
+};
+TPhoneClips MakePhoneClips(const TempDir& dir);
+
+// A suite whose phone clips are made once, before its first test.
+class PhoneClipsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  static TempDir* dir_;
+  static TPhoneClips clips_;
+};
 
 // Writes a turn of degrees (clockwise on screen) into the matrix of the
 // first track of an MP4 or MOV file; false when it has no track header.

@@ -30,10 +30,10 @@
 #include "app/steps/BuddyNames.h"
 #include "controls/UsefulFileBox.h"
 #include "gallery/AddFolderImages.h"
-#include "gallery/MediaKind.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "gallery/ImportGallery.h"
+#include "imaging/ImageKind.h"
 #include "settings/History.h"
 #include "settings/SettingsTable.h"
 #include "settings/UsefulRegistry.h"
@@ -109,7 +109,7 @@ TStep1Page::TStep1Page(TWizardContext& context, QWidget* parent)
   model_ = new TImageListModel(context_.list, this);
   ui_->GalleryImageListBox->setModel(model_);
   ui_->GalleryImageListBox->viewport()->setMouseTracking(true);
-  ui_->ImageFilesListBox->SetMask(GalleryFileMask(context_.options.Video_Include));
+  ui_->ImageFilesListBox->SetMask(ImageFileMask());
 
   previewLoader_ = new TPreviewLoader(this);
   previewTimer_ = new QTimer(this);
@@ -278,10 +278,6 @@ void TStep1Page::SaveCloseSetting(int stage) {
     history.push_back(ToBytes(ui_->SourceFolderNameEdit->itemText(i)));
   }
   context_.store.WriteList(kHistoryKeyPath, "ImageSourceFolderList", history);
-}
-
-void TStep1Page::Entered() {
-  ui_->ImageFilesListBox->SetMask(GalleryFileMask(context_.options.Video_Include));
 }
 
 bool TStep1Page::LeaveCheck() {

@@ -38,8 +38,6 @@ class TStep1Page : public TStepPage {
   ~TStep1Page() override;
 
   bool LeaveCheck() override;
-  // Shows videos among the files unless the options leave them out.
-  void Entered() override;
   void LoadStartupSetting(int step) override;
   void SaveCloseSetting(int stage) override;
   // Refreshes the controls when the window is first shown and opens the
