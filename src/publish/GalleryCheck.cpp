@@ -219,7 +219,8 @@ class TChecker {
       return;
     }
     if (!facts.Linked && !MayCarryMetadata(relative)) return;
-    std::optional<std::string> bytes = ReadTextFile(path);
+    // Through the loader's cap: a file too large to be a picture is not one.
+    std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     if (!bytes) {
       facts.Decodes = !facts.Linked;
       return;
