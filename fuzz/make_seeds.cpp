@@ -116,6 +116,29 @@ void ModernPictureSeeds() {
   Seed("color_profile", "srgb.icc", test::MakeIccProfile(false));
 }
 
+// Small clips of every container a phone or camera writes, by the ffmpeg tool.
+void VideoSeeds() {
+  const test::TempDir dir;
+  const char* const seeds[][2] = {
+      {"h264.mp4", "-c:v libx264 -c:a aac -movflags +faststart"},
+      {"hevc.mov", "-c:v libx265 -x265-params log-level=error -c:a aac"},
+      {"vp9.webm", "-c:v libvpx-vp9 -deadline realtime -c:a libopus"},
+      {"mjpeg.avi", "-c:v mjpeg -c:a pcm_s16le"},
+      {"mpeg4.mkv", "-c:v mpeg4 -c:a mp2"},
+  };
+  for (const auto& [name, codecs] : seeds) {
+    const std::string out = dir.File(name);
+    const std::string command =
+        std::string("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                    "testsrc2=s=64x48:r=10:d=1.5 -f lavfi -i sine=d=1.5:sample_rate=8000 ") +
+        codecs + " " + test::ShellQuote(out);
+    if (test::RunCommand(command).status == 0)
+      Seed("probe_video", name, test::ReadFileBytes(out));
+    else
+      std::fprintf(stderr, "make_seeds: no %s (is ffmpeg installed?)\n", name);
+  }
+}
+
 void TextSeeds() {
   TGallerySet options;
   std::string text;
@@ -179,6 +202,7 @@ int main(int argc, char** argv) {
   try {
     PictureSeeds();
     ModernPictureSeeds();
+    VideoSeeds();
     TextSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_seeds: %s\n", e.what());

@@ -12,6 +12,7 @@
 
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
+#include "support/VideoClips.h"
 
 namespace zelvora {
 namespace {
@@ -149,6 +150,40 @@ TEST_F(GalleryCheckTest, EveryPlantedFaultIsFoundAndNamed) {
     }
     EXPECT_THAT(r.out, Not(HasSubstr("checked ")));
   }
+}
+
+// Videos a page names must decode, start playing while they load, and keep
+// their place to themselves; a video no page names is still looked at for
+// its place.
+TEST_F(GalleryCheckTest, VideosDecodeStartEarlyAndTellNoPlace) {
+  const fs::path gallery = dir.Path() / "videos";
+  fs::create_directories(gallery);
+  const std::string clip = "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v libx264 ";
+  ASSERT_FALSE(test::MakeClip(dir, "videos/late.mp4",
+                              clip + "-metadata location=+48.8584+002.2945/").empty());
+  ASSERT_FALSE(test::MakeClip(dir, "videos/early.mp4", clip + "-movflags +faststart").empty());
+  ASSERT_FALSE(test::MakeClip(dir, "videos/clip.webm",
+                              "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v libvpx-vp9 "
+                              "-deadline realtime").empty());
+  ASSERT_FALSE(test::MakeClip(dir, "videos/unlinked.mp4",
+                              clip + "-movflags +faststart -metadata location=+1+2/").empty());
+  WriteBytes(gallery / "text.mp4", "These are not moving pictures.");
+  WriteBytes(gallery / "index.html",
+             "<!DOCTYPE html><html><body><video src=\"late.mp4\" poster=\"late.jpg\"></video>"
+             "<a href=\"early.mp4\">early</a><a href=\"clip.webm\">webm</a>"
+             "<a href=\"text.mp4\">text</a></body></html>");
+
+  const TGalleryCheckResult result = CheckGallery(gallery.string());
+  ASSERT_TRUE(result.Completed);
+  const std::vector<TGalleryProblem> expected = {
+      {TProblemKind::MissingFile, "index.html", "late.jpg"},
+      {TProblemKind::VideoIndexAtEnd, "late.mp4", ""},
+      {TProblemKind::VideoCarriesLocation, "late.mp4", ""},
+      {TProblemKind::VideoDamaged, "text.mp4", ""},
+      {TProblemKind::VideoIndexAtEnd, "text.mp4", ""},
+      {TProblemKind::VideoCarriesLocation, "unlinked.mp4", ""},
+  };
+  EXPECT_EQ(result.Problems, expected);
 }
 
 TEST_F(GalleryCheckTest, FolderThatCannotBeReadIsNoPass) {

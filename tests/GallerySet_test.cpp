@@ -50,7 +50,8 @@ const char* const kDefaultLines[] = {
     "Image_Description_Show_FileTime=no", "Image_Description_Show_ImageSides=no",
     "CustomPageTitle=", "CustomPageHeader=", "CustomPageHeaderAsHTMLCode=no", "CustomPageFooter=",
     "CustomPageFooterAsHTMLCode=no",
-    "PageStyle=classic", "Image_RemoveLocation=no",
+    "PageStyle=classic", "Image_RemoveLocation=no", "Video_Include=yes",
+    "Video_Convert=needed", "Video_MaxSize=1920",
 };
 // clang-format on
 
@@ -103,6 +104,9 @@ TGallerySet Unusual() {
   s.CustomPageFooterAsHTMLCode = true;
   s.PageStyle = TPageStyle::Modern;
   s.Image_RemoveLocation = true;
+  s.Video_Include = false;
+  s.Video_Convert = TVideoConvert::Never;
+  s.Video_MaxSize = 1280;
   return s;
 }
 
@@ -117,7 +121,8 @@ TEST(GallerySetWriting, FreshSetWritesEveryOptionInFileOrder) {
   ASSERT_TRUE(set.SaveToText(text));
   EXPECT_EQ(text.substr(0, 32), "Navig_HomeURL=\r\nNavig_PageTop=ye");
   EXPECT_TRUE(text.ends_with(
-      "\r\nCustomPageFooterAsHTMLCode=no\r\nPageStyle=classic\r\nImage_RemoveLocation=no\r\n"));
+      "\r\nPageStyle=classic\r\nImage_RemoveLocation=no\r\nVideo_Include=yes\r\n"
+      "Video_Convert=needed\r\nVideo_MaxSize=1920\r\n"));
 }
 
 // The key table is what zelvora-make --list-keys prints and checks --set
@@ -250,6 +255,19 @@ TEST(GallerySetReading, PageStyleWordsAndFallbacks) {
       {"PageStyle=fancy", TPageStyle::Classic},   {"PageStyle=", TPageStyle::Classic},
   };
   for (const auto& c : cases) EXPECT_EQ(Loaded({c.line}).PageStyle, c.style) << c.line;
+}
+
+// Older files take videos in and convert only what browsers cannot play.
+TEST(GallerySetReading, VideoConvertWordsAndFallbacks) {
+  const struct {
+    const char* line;
+    TVideoConvert convert;
+  } cases[] = {
+      {"Navig_PageTop=yes", TVideoConvert::Needed}, {"Video_Convert=ALWAYS", TVideoConvert::Always},
+      {"video_convert= never", TVideoConvert::Never}, {"Video_Convert=sometimes", TVideoConvert::Needed},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Loaded({c.line}).Video_Convert, c.convert) << c.line;
+  EXPECT_TRUE(Loaded({"Navig_PageTop=yes"}).Video_Include);
 }
 
 TEST(GallerySetReading, ColourFallbacks) {

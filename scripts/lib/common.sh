@@ -15,15 +15,21 @@ ZELVORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
 ZELVORA_BUILD_PACKAGES+=(libexiv2-dev libimage-exiftool-perl libjpeg-turbo-progs)
 # The gallery index (what a run wrote) is an SQLite database.
 ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
+# Videos: probe, poster frame, remux and conversion over FFmpeg's libraries.
+ZELVORA_BUILD_PACKAGES+=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  libswresample-dev)
 # The tests make their HEIC, AVIF, WebP, PNG and TIFF pictures with the
 # formats' own tools, and tag them with exiftool.
 ZELVORA_PICTURE_TOOL_PACKAGES=(libheif-examples libavif-bin webp imagemagick
   libimage-exiftool-perl)
+# The video tests make their clips with the ffmpeg tool; bench/video_bench.sh
+# times our conversion against it.
+ZELVORA_PICTURE_TOOL_PACKAGES+=(ffmpeg)
 # The fuzz targets (fuzz/): clang with libFuzzer and its sanitizers.
 ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ZELVORA_FUZZ_TARGETS=(decode_jpeg decode_bitmaps options_file list_file language_file
   settings_store html_url name_mask decode_png decode_webp decode_heif decode_tiff decode_raw
-  color_profile page_links)
+  color_profile page_links probe_video)
 # bench/speed_bench.sh: djpeg to compare with, GNU time for the peak memory.
 ZELVORA_BENCH_PACKAGES=(libjpeg-turbo-progs time)
 # bench/formats_bench.sh also decodes with dwebp, avifdec and heif-convert.

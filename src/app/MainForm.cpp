@@ -434,6 +434,7 @@ bool TMainForm::LoadLanguageFile(const std::string& path) {
   NameBuddiesAfterLabels(this);
   step2_->RepaintLinkSwatches();
   step2_->ShowPageStyleNames();
+  step4_->ShowVideoConvertNames();
   // The second pass set Next to the 1002 text whatever its mode; the mode's
   // own caption is the one the button must show.
   UpdateButtonCaptions();

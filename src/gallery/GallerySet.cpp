@@ -60,7 +60,10 @@ bool VisitOptions(Set& s, Visitor& v) {
          v.Escaped("CustomPageFooter", s.CustomPageFooter) &&
          v.Bool("CustomPageFooterAsHTMLCode", s.CustomPageFooterAsHTMLCode) &&
          v.Style("PageStyle", s.PageStyle) &&
-         v.Bool("Image_RemoveLocation", s.Image_RemoveLocation);
+         v.Bool("Image_RemoveLocation", s.Image_RemoveLocation) &&
+         v.Bool("Video_Include", s.Video_Include) &&
+         v.ConvertChoice("Video_Convert", s.Video_Convert) &&
+         v.Int("Video_MaxSize", s.Video_MaxSize);
 }
 
 // The show flags in the order their lines are written and read.
@@ -92,6 +95,9 @@ class TOptionWriter {
     return Add(key, EscapeText(value));
   }
   bool Style(std::string_view key, TPageStyle value) { return Add(key, PageStyleName(value)); }
+  bool ConvertChoice(std::string_view key, TVideoConvert value) {
+    return Add(key, VideoConvertName(value));
+  }
   // ShowDescription has no line of its own: readers derive it from the flags.
   bool Description(std::string_view prefix, const TDescriptionOptions& d) {
     Add(std::string(prefix) + "HideFileNameExtension", YesNo(d.HideFileNameExtension));
@@ -173,6 +179,11 @@ class TOptionReader {
   // A word this version does not know keeps the classic pages.
   bool Style(std::string_view key, TPageStyle& value) {
     if (const std::string* found = Find(key)) value = ParsePageStyle(*found).value_or(value);
+    return true;
+  }
+  // A word this version does not know converts what browsers cannot play.
+  bool ConvertChoice(std::string_view key, TVideoConvert& value) {
+    if (const std::string* found = Find(key)) value = ParseVideoConvert(*found).value_or(value);
     return true;
   }
   bool Description(std::string_view prefix, TDescriptionOptions& d) {
@@ -299,6 +310,12 @@ constexpr TOptionKeyInfo kOptionKeys[] = {
      "classic: the table pages; modern: pages for phones and HiDPI screens", "classic|modern"},
     {"Image_RemoveLocation", T::Bool, 0, 0, "no",
      "remove GPS and XMP location data from the copied pictures"},
+    {"Video_Include", T::Bool, 0, 0, "yes",
+     "videos of the list join the gallery with a poster and a copy browsers play"},
+    {"Video_Convert", T::Word, 0, 0, "needed",
+     "needed: convert to H.264/AAC MP4 what browsers cannot play; always; never",
+     "needed|always|never"},
+    {"Video_MaxSize", T::Int, 16, 8192, "1920", "longest side of converted videos in pixels"},
 };
 static_assert(std::size(kOptionKeys) == TGallerySet::kStoredLineCount);
 
@@ -373,6 +390,9 @@ void TGallerySet::Reset() {
   CustomPageFooterAsHTMLCode = false;
   PageStyle = TPageStyle::Classic;
   Image_RemoveLocation = false;
+  Video_Include = true;
+  Video_Convert = TVideoConvert::Needed;
+  Video_MaxSize = 1920;
 }
 
 bool TGallerySet::SaveToStrings(TStringList& lines) const {

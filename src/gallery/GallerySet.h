@@ -10,6 +10,7 @@
 
 #include "imaging/Colors.h"
 #include "util/TextUtils.h"
+#include "video/VideoCopy.h"
 
 namespace zelvora {
 
@@ -46,7 +47,7 @@ std::optional<TPageStyle> ParsePageStyle(std::string_view text);
 class TGallerySet {
  public:
   // The number of lines SaveToStrings writes.
-  static constexpr int kStoredLineCount = 56;
+  static constexpr int kStoredLineCount = 59;
 
   TGallerySet() { Reset(); }
 
@@ -136,6 +137,12 @@ class TGallerySet {
   // Plain copies lose their GPS and XMP location; off, galleries stay as
   // they were.
   bool Image_RemoveLocation = false;
+  // Videos of the list join the gallery: a poster for the thumbnail and a
+  // copy every browser plays, converted when Video_Convert says so and
+  // then no longer than Video_MaxSize on its long side.
+  bool Video_Include = true;
+  TVideoConvert Video_Convert = TVideoConvert::Needed;
+  std::int32_t Video_MaxSize = 1920;
 };
 
 // The kinds of value a line of the options file holds.

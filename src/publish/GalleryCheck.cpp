@@ -19,6 +19,8 @@
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
+#include "video/VideoCheck.h"
+#include "video/VideoKind.h"
 
 namespace zelvora {
 namespace {
@@ -80,6 +82,8 @@ struct TPictureFacts {
   bool Decodes = true;
   int Width = 0, Height = 0;
   bool HasGps = false;
+  bool Video = false;
+  bool IndexAtFront = true;  // videos: an MP4 file starts playing while it loads
 };
 
 struct TSizedLink {
@@ -124,8 +128,12 @@ class TChecker {
                 std::to_string(facts.Height));
     }
     for (const auto& [path, facts] : pictures_) {
-      if (!facts.Decodes) Add(TProblemKind::PictureDamaged, path, {});
-      if (facts.HasGps) Add(TProblemKind::CarriesGpsPosition, path, {});
+      if (!facts.Decodes)
+        Add(facts.Video ? TProblemKind::VideoDamaged : TProblemKind::PictureDamaged, path, {});
+      if (facts.HasGps)
+        Add(facts.Video ? TProblemKind::VideoCarriesLocation : TProblemKind::CarriesGpsPosition,
+            path, {});
+      if (!facts.IndexAtFront) Add(TProblemKind::VideoIndexAtEnd, path, {});
     }
     std::sort(problems_.begin(), problems_.end(), [](const auto& a, const auto& b) {
       return std::tie(a.File, a.Kind, a.Detail) < std::tie(b.File, b.Kind, b.Detail);
@@ -155,6 +163,10 @@ class TChecker {
         pages_.push_back(relative);
       } else if (IsPicture(relative)) {
         pictures_.emplace(relative, TPictureFacts{});
+      } else if (IsVideoFile(relative)) {
+        TPictureFacts facts;
+        facts.Video = true;
+        pictures_.emplace(relative, facts);
       }
     }
     std::sort(pages_.begin(), pages_.end());
@@ -198,6 +210,14 @@ class TChecker {
 
   void ExaminePicture(const std::string& relative, TPictureFacts& facts) {
     const std::string path = (root_ / relative).string();
+    if (facts.Video) {
+      // Read through FFmpeg, never whole: a video may be gigabytes.
+      const TVideoCheck check = CheckVideoFile(path);
+      facts.Decodes = !facts.Linked || check.Decodes;
+      facts.IndexAtFront = check.IndexAtFront;
+      facts.HasGps = check.HasLocation;
+      return;
+    }
     if (!facts.Linked && !MayCarryMetadata(relative)) return;
     // Through the loader's cap: a file too large to be a picture is not one.
     std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
@@ -305,6 +325,15 @@ std::string DescribeProblem(const TGalleryProblem& problem) {
       break;
     case TProblemKind::CarriesGpsPosition:
       text = TextId::CarriesGpsPosition;
+      break;
+    case TProblemKind::VideoDamaged:
+      text = TextId::VideoDamaged;
+      break;
+    case TProblemKind::VideoIndexAtEnd:
+      text = TextId::VideoIndexAtEnd;
+      break;
+    case TProblemKind::VideoCarriesLocation:
+      text = TextId::VideoCarriesLocation;
       break;
   }
   std::string line = problem.File + ": " + InterfaceText(text);

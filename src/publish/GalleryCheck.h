@@ -1,9 +1,10 @@
 #pragma once
 // The check of a finished gallery before it is uploaded: every link of every
 // page leads to a file inside the gallery folder, pages are whole and UTF-8,
-// the pictures the pages name decode and have the size the pages give,
+// the pictures the pages name decode and have the size the pages give, the
+// videos they name decode and start playing while they load,
 // no temporary file of an interrupted run is left, and no published
-// picture tells where it was taken.
+// picture or video tells where it was taken.
 
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@ enum class TProblemKind {
   SizeMismatch,      // an img tag whose size is not the picture's
   TemporaryFile,     // a temporary file left by an interrupted run
   CarriesGpsPosition,
+  VideoDamaged,          // a video a page names whose first frame does not decode
+  VideoIndexAtEnd,       // an MP4 video that cannot start playing before it is all loaded
+  VideoCarriesLocation,  // a video that tells where it was shot
 };
 
 struct TGalleryProblem {

@@ -162,7 +162,7 @@ void AddTagLinks(std::string_view tag, const std::vector<TAttribute>& attributes
     if (a.name == "srcset") srcset = true;
   }
   for (const TAttribute& a : attributes) {
-    if (a.name == "href" || a.name == "src" || a.name == "background") {
+    if (a.name == "href" || a.name == "src" || a.name == "background" || a.name == "poster") {
       TPageLink link;
       link.Address = a.value;
       if (img && a.name == "src") {

@@ -79,6 +79,14 @@ inline constexpr int BytesWord = 7025;
 // The page style drop-down of step 2.
 inline constexpr int PageStyleClassic = 6080;
 inline constexpr int PageStyleModern = 6081;
+// The video conversion drop-down of step 4, in the order of TVideoConvert.
+inline constexpr int VideoConvertNeeded = 8400;
+inline constexpr int VideoConvertAlways = 8401;
+inline constexpr int VideoConvertNever = 8402;
+// Problems the gallery check finds in videos.
+inline constexpr int VideoDamaged = 8410;
+inline constexpr int VideoIndexAtEnd = 8411;
+inline constexpr int VideoCarriesLocation = 8412;
 // Words of the modern pages.
 inline constexpr int PageLanguageCode = 7030;  // the lang attribute of the modern pages
 inline constexpr int PagesNavLabel = 7031;

@@ -274,6 +274,30 @@ bool IsTemporaryFileName(std::string_view name) {
   return name.starts_with(kTemporaryPrefix) && name.ends_with(kTemporarySuffix);
 }
 
+std::string CreateTemporaryFileBeside(std::string_view target) {
+  if (!UsablePath(target)) return {};
+  std::string temporary;
+  TFileHandle file(CreateTemporaryBeside(LinkTargetOf(std::string(target)), temporary));
+  if (!file.Valid()) return {};
+  if (!file.Close()) {
+    ::unlink(temporary.c_str());
+    return {};
+  }
+  return temporary;
+}
+
+bool CommitTemporaryFile(const std::string& temporary, std::string_view target) {
+  const std::string finalPath = LinkTargetOf(std::string(target));
+  TFileHandle file(OpenRetrying(temporary.c_str(), O_RDONLY));
+  const bool flushed = file.Valid() && ::fsync(file.Get()) == 0 && file.Close();
+  if (!flushed || ::rename(temporary.c_str(), finalPath.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  FsyncFolderOf(finalPath);
+  return true;
+}
+
 bool IsLeftTemporaryFileName(std::string_view name) {
   if (!IsTemporaryFileName(name)) return false;
   // ".zelvora-<pid>-<n>.tmp": the writer's process id comes first.

@@ -47,6 +47,14 @@ bool CopyFileWithDate(std::string_view source, std::string_view target);
 // True for the names WriteFileAtomically and CopyFileWithDate give their
 // temporary files.
 bool IsTemporaryFileName(std::string_view name);
+// For a writer that opens its file by name (a library's muxer): a new, empty
+// temporary file beside target, named as IsTemporaryFileName knows, so
+// nothing half-written ever carries the target's name. Empty when it cannot
+// be created.
+std::string CreateTemporaryFileBeside(std::string_view target);
+// Flushes the finished temporary file to the disk and renames it over
+// target. False, with the temporary file removed, when either fails.
+bool CommitTemporaryFile(const std::string& temporary, std::string_view target);
 // True for such a name whose writing process has ended: what a killed run
 // left behind, safe to remove.
 bool IsLeftTemporaryFileName(std::string_view name);

@@ -1,8 +1,12 @@
 #include "app/steps/Step4Page.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include <QSignalBlocker>
+#include <QSpinBox>
 
 #include "app/Application.h"
 #include "app/ComboItems.h"
@@ -32,6 +36,20 @@ void MoveToTop(QComboBox* box, int index) {
   box->removeItem(index);
   box->insertItem(0, text);
   box->setCurrentIndex(0);
+}
+
+// The drop-down lists TVideoConvert's values in their order.
+constexpr TVideoConvert kVideoConverts[] = {TVideoConvert::Needed, TVideoConvert::Always,
+                                            TVideoConvert::Never};
+
+TVideoConvert VideoConvertAt(int index) {
+  return index >= 0 && index < 3 ? kVideoConverts[index] : TVideoConvert::Needed;
+}
+
+int VideoConvertIndex(TVideoConvert convert) {
+  for (int i = 0; i < 3; ++i)
+    if (kVideoConverts[i] == convert) return i;
+  return 0;
 }
 
 }  // namespace
@@ -69,6 +87,21 @@ TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
   connect(ui_->RemoveStaleFilesCheckBox, &QCheckBox::toggled, this, [this](bool on) {
     context_.store.WriteBool(kOptionsKeyPath, kRemoveStaleFilesKey, on);
   });
+  ShowVideoConvertNames();
+  connect(ui_->VideoIncludeCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    ApplyVideoRule(on);
+    context_.options.Video_Include = on;
+    context_.store.WriteBool(kOptionsKeyPath, "Video_Include", on);
+  });
+  connect(ui_->VideoConvertComboBox, &QComboBox::activated, this, [this](int index) {
+    context_.options.Video_Convert = VideoConvertAt(index);
+    context_.store.WriteString(kOptionsKeyPath, "Video_Convert",
+                               std::string(VideoConvertName(context_.options.Video_Convert)));
+  });
+  connect(ui_->VideoMaxSizeSpinBox, &QSpinBox::valueChanged, this, [this](int value) {
+    context_.options.Video_MaxSize = value;
+    context_.store.WriteInteger(kOptionsKeyPath, "Video_MaxSize", value);
+  });
   connect(ui_->Button2, &QPushButton::clicked, this, &TStep4Page::OnBrowseClick);
   KeepCurrentItemAtText(ui_->OutputFolderNameEdit);
   KeepCurrentItemAtText(ui_->RenameMaskEdit1);
@@ -91,6 +124,38 @@ QCheckBox* TStep4Page::KeepLocationBox() const { return ui_->KeepLocationOfImage
 QCheckBox* TStep4Page::RemoveLocationBox() const { return ui_->RemoveLocationCheckBox; }
 QCheckBox* TStep4Page::RemoveStaleFilesBox() const { return ui_->RemoveStaleFilesCheckBox; }
 TUsefulLabel* TStep4Page::HowToLabel() const { return ui_->UsefulLabel1; }
+QCheckBox* TStep4Page::VideoIncludeBox() const { return ui_->VideoIncludeCheckBox; }
+QComboBox* TStep4Page::VideoConvertBox() const { return ui_->VideoConvertComboBox; }
+QSpinBox* TStep4Page::VideoMaxSizeBox() const { return ui_->VideoMaxSizeSpinBox; }
+
+void TStep4Page::ShowVideoConvertNames() {
+  QComboBox* box = ui_->VideoConvertComboBox;
+  const int current = std::max(box->currentIndex(), 0);
+  const QSignalBlocker quiet(box);
+  box->clear();
+  for (const int id :
+       {TextId::VideoConvertNeeded, TextId::VideoConvertAlways, TextId::VideoConvertNever})
+    box->addItem(ToQString(InterfaceText(id)));
+  box->setCurrentIndex(current);
+}
+
+// Without videos their settings mean nothing.
+void TStep4Page::ApplyVideoRule(bool include) {
+  for (QWidget* widget : {static_cast<QWidget*>(ui_->VideoConvertLabel),
+                          static_cast<QWidget*>(ui_->VideoConvertComboBox),
+                          static_cast<QWidget*>(ui_->VideoMaxSizeLabel),
+                          static_cast<QWidget*>(ui_->VideoMaxSizeSpinBox)})
+    widget->setEnabled(include);
+}
+
+void TStep4Page::ShowVideoOptions(const TGallerySet& options) {
+  const QSignalBlocker quietInclude(ui_->VideoIncludeCheckBox);
+  const QSignalBlocker quietSize(ui_->VideoMaxSizeSpinBox);
+  ui_->VideoIncludeCheckBox->setChecked(options.Video_Include);
+  ui_->VideoConvertComboBox->setCurrentIndex(VideoConvertIndex(options.Video_Convert));
+  ui_->VideoMaxSizeSpinBox->setValue(options.Video_MaxSize);
+  ApplyVideoRule(options.Video_Include);
+}
 bool TStep4Page::CopySourceImages() const { return ui_->CopySrcImagesCheckBox->isChecked(); }
 
 void TStep4Page::OnRenameToggled(bool on) {
@@ -224,6 +289,9 @@ bool TStep4Page::Check() {
   if (options.KeepLocationOfImages) options.Image_ResizeSrcImages = false;
   options.ConvertWebIncompatibleImagesToJPEG = ui_->ConvertWebIncompatibleToJPEGCheckBox->isChecked();
   options.Image_RemoveLocation = ui_->RemoveLocationCheckBox->isChecked();
+  options.Video_Include = ui_->VideoIncludeCheckBox->isChecked();
+  options.Video_Convert = VideoConvertAt(ui_->VideoConvertComboBox->currentIndex());
+  options.Video_MaxSize = ui_->VideoMaxSizeSpinBox->value();
   context_.frame.ResetProgress();
   return true;
 }
@@ -235,6 +303,7 @@ void TStep4Page::ShowOptionSet(const TGallerySet& options) {
   ui_->AutoRenameSrcImagesCheckBox->setChecked(options.RenameImages);
   if (!options.RenameImageMask.empty()) ui_->RenameMaskEdit1->setEditText(ToQString(options.RenameImageMask));
   OnRenameToggled(ui_->AutoRenameSrcImagesCheckBox->isChecked());
+  ShowVideoOptions(options);
 }
 
 void TStep4Page::LoadStartupSetting(int step) {
@@ -263,6 +332,15 @@ void TStep4Page::LoadStartupSetting(int step) {
       context_.options.Image_RemoveLocation = removeLocation->isChecked();
       ui_->RemoveStaleFilesCheckBox->setChecked(
           store.ReadBool(kOptionsKeyPath, kRemoveStaleFilesKey, false));
+      TGallerySet& options = context_.options;
+      options.Video_Include = store.ReadBool(kOptionsKeyPath, "Video_Include", options.Video_Include);
+      options.Video_Convert =
+          ParseVideoConvert(store.ReadString(kOptionsKeyPath, "Video_Convert",
+                                             std::string(VideoConvertName(options.Video_Convert))))
+              .value_or(TVideoConvert::Needed);
+      options.Video_MaxSize = static_cast<std::int32_t>(
+          store.ReadInteger(kOptionsKeyPath, "Video_MaxSize", options.Video_MaxSize));
+      ShowVideoOptions(options);
       break;
     }
     case 8: {

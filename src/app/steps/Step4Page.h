@@ -15,6 +15,7 @@ class Step4Page;
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 
 namespace zelvora {
 
@@ -47,6 +48,12 @@ class TStep4Page : public TStepPage {
   QCheckBox* RemoveLocationBox() const;
   QCheckBox* RemoveStaleFilesBox() const;
   TUsefulLabel* HowToLabel() const;
+  QCheckBox* VideoIncludeBox() const;
+  QComboBox* VideoConvertBox() const;
+  QSpinBox* VideoMaxSizeBox() const;
+
+  // The video conversion drop-down's items in the current language.
+  void ShowVideoConvertNames();
 
  private:
   void OnRenameToggled(bool on);
@@ -55,6 +62,8 @@ class TStep4Page : public TStepPage {
   void OnCopyToggled(bool on);
   void SetConvert(bool on);
   void OnBrowseClick();
+  void ShowVideoOptions(const TGallerySet& options);
+  void ApplyVideoRule(bool include);
   bool Check();
 
   std::unique_ptr<Ui::Step4Page> ui_;

@@ -1,0 +1,104 @@
+#include "video/MediaOutput.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "util/FileUtils.h"
+#include "util/PathUtils.h"
+#include "util/TextUtils.h"
+
+namespace zelvora::video_detail {
+
+namespace {
+
+int InterruptCallback(void* opaque) {
+  return static_cast<const TInterrupt*>(opaque)->Due() ? 1 : 0;
+}
+
+bool TellsPlace(std::string_view key) {
+  return key.starts_with("location") || key.starts_with("com.apple.quicktime.location") ||
+         key == "xmp";
+}
+
+void CopyDictionary(AVDictionary** target, const AVDictionary* source, bool removeLocation) {
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = av_dict_get(source, "", entry, AV_DICT_IGNORE_SUFFIX)))
+    if (!removeLocation || !TellsPlace(entry->key)) av_dict_set(target, entry->key, entry->value, 0);
+}
+
+}  // namespace
+
+TMediaOutput::~TMediaOutput() {
+  if (format_) {
+    if (format_->pb && !(format_->oformat->flags & AVFMT_NOFILE)) avio_closep(&format_->pb);
+    avformat_free_context(format_);
+  }
+  if (!finished_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool TMediaOutput::Create(std::string_view target, TInterrupt* interrupt) {
+  const std::string extension = LowerCase(ExtensionOf(target));
+  const char* muxer = extension == ".webm" ? "webm" : extension == ".mp4" ? "mp4" : nullptr;
+  if (!muxer) return false;
+  target_ = std::string(target);
+  temporary_ = CreateTemporaryFileBeside(target);
+  if (temporary_.empty()) return false;
+  const std::string url = "file:" + temporary_;
+  if (avformat_alloc_output_context2(&format_, nullptr, muxer, url.c_str()) < 0) return false;
+  AVIOInterruptCB callback{};
+  if (interrupt) {
+    callback = {&InterruptCallback, interrupt};
+    format_->interrupt_callback = callback;
+  }
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = avio_open2(&format_->pb, url.c_str(), AVIO_FLAG_WRITE,
+                                interrupt ? &callback : nullptr, &options);
+  av_dict_free(&options);
+  return opened >= 0;
+}
+
+AVStream* TMediaOutput::AddStream(const AVStream& like, bool removeLocation) {
+  AVStream* stream = avformat_new_stream(format_, nullptr);
+  if (!stream) return nullptr;
+  stream->time_base = like.time_base;
+  stream->disposition = like.disposition & AV_DISPOSITION_DEFAULT;
+  CopyDictionary(&stream->metadata, like.metadata, removeLocation);
+  std::size_t size = 0;
+  if (const std::uint8_t* matrix =
+          av_stream_get_side_data(&like, AV_PKT_DATA_DISPLAYMATRIX, &size)) {
+    if (std::uint8_t* copy = av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, size))
+      std::memcpy(copy, matrix, size);
+  }
+  return stream;
+}
+
+void TMediaOutput::CopyMetadata(const AVFormatContext& input, bool removeLocation) {
+  CopyDictionary(&format_->metadata, input.metadata, removeLocation);
+}
+
+bool TMediaOutput::Start() {
+  AVDictionary* options = nullptr;
+  // The index goes before the media, so a browser starts playing before the
+  // download ends.
+  if (std::strcmp(format_->oformat->name, "mp4") == 0)
+    av_dict_set(&options, "movflags", "+faststart", 0);
+  const int written = avformat_write_header(format_, &options);
+  av_dict_free(&options);
+  return written >= 0;
+}
+
+bool TMediaOutput::Write(AVPacket& packet) {
+  return av_interleaved_write_frame(format_, &packet) >= 0;
+}
+
+bool TMediaOutput::Finish() {
+  if (av_write_trailer(format_) < 0) return false;
+  if (avio_closep(&format_->pb) < 0) return false;
+  if (!CommitTemporaryFile(temporary_, target_)) return false;
+  finished_ = true;
+  return true;
+}
+
+}  // namespace zelvora::video_detail
