@@ -51,6 +51,7 @@ const char* const kDefaultLines[] = {
     "CustomPageTitle=", "CustomPageHeader=", "CustomPageHeaderAsHTMLCode=no", "CustomPageFooter=",
     "CustomPageFooterAsHTMLCode=no",
     "PageStyle=classic", "Image_RemoveLocation=no",
+    "SortBy=list", "SortOrder=newest", "Albums=no",
 };
 // clang-format on
 
@@ -103,6 +104,9 @@ TGallerySet Unusual() {
   s.CustomPageFooterAsHTMLCode = true;
   s.PageStyle = TPageStyle::Modern;
   s.Image_RemoveLocation = true;
+  s.SortBy = TSortBy::Date;
+  s.SortOrder = TSortOrder::OldestFirst;
+  s.Albums = TAlbums::Folders;
   return s;
 }
 
@@ -117,7 +121,7 @@ TEST(GallerySetWriting, FreshSetWritesEveryOptionInFileOrder) {
   ASSERT_TRUE(set.SaveToText(text));
   EXPECT_EQ(text.substr(0, 32), "Navig_HomeURL=\r\nNavig_PageTop=ye");
   EXPECT_TRUE(text.ends_with(
-      "\r\nCustomPageFooterAsHTMLCode=no\r\nPageStyle=classic\r\nImage_RemoveLocation=no\r\n"));
+      "\r\nImage_RemoveLocation=no\r\nSortBy=list\r\nSortOrder=newest\r\nAlbums=no\r\n"));
 }
 
 // The key table is what zelvora-make --list-keys prints and checks --set
@@ -250,6 +254,32 @@ TEST(GallerySetReading, PageStyleWordsAndFallbacks) {
       {"PageStyle=fancy", TPageStyle::Classic},   {"PageStyle=", TPageStyle::Classic},
   };
   for (const auto& c : cases) EXPECT_EQ(Loaded({c.line}).PageStyle, c.style) << c.line;
+}
+
+// Files from before albums lack these lines and must stay flat and in list
+// order; so must a word this version does not know.
+TEST(GallerySetReading, OrderAndAlbumWordsAndFallbacks) {
+  const struct {
+    const char* line;
+    TSortBy sortBy;
+    TSortOrder order;
+    TAlbums albums;
+  } cases[] = {
+      {"Navig_PageTop=yes", TSortBy::List, TSortOrder::NewestFirst, TAlbums::No},
+      {"SortBy= DATE ", TSortBy::Date, TSortOrder::NewestFirst, TAlbums::No},
+      {"sortby=name", TSortBy::Name, TSortOrder::NewestFirst, TAlbums::No},
+      {"SortBy=taken", TSortBy::List, TSortOrder::NewestFirst, TAlbums::No},
+      {"SortOrder=Oldest", TSortBy::List, TSortOrder::OldestFirst, TAlbums::No},
+      {"SortOrder=", TSortBy::List, TSortOrder::NewestFirst, TAlbums::No},
+      {"Albums=folders", TSortBy::List, TSortOrder::NewestFirst, TAlbums::Folders},
+      {"Albums=yes", TSortBy::List, TSortOrder::NewestFirst, TAlbums::No},
+  };
+  for (const auto& c : cases) {
+    const TGallerySet set = Loaded({c.line});
+    EXPECT_EQ(set.SortBy, c.sortBy) << c.line;
+    EXPECT_EQ(set.SortOrder, c.order) << c.line;
+    EXPECT_EQ(set.Albums, c.albums) << c.line;
+  }
 }
 
 TEST(GallerySetReading, ColourFallbacks) {

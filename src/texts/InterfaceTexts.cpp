@@ -90,6 +90,23 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::PictureNavLabel, "Pictures"},
       {TextId::TakenLabel, "taken:"},
       {TextId::CameraLabel, "camera:"},
+      {TextId::AlbumsCheckBox, "Subfolders become albums"},
+      {TextId::SortByLabel, "Sort by:"},
+      {TextId::SortByList, "list order"},
+      {TextId::SortByName, "file name"},
+      {TextId::SortByDate, "date taken"},
+      {TextId::AlbumsNewestFirst, "newest albums first"},
+      {TextId::AlbumsOldestFirst, "oldest albums first"},
+      {TextId::AlbumColumn, "album:"},
+      {TextId::TakenColumn, "taken:"},
+      {TextId::AlbumsMade, "Albums made:"},
+      {TextId::PicturesMade, "Pictures:"},
+      {TextId::AlbumNotes, "Albums: left out or overruled:"},
+      {TextId::AlbumsTopCrumb, "All albums"},
+      {TextId::AlbumsNavLabel, "Albums"},
+      {TextId::PictureCountOne, "picture"},
+      {TextId::PictureCountMany, "pictures"},
+      {TextId::AlbumPagesLabel, "More pictures:"},
   };
   return texts;
 }

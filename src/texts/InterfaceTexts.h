@@ -85,6 +85,24 @@ inline constexpr int PagesNavLabel = 7031;
 inline constexpr int PictureNavLabel = 7032;
 inline constexpr int TakenLabel = 7033;
 inline constexpr int CameraLabel = 7034;
+// Albums and the order of pictures: step 1, step 5 and the album pages.
+inline constexpr int AlbumsCheckBox = 8300;
+inline constexpr int SortByLabel = 8301;
+inline constexpr int SortByList = 8302;
+inline constexpr int SortByName = 8303;
+inline constexpr int SortByDate = 8304;
+inline constexpr int AlbumsNewestFirst = 8305;
+inline constexpr int AlbumsOldestFirst = 8306;
+inline constexpr int AlbumColumn = 8307;
+inline constexpr int TakenColumn = 8308;
+inline constexpr int AlbumsMade = 8310;
+inline constexpr int PicturesMade = 8311;
+inline constexpr int AlbumNotes = 8312;
+inline constexpr int AlbumsTopCrumb = 8320;
+inline constexpr int AlbumsNavLabel = 8321;
+inline constexpr int PictureCountOne = 8322;
+inline constexpr int PictureCountMany = 8323;
+inline constexpr int AlbumPagesLabel = 8324;
 }  // namespace TextId
 
 // The current text with that number; empty for a number that is no text.
