@@ -2,10 +2,29 @@
 
 #include <cmath>
 #include <cstddef>
+#include <fstream>
+
+#include "metadata/DateTaken.h"
+#include "util/FileUtils.h"
+#include "util/PathUtils.h"
 
 namespace zelvora {
 
 namespace {
+
+// A JPEG's EXIF block lies in its first 64 KiB; other kinds may keep it
+// after the picture data, and are then read whole.
+constexpr std::size_t kExifHeadBytes = 128 * 1024;
+
+// Up to maxBytes of the file's start; empty when it cannot be read.
+std::string ReadHead(const std::string& path, std::size_t maxBytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string bytes(maxBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(maxBytes));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
 
 // No photograph is older; a year before it is a camera's garbage.
 constexpr int kFirstExifYear = 1800;
@@ -147,6 +166,12 @@ std::optional<TTakenDate> ParseExifDate(std::string_view text, std::string_view 
   return date;
 }
 
+std::optional<TTakenDate> ExifTakenDate(std::string_view fileBytes, TDateTime now) {
+  for (const TExifDateText& text : ReadExifDateTexts(fileBytes))
+    if (std::optional<TTakenDate> date = ParseExifDate(text.DateTime, text.Offset, now)) return date;
+  return std::nullopt;
+}
+
 std::optional<TTakenDate> DateFromFileName(std::string_view name, TDateTime now) {
   const int lastYear = DecodeDateTime(now + kFutureSlackDays).year;
   for (std::size_t at = 0; at + 8 <= name.size(); ++at) {
@@ -171,6 +196,20 @@ TTakenDate ChooseTakenDate(const std::optional<TTakenDate>& exif, std::string_vi
   if (std::optional<TTakenDate> named = DateFromFileName(fileName, now)) return *named;
   if (fileTime != 0 && std::isfinite(fileTime)) return Dated(fileTime, TDateSource::FileTime);
   return {};
+}
+
+TTakenDate ReadTakenDate(const std::string& path, TDateTime now) {
+  std::string bytes = ReadHead(path, kExifHeadBytes);
+  std::optional<TTakenDate> exif = ExifTakenDate(bytes, now);
+  const bool jpeg = bytes.starts_with("\xFF\xD8");
+  if (!exif && !jpeg && bytes.size() == kExifHeadBytes) {
+    const std::int64_t size = FileSizeOf(path);
+    if (size > 0 && static_cast<std::uint64_t>(size) <= kMaxTakenDateBytes) {
+      bytes = ReadHead(path, static_cast<std::size_t>(size));
+      exif = ExifTakenDate(bytes, now);
+    }
+  }
+  return ChooseTakenDate(exif, FileNameOf(path), FileDateOf(path), now);
 }
 
 bool TakenBefore(const TTakenDate& a, std::string_view nameA, const TTakenDate& b,

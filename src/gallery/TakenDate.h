@@ -4,7 +4,9 @@
 // file's modification time. Sorting by date and the albums' date ranges use
 // it.
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "util/DateValue.h"
@@ -34,6 +36,10 @@ struct TTakenDate {
 std::optional<TTakenDate> ParseExifDate(std::string_view dateTime, std::string_view offset,
                                         TDateTime now);
 
+// The first EXIF date of the file's bytes that ParseExifDate takes, in the
+// order ReadExifDateTexts trusts them.
+std::optional<TTakenDate> ExifTakenDate(std::string_view fileBytes, TDateTime now);
+
 // A date in a file name without its folder: "IMG_20240812_153012",
 // "PXL_20240812_153012345", "20240812_153012", "2024-08-12 15.30.12",
 // "WhatsApp Image 2024-08-12 at 15.30.12", "Screenshot_2024-08-12-15-30-12",
@@ -45,6 +51,12 @@ std::optional<TTakenDate> DateFromFileName(std::string_view fileName, TDateTime 
 // date, the file time. A file time of 0 (unknown) gives no date.
 TTakenDate ChooseTakenDate(const std::optional<TTakenDate>& exif, std::string_view fileName,
                            TDateTime fileTime, TDateTime now);
+
+// ChooseTakenDate for a picture file: its EXIF date (the file is read up
+// to where its EXIF block ends, at most kMaxTakenDateBytes), the date in
+// its name, its modification time.
+inline constexpr std::size_t kMaxTakenDateBytes = 64u << 20;
+TTakenDate ReadTakenDate(const std::string& path, TDateTime now);
 
 // Strict order for sorting: pictures with a date before those without,
 // then by date, ties by name (byte order, then as given).
