@@ -24,6 +24,7 @@
 #include "app/StepIndicator.h"
 #include "controls/UsefulLabel.h"
 #include "app/TextConvert.h"
+#include "app/steps/AlbumOptionsPanel.h"
 #include "app/steps/BuddyNames.h"
 #include "app/steps/Step1Page.h"
 #include "app/steps/Step2Page.h"
@@ -433,6 +434,7 @@ bool TMainForm::LoadLanguageFile(const std::string& path) {
   NameBuddiesAfterLabels(this);
   step2_->RepaintLinkSwatches();
   step2_->ShowPageStyleNames();
+  step1_->AlbumPanel()->ShowNames();
   // The second pass set Next to the 1002 text whatever its mode; the mode's
   // own caption is the one the button must show.
   UpdateButtonCaptions();

@@ -7,6 +7,7 @@
 #include "metadata/DateTaken.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
+#include "util/TextUtils.h"
 
 namespace zelvora {
 
@@ -216,6 +217,7 @@ bool TakenBefore(const TTakenDate& a, std::string_view nameA, const TTakenDate& 
                  std::string_view nameB) {
   if (a.Known() != b.Known()) return a.Known();
   if (a.Known() && a.SortKey != b.SortKey) return a.SortKey < b.SortKey;
+  if (const int c = CompareText(nameA, nameB); c != 0) return c < 0;
   return nameA < nameB;
 }
 

@@ -59,7 +59,7 @@ inline constexpr std::size_t kMaxTakenDateBytes = 64u << 20;
 TTakenDate ReadTakenDate(const std::string& path, TDateTime now);
 
 // Strict order for sorting: pictures with a date before those without,
-// then by date, ties by name (byte order, then as given).
+// then by date, ties by name (letter case ignored, then byte order).
 bool TakenBefore(const TTakenDate& a, std::string_view nameA, const TTakenDate& b,
                  std::string_view nameB);
 

@@ -90,8 +90,6 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::PictureNavLabel, "Pictures"},
       {TextId::TakenLabel, "taken:"},
       {TextId::CameraLabel, "camera:"},
-      {TextId::AlbumsCheckBox, "Subfolders become albums"},
-      {TextId::SortByLabel, "Sort by:"},
       {TextId::SortByList, "list order"},
       {TextId::SortByName, "file name"},
       {TextId::SortByDate, "date taken"},

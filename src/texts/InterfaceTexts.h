@@ -86,8 +86,6 @@ inline constexpr int PictureNavLabel = 7032;
 inline constexpr int TakenLabel = 7033;
 inline constexpr int CameraLabel = 7034;
 // Albums and the order of pictures: step 1, step 5 and the album pages.
-inline constexpr int AlbumsCheckBox = 8300;
-inline constexpr int SortByLabel = 8301;
 inline constexpr int SortByList = 8302;
 inline constexpr int SortByName = 8303;
 inline constexpr int SortByDate = 8304;

@@ -23,6 +23,7 @@ class Step1Page;
 
 namespace zelvora {
 
+class TAlbumOptionsPanel;
 class TImageListModel;
 class TListMenu;
 class TPreviewLoader;
@@ -38,6 +39,7 @@ class TStep1Page : public TStepPage {
   ~TStep1Page() override;
 
   bool LeaveCheck() override;
+  void ShowOptionSet(const TGallerySet& options) override;
   void LoadStartupSetting(int step) override;
   void SaveCloseSetting(int stage) override;
   // Refreshes the controls when the window is first shown and opens the
@@ -69,6 +71,7 @@ class TStep1Page : public TStepPage {
   // Adds dropped files (and the pictures of dropped folders) at row.
   void AddDroppedPaths(const QStringList& paths, int row);
 
+  TAlbumOptionsPanel* AlbumPanel() const { return albumPanel_; }
   TActiveList ActiveList() const { return activeList_; }
   const std::string& ShownPath() const { return shownPath_; }
   // True while a folder is being read or a long addition runs.
@@ -113,6 +116,7 @@ class TStep1Page : public TStepPage {
 
   std::unique_ptr<Ui::Step1Page> ui_;
   TImageListModel* model_ = nullptr;
+  TAlbumOptionsPanel* albumPanel_ = nullptr;
   TPreviewLoader* previewLoader_ = nullptr;
   QTimer* previewTimer_ = nullptr;
   TListMenu* listMenu_ = nullptr;
