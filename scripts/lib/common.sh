@@ -35,6 +35,9 @@ ZELVORA_BROWSER_PACKAGES=(chromium libimage-exiftool-perl)
 command -v node >/dev/null 2>&1 || ZELVORA_BROWSER_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || ZELVORA_BROWSER_PACKAGES+=(npm)
 
+# scripts/window-shot: the wizard on a virtual screen, photographed.
+ZELVORA_SCREEN_PACKAGES=(xvfb openbox xdotool imagemagick)
+
 # ensure_packages PKG... : installs the packages that are not installed yet.
 ensure_packages() {
   local missing=()
