@@ -22,7 +22,7 @@ struct TLibrary {
     ASSERT_GE(i, 0);
     list.Items(i)->Comment = comment;
   }
-  std::vector<std::string> Lines() const {
+  static std::vector<std::string> Lines(const TImageGalleryList& list) {
     std::vector<std::string> names;
     for (int i = 0; i < list.Count(); ++i)
       names.push_back(list.IsSeparator(i) ? "|" : FileNameOf(list.Items(i)->FileName));
@@ -55,9 +55,16 @@ TEST(AlbumLists, SortsWithinPagesByNameOrDate) {
     // Undated pictures fall back to their file time: keep them after the named ones.
     for (const char* name : {"b.jpg", "Z.jpg", "a.jpg"})
       SetFileDateOf(library.dir.File(name), EncodeDateTime(2025, 1, 1));
+    const std::vector<std::string> before = TLibrary::Lines(library.list);
     const TListPictures pictures = ListPictures(library.list, c.sortBy == TSortBy::Date, kNow);
-    SortPictures(library.list, c.sortBy, pictures);
-    EXPECT_EQ(library.Lines(), c.expected) << SortByName(c.sortBy);
+    const TListCopy copy = SortedCopy(library.list, c.sortBy, pictures);
+    EXPECT_EQ(TLibrary::Lines(*copy.List), c.expected) << SortByName(c.sortBy);
+    EXPECT_EQ(TLibrary::Lines(library.list), before);  // the user's list stays as it was
+    // What a run finds of the copy goes back to the entry it came from.
+    copy.List->Items(0)->ImageName = "first";
+    CopyBack(copy, library.list);
+    EXPECT_EQ(FileNameOf(library.list.Items(copy.Origin[0])->FileName), c.expected[0]);
+    EXPECT_EQ(library.list.Items(copy.Origin[0])->ImageName, "first");
   }
 }
 
@@ -71,13 +78,14 @@ TEST(AlbumLists, EachAlbumGetsItsOwnPicturesWithTheirComments) {
       BuildAlbumTree(library.dir.Path().string(), pictures.Sources, TSortBy::Name,
                      TSortOrder::NewestFirst);
   ASSERT_EQ(tree.Albums.size(), 2u);
-  const auto crete = AlbumList(library.list, pictures, tree.Albums[1]);
-  ASSERT_EQ(crete->Count(), 2);
-  EXPECT_EQ(FileNameOf(crete->Items(0)->FileName), "a.jpg");
-  EXPECT_EQ(crete->Items(1)->Comment, "sea");
-  const auto top = AlbumList(library.list, pictures, tree.Albums[0]);
-  ASSERT_EQ(top->Count(), 1);
-  EXPECT_EQ(top->Items(0)->Comment, "at the top");
+  const TListCopy crete = AlbumList(library.list, pictures, tree.Albums[1]);
+  ASSERT_EQ(crete.List->Count(), 2);
+  EXPECT_EQ(FileNameOf(crete.List->Items(0)->FileName), "a.jpg");
+  EXPECT_EQ(crete.List->Items(1)->Comment, "sea");
+  EXPECT_EQ(crete.Origin, (std::vector<int>{2, 1}));
+  const TListCopy top = AlbumList(library.list, pictures, tree.Albums[0]);
+  ASSERT_EQ(top.List->Count(), 1);
+  EXPECT_EQ(top.List->Items(0)->Comment, "at the top");
 }
 
 }  // namespace

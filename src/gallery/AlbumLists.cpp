@@ -20,24 +20,54 @@ TListPictures ListPictures(const TImageGalleryList& list, bool withDates, TDateT
   return pictures;
 }
 
-std::unique_ptr<TImageGalleryList> AlbumList(const TImageGalleryList& list,
-                                             const TListPictures& pictures, const TAlbum& album) {
-  auto own = std::make_unique<TImageGalleryList>();
-  own->RenameMask = list.RenameMask;
-  own->BeginUpdate();
-  for (int picture : album.Pictures) {
-    const TImageGalleryItem* item = list.Items(pictures.ListIndex[picture]);
-    if (item == nullptr) continue;
-    const int added = own->AddFile(item->FileName);
-    if (added >= 0) *own->Items(added) = *item;
+namespace {
+
+void AddCopy(TListCopy& copy, const TImageGalleryItem& item, int origin) {
+  TImageGalleryList& target = *copy.List;
+  int added = -1;
+  if (item.IsSeparator()) {
+    added = target.Count();
+    if (!target.InsertSeparator(added)) added = -1;
+  } else {
+    added = target.AddFile(item.FileName);
   }
-  own->EndUpdate();
-  return own;
+  if (added < 0) return;
+  *target.Items(added) = item;
+  copy.Origin.push_back(origin);
 }
 
-void SortPictures(TImageGalleryList& list, TSortBy sortBy, const TListPictures& pictures) {
-  if (sortBy == TSortBy::List) return;
-  std::vector<const TTakenDate*> dateOf(list.Count(), nullptr);
+TListCopy EmptyCopy(const TImageGalleryList& list) {
+  TListCopy copy;
+  copy.List = std::make_unique<TImageGalleryList>();
+  copy.List->RenameMask = list.RenameMask;
+  return copy;
+}
+
+}  // namespace
+
+TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures,
+                    const TAlbum& album) {
+  TListCopy copy = EmptyCopy(list);
+  copy.List->BeginUpdate();
+  for (int picture : album.Pictures) {
+    const int origin = pictures.ListIndex[picture];
+    if (const TImageGalleryItem* item = list.Items(origin)) AddCopy(copy, *item, origin);
+  }
+  copy.List->EndUpdate();
+  return copy;
+}
+
+void CopyBack(const TListCopy& copy, TImageGalleryList& list) {
+  for (std::size_t k = 0; k < copy.Origin.size(); ++k) {
+    TImageGalleryItem* item = list.Items(copy.Origin[k]);
+    const TImageGalleryItem* made = copy.List->Items(static_cast<int>(k));
+    if (item != nullptr && made != nullptr && item->Kind == made->Kind) *item = *made;
+  }
+}
+
+TListCopy SortedCopy(const TImageGalleryList& list, TSortBy sortBy,
+                     const TListPictures& pictures) {
+  std::vector<const TTakenDate*> dateOf(static_cast<std::size_t>(list.Count()), nullptr);
   for (std::size_t p = 0; p < pictures.ListIndex.size(); ++p)
     if (pictures.ListIndex[p] < list.Count()) dateOf[pictures.ListIndex[p]] = &pictures.Sources[p].Date;
   auto nameOf = [&](int line) { return FileNameOf(list.Items(line)->FileName); };
@@ -45,38 +75,28 @@ void SortPictures(TImageGalleryList& list, TSortBy sortBy, const TListPictures& 
     const std::string na = nameOf(a), nb = nameOf(b);
     if (sortBy == TSortBy::Date) {
       static const TTakenDate unknown;
-      const TTakenDate& da = dateOf[a] ? *dateOf[a] : unknown;
-      const TTakenDate& db = dateOf[b] ? *dateOf[b] : unknown;
-      return TakenBefore(da, na, db, nb);
+      return TakenBefore(dateOf[a] ? *dateOf[a] : unknown, na, dateOf[b] ? *dateOf[b] : unknown,
+                         nb);
     }
     if (const int c = CompareText(na, nb); c != 0) return c < 0;
     return na < nb;
   };
-  // The new order of every line: each run between separators sorted.
-  std::vector<int> order(list.Count());
+  std::vector<int> order(static_cast<std::size_t>(list.Count()));
   std::iota(order.begin(), order.end(), 0);
-  for (std::size_t start = 0; start < order.size();) {
-    std::size_t end = start;
-    while (end < order.size() && list.IsImage(static_cast<int>(end))) ++end;
-    std::stable_sort(order.begin() + start, order.begin() + end, before);
-    start = end + 1;
+  if (sortBy != TSortBy::List) {
+    for (std::size_t start = 0; start < order.size();) {
+      std::size_t end = start;
+      while (end < order.size() && list.IsImage(static_cast<int>(end))) ++end;
+      std::stable_sort(order.begin() + start, order.begin() + end, before);
+      start = end + 1;
+    }
   }
-  // Moves the lines into that order, front to back.
-  list.BeginUpdate();
-  std::vector<int> at(order.size());  // where line `order[k]` now stands
-  std::vector<int> lineAt(order.size());
-  std::iota(at.begin(), at.end(), 0);
-  std::iota(lineAt.begin(), lineAt.end(), 0);
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const int from = at[order[k]];
-    if (from == static_cast<int>(k)) continue;
-    list.Exchange(static_cast<int>(k), from);
-    const int displaced = lineAt[k];
-    std::swap(lineAt[k], lineAt[from]);
-    at[order[k]] = static_cast<int>(k);
-    at[displaced] = from;
-  }
-  list.EndUpdate();
+  TListCopy copy = EmptyCopy(list);
+  copy.List->BeginUpdate();
+  for (int line : order)
+    if (const TImageGalleryItem* item = list.Items(line)) AddCopy(copy, *item, line);
+  copy.List->EndUpdate();
+  return copy;
 }
 
 }  // namespace zelvora

@@ -20,15 +20,24 @@ struct TListPictures {
 };
 TListPictures ListPictures(const TImageGalleryList& list, bool withDates, TDateTime now);
 
-// A list of the album's own pictures in the tree's order, each entry a copy
-// of the list's (comment and all). A picture whose file has gone is left
-// out, as adding it to any list would.
-std::unique_ptr<TImageGalleryList> AlbumList(const TImageGalleryList& list,
-                                             const TListPictures& pictures, const TAlbum& album);
-
-// Sorts each run of pictures between page separators by name or by the
-// date taken (dates by list index, as ListPictures read them); the
-// separators stay where they are. SortBy list leaves the list as it is.
-void SortPictures(TImageGalleryList& list, TSortBy sortBy, const TListPictures& pictures);
+// A list a run makes a gallery from, with the list index each line came
+// from: the run may order and name the copy while the list itself stays as
+// the user sees it. Entries are copies (comment and all); a picture whose
+// file has gone is left out, as adding it to any list would.
+struct TListCopy {
+  std::unique_ptr<TImageGalleryList> List;
+  std::vector<int> Origin;  // by line of the copy
+};
+// The whole list, separators and all, each run of pictures between page
+// separators sorted by name or by the date taken (pictures: the list's, as
+// ListPictures read them); SortBy list keeps the list's order.
+TListCopy SortedCopy(const TImageGalleryList& list, TSortBy sortBy,
+                     const TListPictures& pictures);
+// The album's own pictures in the tree's order.
+TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures,
+                    const TAlbum& album);
+// What a run found of the copy's pictures (names, numbers, sizes) into the
+// list's own entries.
+void CopyBack(const TListCopy& copy, TImageGalleryList& list);
 
 }  // namespace zelvora
