@@ -168,6 +168,27 @@ TEST(AlbumTree, BadFolderNamesAndDepths) {
   EXPECT_THAT(tree.Notes[0], HasSubstr("deeper than"));
 }
 
+TEST(AlbumTree, RootFolderOfAListFromSeveralPlaces) {
+  const auto pictures = [](std::vector<std::string> paths) {
+    std::vector<TAlbumPictureSource> sources;
+    for (std::string& path : paths) sources.push_back({std::move(path), {}});
+    return sources;
+  };
+  const struct {
+    const char* source;
+    std::vector<std::string> paths;
+    const char* expected;
+  } cases[] = {
+      {"/photos/", {"/photos/2024/a.jpg", "/elsewhere/b.jpg"}, "/photos"},
+      {"", {"/photos/2024/Crete/a.jpg", "/photos/2024/Snow/b.jpg"}, "/photos/2024"},
+      {"/other", {"/photos/2024/a.jpg", "/photos/2025/b.jpg"}, "/photos"},
+      {"", {"/photos/20/a.jpg", "/photos/2024/b.jpg"}, "/photos"},  // not a prefix of a name
+      {"", {"/photos/2024/a.jpg", "/photos/2024/Crete/b.jpg"}, "/photos/2024"},
+      {"/x", {}, "/x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AlbumRootFolder(c.source, pictures(c.paths)), c.expected);
+}
+
 TEST(AlbumTree, DateRangeTexts) {
   const struct {
     TTakenDate first, last;

@@ -264,6 +264,33 @@ TAlbumTree BuildAlbumTree(std::string_view root, std::span<const TAlbumPictureSo
   return TTreeBuilder(root, pictures).Build(sortBy, order);
 }
 
+std::string AlbumRootFolder(std::string_view sourceFolder,
+                            std::span<const TAlbumPictureSource> pictures) {
+  const std::string source = ExcludeTrailingDelimiters(sourceFolder);
+  const std::string prefix = source + PathSeparator();
+  if (!source.empty())
+    for (const TAlbumPictureSource& picture : pictures)
+      if (picture.Path.starts_with(prefix)) return source;
+  std::string common;
+  bool first = true;
+  for (const TAlbumPictureSource& picture : pictures) {
+    const std::string folder = FolderOf(picture.Path);
+    if (first) {
+      common = folder;
+      first = false;
+      continue;
+    }
+    // Shorten to the longest shared run of whole folders.
+    std::size_t same = 0;
+    while (same < common.size() && same < folder.size() && common[same] == folder[same]) ++same;
+    if (same == common.size() && (folder.size() == same || folder[same] == PathSeparator()))
+      continue;
+    const std::size_t cut = common.rfind(PathSeparator(), same);
+    common = cut == std::string::npos ? std::string() : common.substr(0, cut);
+  }
+  return common.empty() ? source : common;
+}
+
 std::string DateRangeText(const TTakenDate& first, const TTakenDate& last) {
   if (!first.Known() || !last.Known()) return {};
   const TDateParts a = DecodeDateTime(first.Shown), b = DecodeDateTime(last.Shown);

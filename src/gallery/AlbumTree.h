@@ -68,6 +68,12 @@ TAlbumText ParseAlbumText(std::string_view bytes);
 TAlbumTree BuildAlbumTree(std::string_view root, std::span<const TAlbumPictureSource> pictures,
                           TSortBy sortBy, TSortOrder order);
 
+// The folder whose tree the albums follow: the source folder when pictures
+// lie below it, else the deepest folder that holds all pictures (a list
+// gathered from several places, or an imported gallery).
+std::string AlbumRootFolder(std::string_view sourceFolder,
+                            std::span<const TAlbumPictureSource> pictures);
+
 // "12 Aug 2024", "12–19 Aug 2024", "28 Jul – 3 Aug 2024",
 // "28 Dec 2023 – 2 Jan 2024" from the shown dates; empty when either is
 // unknown.
