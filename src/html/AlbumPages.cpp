@@ -135,7 +135,9 @@ std::string ClassicAlbumPage(const TAlbumTree& tree, int album, const TAlbumThum
                           options.HTMLPage_Font);
   std::string title = album == 0 ? InterfaceText(TextId::GalleryTitle) : HTMLEscape(a.Title);
   if (!options.CustomPageTitle.empty()) title = HTMLEscape(options.CustomPageTitle) + " - " + title;
-  return MakePage(title, body, options);
+  TGallerySet pageOptions = options;
+  pageOptions.HTMLPage_Background = FromAlbum(a.Depth, options.HTMLPage_Background);
+  return MakePage(title, body, pageOptions);
 }
 
 // The cards' own rules: the shared stylesheet knows thumbnails, not albums.

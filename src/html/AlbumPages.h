@@ -54,8 +54,10 @@ std::string MakeAlbumBreadcrumbs(const TAlbumTree& tree, int album, const TGalle
 // background picture that still resolve from the album's folder.
 TGallerySet AlbumPageOptions(const TAlbumTree& tree, int album, const TGallerySet& options);
 
-// index.html of an album. own is the album's own picture list as its
-// thumbnail pages were made from (empty for an album of albums).
+// index.html of an album, with the gallery's options (not the album's own:
+// the page makes its breadcrumbs and title itself). own is the album's own
+// picture list as its thumbnail pages were made from (empty for an album
+// of albums).
 std::string WriteAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs,
                            const TImageGalleryList& own, const TGallerySet& options);
 
