@@ -47,17 +47,7 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   // The gallery folder and its one index, which every album writes through.
   TRunPlan top(list, options, params);
   top.Modern = options.PageStyle == TPageStyle::Modern;
-  if (!PrepareNames(top)) return Stop();
-  if (list.ImageCount() == 0 || top.ExistingPictures == 0) return Finish();
-  picturesMade_ = top.ExistingPictures;
-  switch (MakeFolders(top)) {
-    case TFolders::Refused:
-      return Stop();
-    case TFolders::Missing:
-      return Finish();
-    case TFolders::Made:
-      break;
-  }
+  if (std::optional<TRunOutcome> ended = BeginFolder(top)) return *ended;
   TCloseWriter closeWriter{writer_};
   if (!OpenWriter(top) || !CopyBackground(top)) return Stop();
 

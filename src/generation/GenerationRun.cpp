@@ -187,18 +187,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
                                       const TGenerationParams& params) {
   TRunPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
-  if (!PrepareNames(plan)) return Stop();
-  // Nothing to show: nothing is written.
-  if (list.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
-  picturesMade_ = plan.ExistingPictures;
-  switch (MakeFolders(plan)) {
-    case TFolders::Refused:
-      return Stop();
-    case TFolders::Missing:
-      return Finish();
-    case TFolders::Made:
-      break;
-  }
+  if (std::optional<TRunOutcome> ended = BeginFolder(plan)) return *ended;
   // The index is the run's until it ends, whichever way.
   TCloseWriter closeWriter{writer_};
   if (!OpenWriter(plan)) return Stop();
@@ -208,6 +197,22 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
     return Stop();
   SettleStaleFiles(plan);
   return Finish();
+}
+
+std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
+  if (!PrepareNames(plan)) return Stop();
+  // Nothing to show: nothing is written.
+  if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
+  picturesMade_ = plan.ExistingPictures;
+  switch (MakeFolders(plan)) {
+    case TFolders::Refused:
+      return Stop();
+    case TFolders::Missing:
+      return Finish();
+    case TFolders::Made:
+      break;
+  }
+  return std::nullopt;
 }
 
 bool TGenerationRun::OpenWriter(const TRunPlan& plan) {

@@ -137,6 +137,9 @@ class TGenerationRun {
                         const TGenerationParams& params);
   // The phases of a run, in order; false when the run must stop.
   struct TRunPlan;
+  // Names the plan's pictures and makes its folders; the outcome when the
+  // run ends there (nothing to show, or no folder).
+  std::optional<TRunOutcome> BeginFolder(TRunPlan& plan);
   // Opens the gallery index of the plan's folder; false (told) when another
   // run holds it. The writer is closed on every way out.
   bool OpenWriter(const TRunPlan& plan);
