@@ -186,6 +186,10 @@ void TextSeeds() {
   Seed("html_url", "drives.txt", "C:\\Gallery\\Out\nC:\\Photos\\Trip\\a b#1.jpg");
   Seed("html_url", "posix.txt", "/home/u/out\n/home/u/pics/12:30 & co?.jpg");
   Seed("html_url", "share.txt", "C:\\Out\n//server/share/x/%41.bmp");
+  Seed("album_words", "album.txt", "Summer in Crete\r\nSea and stones.\r\ncover: IMG_0001.jpg\r\n");
+  Seed("album_words", "exif-date.txt", "2024:08:12 15:30:12\n+02:00");
+  Seed("album_words", "phone-name.txt", "PXL_20240812_153012345.MP.jpg");
+  Seed("album_words", "whatsapp-name.txt", "WhatsApp Image 2024-08-12 at 15.30.12.jpeg");
   Seed("name_mask", "counter.txt", "img-%4c\n/home/u/pics/Beach.JPG");
   Seed("name_mask", "fields.txt", "%f-%n_%e %d %t %%%3%\nC:\\Photos\\Trip\\sea.gif");
   Seed("name_mask", "scheme.txt", "http://host/show?n=%c\n/p/javascript:x.jpg");

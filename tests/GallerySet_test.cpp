@@ -50,7 +50,8 @@ const char* const kDefaultLines[] = {
     "Image_Description_Show_FileTime=no", "Image_Description_Show_ImageSides=no",
     "CustomPageTitle=", "CustomPageHeader=", "CustomPageHeaderAsHTMLCode=no", "CustomPageFooter=",
     "CustomPageFooterAsHTMLCode=no",
-    "PageStyle=classic", "Image_RemoveLocation=no", "Video_Include=yes",
+    "PageStyle=classic", "Image_RemoveLocation=no",
+    "SortBy=list", "SortOrder=newest", "Albums=no", "Video_Include=yes",
     "Video_Convert=needed", "Video_MaxSize=1920",
 };
 // clang-format on
@@ -104,6 +105,9 @@ TGallerySet Unusual() {
   s.CustomPageFooterAsHTMLCode = true;
   s.PageStyle = TPageStyle::Modern;
   s.Image_RemoveLocation = true;
+  s.SortBy = TSortBy::Date;
+  s.SortOrder = TSortOrder::OldestFirst;
+  s.Albums = TAlbums::Folders;
   s.Video_Include = false;
   s.Video_Convert = TVideoConvert::Never;
   s.Video_MaxSize = 1280;
@@ -121,8 +125,8 @@ TEST(GallerySetWriting, FreshSetWritesEveryOptionInFileOrder) {
   ASSERT_TRUE(set.SaveToText(text));
   EXPECT_EQ(text.substr(0, 32), "Navig_HomeURL=\r\nNavig_PageTop=ye");
   EXPECT_TRUE(text.ends_with(
-      "\r\nPageStyle=classic\r\nImage_RemoveLocation=no\r\nVideo_Include=yes\r\n"
-      "Video_Convert=needed\r\nVideo_MaxSize=1920\r\n"));
+      "\r\nImage_RemoveLocation=no\r\nSortBy=list\r\nSortOrder=newest\r\nAlbums=no\r\n"
+      "Video_Include=yes\r\nVideo_Convert=needed\r\nVideo_MaxSize=1920\r\n"));
 }
 
 // The key table is what zelvora-make --list-keys prints and checks --set
@@ -268,6 +272,32 @@ TEST(GallerySetReading, VideoConvertWordsAndFallbacks) {
   };
   for (const auto& c : cases) EXPECT_EQ(Loaded({c.line}).Video_Convert, c.convert) << c.line;
   EXPECT_TRUE(Loaded({"Navig_PageTop=yes"}).Video_Include);
+}
+
+// Files from before albums lack these lines and must stay flat and in list
+// order; so must a word this version does not know.
+TEST(GallerySetReading, OrderAndAlbumWordsAndFallbacks) {
+  const struct {
+    const char* line;
+    TSortBy sortBy;
+    TSortOrder order;
+    TAlbums albums;
+  } cases[] = {
+      {"Navig_PageTop=yes", TSortBy::List, TSortOrder::NewestFirst, TAlbums::No},
+      {"SortBy= DATE ", TSortBy::Date, TSortOrder::NewestFirst, TAlbums::No},
+      {"sortby=name", TSortBy::Name, TSortOrder::NewestFirst, TAlbums::No},
+      {"SortBy=taken", TSortBy::List, TSortOrder::NewestFirst, TAlbums::No},
+      {"SortOrder=Oldest", TSortBy::List, TSortOrder::OldestFirst, TAlbums::No},
+      {"SortOrder=", TSortBy::List, TSortOrder::NewestFirst, TAlbums::No},
+      {"Albums=folders", TSortBy::List, TSortOrder::NewestFirst, TAlbums::Folders},
+      {"Albums=yes", TSortBy::List, TSortOrder::NewestFirst, TAlbums::No},
+  };
+  for (const auto& c : cases) {
+    const TGallerySet set = Loaded({c.line});
+    EXPECT_EQ(set.SortBy, c.sortBy) << c.line;
+    EXPECT_EQ(set.SortOrder, c.order) << c.line;
+    EXPECT_EQ(set.Albums, c.albums) << c.line;
+  }
 }
 
 TEST(GallerySetReading, ColourFallbacks) {

@@ -44,6 +44,8 @@ TEST(SettingsTableTest, EveryNameKeyTypeAndDefault) {
       {"GalPage_WithFrames", O, B, 0, ""}, {"GalPage_NavigTop", O, B, 1, ""},
       {"GalPage_NavigBottom", O, B, 1, ""}, {"GalPage_NavigHomeURL", O, T, 0, "index.html"},
       {"GalPage_PageStyle", O, T, 0, "classic"},
+      {"Albums_FromFolders", O, B, 0, ""}, {"GalPage_SortBy", O, T, 0, "list"},
+      {"Albums_SortOrder", O, T, 0, "newest"},
       {"DefLanguageFileName", O, T, 0, ""}, {"ImageSourceFolder", H, T, 0, "/opt/zelvora"},
       {"ImageSourceFolderList", H, L, 0, ""}, {"OutputFolder", H, T, 0, ""},
       {"OutputFolderList", H, L, 0, ""}, {"AutoRenMask", H, T, 0, "img-%4c"},

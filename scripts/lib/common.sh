@@ -29,7 +29,7 @@ ZELVORA_PICTURE_TOOL_PACKAGES+=(ffmpeg)
 ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ZELVORA_FUZZ_TARGETS=(decode_jpeg decode_bitmaps options_file list_file language_file
   settings_store html_url name_mask decode_png decode_webp decode_heif decode_tiff decode_raw
-  color_profile page_links probe_video)
+  color_profile page_links probe_video album_words)
 # bench/speed_bench.sh: djpeg to compare with, GNU time for the peak memory.
 ZELVORA_BENCH_PACKAGES=(libjpeg-turbo-progs time)
 # bench/formats_bench.sh also decodes with dwebp, avifdec and heif-convert.
@@ -40,6 +40,9 @@ ZELVORA_BENCH_PACKAGES+=("${ZELVORA_PICTURE_TOOL_PACKAGES[@]}")
 ZELVORA_BROWSER_PACKAGES=(chromium libimage-exiftool-perl)
 command -v node >/dev/null 2>&1 || ZELVORA_BROWSER_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || ZELVORA_BROWSER_PACKAGES+=(npm)
+
+# scripts/window-shot: the wizard on a virtual screen, photographed.
+ZELVORA_SCREEN_PACKAGES=(xvfb openbox xdotool imagemagick)
 
 # ensure_packages PKG... : installs the packages that are not installed yet.
 ensure_packages() {

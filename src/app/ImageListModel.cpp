@@ -32,6 +32,9 @@ QVariant TImageListModel::data(const QModelIndex& index, int role) const {
       return ToQString(list_.LineText(index.row()));
     case KindRole:
       return static_cast<int>(item->Kind);
+    case Qt::ToolTipRole:
+      if (item->IsImage() && toolTip_) return toolTip_(*item);
+      return {};
     case Qt::ForegroundRole:
       if (item->IsSeparator()) return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
       return {};

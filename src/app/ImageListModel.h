@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <functional>
 
 #include "gallery/ImageGalleryList.h"
 
@@ -21,6 +22,9 @@ class TImageListModel : public QAbstractListModel, private TImageGalleryListObse
   ~TImageListModel() override;
 
   TImageGalleryList& List() { return list_; }
+  // What a picture's line tells on hovering (Qt::ToolTipRole); empty: nothing.
+  using TToolTipProvider = std::function<QString(const TImageGalleryItem& item)>;
+  void SetToolTipProvider(TToolTipProvider provider) { toolTip_ = std::move(provider); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -53,6 +57,7 @@ class TImageListModel : public QAbstractListModel, private TImageGalleryListObse
   // reset at its end; data() looks at the list and checks every index.
   int bulkRows_ = -1;
   bool moving_ = false;
+  TToolTipProvider toolTip_;
 };
 
 }  // namespace zelvora

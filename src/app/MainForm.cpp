@@ -25,6 +25,7 @@
 #include "app/StepIndicator.h"
 #include "controls/UsefulLabel.h"
 #include "app/TextConvert.h"
+#include "app/steps/AlbumOptionsPanel.h"
 #include "app/steps/BuddyNames.h"
 #include "app/steps/Step1Page.h"
 #include "app/steps/Step2Page.h"
@@ -435,6 +436,7 @@ bool TMainForm::LoadLanguageFile(const std::string& path) {
   step2_->RepaintLinkSwatches();
   step2_->ShowPageStyleNames();
   step4_->ShowVideoConvertNames();
+  step1_->AlbumPanel()->ShowNames();
   // The second pass set Next to the 1002 text whatever its mode; the mode's
   // own caption is the one the button must show.
   UpdateButtonCaptions();

@@ -75,6 +75,9 @@ void TRunController::JoinWorker() {
   staleLeft_ = run_->StaleFilesLeft();
   staleRemoved_ = run_->StaleFilesRemoved();
   indexNote_ = IndexStateNote(run_->IndexState());
+  albumsMade_ = run_->AlbumsMade();
+  picturesMade_ = run_->PicturesMade();
+  albumNotes_ = run_->AlbumNotes();
 }
 
 void TRunController::WorkerEnded(int serial, TRunOutcome outcome) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "generation/GenerationRun.h"
 #include "generation/RunFileSystem.h"
@@ -63,6 +64,10 @@ class TRunController : public QObject, private IRunHost {
   int StaleFilesRemoved() const { return staleRemoved_; }
   // Why the last run could not use the gallery index; empty when it could.
   std::string IndexNote() const { return indexNote_; }
+  // What the last run made of albums (TGenerationRun::AlbumsMade and its kin).
+  int AlbumsMade() const { return albumsMade_; }
+  int PicturesMade() const { return picturesMade_; }
+  const std::vector<std::string>& AlbumNotes() const { return albumNotes_; }
 
  signals:
   // All on the window's thread, in the order the engine reported them.
@@ -114,6 +119,8 @@ class TRunController : public QObject, private IRunHost {
   std::string galleryStartPage_;
   int staleLeft_ = 0, staleRemoved_ = 0;
   std::string indexNote_;
+  int albumsMade_ = 0, picturesMade_ = 0;
+  std::vector<std::string> albumNotes_;
 
   std::mutex requestMutex_;
   std::condition_variable requestDone_;

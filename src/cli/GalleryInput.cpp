@@ -192,12 +192,14 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
       return false;
     }
     const std::string folder = AbsolutePath(line.Folder);
+    // Albums are the subfolders: they come in without being asked for.
+    const bool subfolders = line.Subfolders || options.Albums == TAlbums::Folders;
     options.SourceFolder = folder;
-    options.IncludeSubfolders = line.Subfolders;
+    options.IncludeSubfolders = subfolders;
     std::vector<std::string> skipped;
     TAddFolderHooks hooks;
     hooks.FolderLeftOut = [&skipped](const std::string& subfolder) { skipped.push_back(subfolder); };
-    if (!AddFolderImages(list, folder, line.Subfolders, hooks, &options)) {
+    if (!AddFolderImages(list, folder, subfolders, hooks, &options)) {
       error = "cannot read the folder " + line.Folder;
       return false;
     }

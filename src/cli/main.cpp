@@ -227,6 +227,11 @@ int Main(int argc, char** argv) {
   }
   TellAboutCopies(host, line->Overwrite, interactive);
   TellAboutLocations(list, options);
+  if (options.Albums == zelvora::TAlbums::Folders) {
+    Say("made " + Count(static_cast<std::size_t>(run.AlbumsMade()), "album", "albums") + " of " +
+        Count(static_cast<std::size_t>(run.PicturesMade()), "picture", "pictures"));
+    for (const std::string& note : run.AlbumNotes()) Say("albums: " + note);
+  }
 
   if (const std::string note = IndexStateNote(run.IndexState()); !note.empty()) Say(note);
   if (run.IndexState() == TGalleryIndex::TOpened::Found) {

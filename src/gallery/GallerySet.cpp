@@ -1,6 +1,7 @@
 #include "gallery/GallerySet.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <iterator>
 #include <unordered_map>
@@ -15,6 +16,24 @@ namespace {
 
 constexpr const char* kDefaultThumbPath = "thumbnails";
 constexpr const char* kDefaultImagePath = "images";
+
+// The words of a Word option, indexed by the enum's value.
+template <class Enum, std::size_t N>
+struct TWords {
+  std::array<std::string_view, N> names;
+
+  std::string_view Name(Enum value) const { return names[static_cast<std::size_t>(value)]; }
+  std::optional<Enum> Parse(std::string_view text) const {
+    const std::string word = LowerCase(Trim(text));
+    for (std::size_t i = 0; i < N; ++i)
+      if (word == names[i]) return static_cast<Enum>(i);
+    return std::nullopt;
+  }
+};
+constexpr TWords<TPageStyle, 2> kPageStyleWords{{"classic", "modern"}};
+constexpr TWords<TSortBy, 3> kSortByWords{{"list", "name", "date"}};
+constexpr TWords<TSortOrder, 2> kSortOrderWords{{"newest", "oldest"}};
+constexpr TWords<TAlbums, 2> kAlbumsWords{{"no", "folders"}};
 
 // Walks the stored options in file order. Saving and loading share this one
 // list, so the order and the keys cannot drift apart.
@@ -59,8 +78,11 @@ bool VisitOptions(Set& s, Visitor& v) {
          v.Bool("CustomPageHeaderAsHTMLCode", s.CustomPageHeaderAsHTMLCode) &&
          v.Escaped("CustomPageFooter", s.CustomPageFooter) &&
          v.Bool("CustomPageFooterAsHTMLCode", s.CustomPageFooterAsHTMLCode) &&
-         v.Style("PageStyle", s.PageStyle) &&
+         v.Word("PageStyle", s.PageStyle, kPageStyleWords) &&
          v.Bool("Image_RemoveLocation", s.Image_RemoveLocation) &&
+         v.Word("SortBy", s.SortBy, kSortByWords) &&
+         v.Word("SortOrder", s.SortOrder, kSortOrderWords) &&
+         v.Word("Albums", s.Albums, kAlbumsWords) &&
          v.Bool("Video_Include", s.Video_Include) &&
          v.ConvertChoice("Video_Convert", s.Video_Convert) &&
          v.Int("Video_MaxSize", s.Video_MaxSize);
@@ -94,9 +116,12 @@ class TOptionWriter {
   bool Escaped(std::string_view key, const std::string& value) {
     return Add(key, EscapeText(value));
   }
-  bool Style(std::string_view key, TPageStyle value) { return Add(key, PageStyleName(value)); }
   bool ConvertChoice(std::string_view key, TVideoConvert value) {
     return Add(key, VideoConvertName(value));
+  }
+  template <class Enum, std::size_t N>
+  bool Word(std::string_view key, Enum value, const TWords<Enum, N>& words) {
+    return Add(key, words.Name(value));
   }
   // ShowDescription has no line of its own: readers derive it from the flags.
   bool Description(std::string_view prefix, const TDescriptionOptions& d) {
@@ -176,9 +201,11 @@ class TOptionReader {
     value = std::move(*plain);
     return true;
   }
-  // A word this version does not know keeps the classic pages.
-  bool Style(std::string_view key, TPageStyle& value) {
-    if (const std::string* found = Find(key)) value = ParsePageStyle(*found).value_or(value);
+  // A word this version does not know keeps the default: older files stay
+  // classic, flat and in list order.
+  template <class Enum, std::size_t N>
+  bool Word(std::string_view key, Enum& value, const TWords<Enum, N>& words) {
+    if (const std::string* found = Find(key)) value = words.Parse(*found).value_or(value);
     return true;
   }
   // A word this version does not know converts what browsers cannot play.
@@ -310,6 +337,13 @@ constexpr TOptionKeyInfo kOptionKeys[] = {
      "classic: the table pages; modern: pages for phones and HiDPI screens", "classic|modern"},
     {"Image_RemoveLocation", T::Bool, 0, 0, "no",
      "remove GPS and XMP location data from the copied pictures"},
+    {"SortBy", T::Word, 0, 0, "list",
+     "order of the pictures: list as the list holds them, name by file name, date by the date taken",
+     "list|name|date"},
+    {"SortOrder", T::Word, 0, 0, "newest", "order of the albums by their first date",
+     "newest|oldest"},
+    {"Albums", T::Word, 0, 0, "no", "folders: every subfolder with pictures becomes an album",
+     "no|folders"},
     {"Video_Include", T::Bool, 0, 0, "yes",
      "videos of the list join the gallery with a poster and a copy browsers play"},
     {"Video_Convert", T::Word, 0, 0, "needed",
@@ -323,16 +357,18 @@ static_assert(std::size(kOptionKeys) == TGallerySet::kStoredLineCount);
 
 std::span<const TOptionKeyInfo> OptionKeyTable() { return kOptionKeys; }
 
-std::string_view PageStyleName(TPageStyle style) {
-  return style == TPageStyle::Modern ? "modern" : "classic";
-}
-
+std::string_view PageStyleName(TPageStyle style) { return kPageStyleWords.Name(style); }
 std::optional<TPageStyle> ParsePageStyle(std::string_view text) {
-  const std::string word = LowerCase(Trim(text));
-  if (word == "classic") return TPageStyle::Classic;
-  if (word == "modern") return TPageStyle::Modern;
-  return std::nullopt;
+  return kPageStyleWords.Parse(text);
 }
+std::string_view SortByName(TSortBy sortBy) { return kSortByWords.Name(sortBy); }
+std::optional<TSortBy> ParseSortBy(std::string_view text) { return kSortByWords.Parse(text); }
+std::string_view SortOrderName(TSortOrder order) { return kSortOrderWords.Name(order); }
+std::optional<TSortOrder> ParseSortOrder(std::string_view text) {
+  return kSortOrderWords.Parse(text);
+}
+std::string_view AlbumsName(TAlbums albums) { return kAlbumsWords.Name(albums); }
+std::optional<TAlbums> ParseAlbums(std::string_view text) { return kAlbumsWords.Parse(text); }
 
 std::string NormalizeURLPath(std::string_view path) {
   std::size_t end = path.size();
@@ -390,6 +426,9 @@ void TGallerySet::Reset() {
   CustomPageFooterAsHTMLCode = false;
   PageStyle = TPageStyle::Classic;
   Image_RemoveLocation = false;
+  SortBy = TSortBy::List;
+  SortOrder = TSortOrder::NewestFirst;
+  Albums = TAlbums::No;
   Video_Include = true;
   Video_Convert = TVideoConvert::Needed;
   Video_MaxSize = 1920;

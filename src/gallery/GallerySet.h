@@ -44,6 +44,23 @@ std::string_view PageStyleName(TPageStyle style);
 // Either name in any letter case; nullopt for anything else.
 std::optional<TPageStyle> ParsePageStyle(std::string_view text);
 
+// The order of the pictures: as the list holds them, by file name, or by
+// the date they were taken. Written as "list", "name" and "date".
+enum class TSortBy { List, Name, Date };
+std::string_view SortByName(TSortBy sortBy);
+std::optional<TSortBy> ParseSortBy(std::string_view text);
+
+// The order of albums by their first date. Written as "newest" and "oldest".
+enum class TSortOrder { NewestFirst, OldestFirst };
+std::string_view SortOrderName(TSortOrder order);
+std::optional<TSortOrder> ParseSortOrder(std::string_view text);
+
+// Whether subfolders of the source become albums. Written as "no" and
+// "folders".
+enum class TAlbums { No, Folders };
+std::string_view AlbumsName(TAlbums albums);
+std::optional<TAlbums> ParseAlbums(std::string_view text);
+
 class TGallerySet {
  public:
   // The number of lines SaveToStrings writes.
@@ -137,6 +154,12 @@ class TGallerySet {
   // Plain copies lose their GPS and XMP location; off, galleries stay as
   // they were.
   bool Image_RemoveLocation = false;
+  TSortBy SortBy = TSortBy::List;
+  // A library grows at its recent end, and that is what visitors come
+  // back for: the newest album comes first. Pictures inside an album keep
+  // the order they were taken in.
+  TSortOrder SortOrder = TSortOrder::NewestFirst;
+  TAlbums Albums = TAlbums::No;
   // Videos of the list join the gallery: a poster for the thumbnail and a
   // copy every browser plays, converted when Video_Convert says so and
   // then no longer than Video_MaxSize on its long side.

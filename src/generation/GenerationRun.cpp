@@ -11,6 +11,7 @@
 #include "gallery/ListFiles.h"
 #include "generation/PicturePipeline.h"
 #include "generation/PictureWork.h"
+#include "generation/RunPlan.h"
 #include "html/HtmlHelpers.h"
 #include "html/ImagePages.h"
 #include "html/ModernPages.h"
@@ -160,25 +161,6 @@ TRunOutcome TGenerationRun::Execute(TImageGalleryList& list, TGallerySet& option
   return TRunOutcome::Stopped;
 }
 
-// What the phases of one run share.
-struct TGenerationRun::TRunPlan {
-  TRunPlan(TImageGalleryList& list, TGallerySet& options, const TGenerationParams& params)
-      : List(list), Options(options), Params(params) {}
-  TImageGalleryList& List;
-  TGallerySet& Options;
-  const TGenerationParams& Params;
-  int PerPage = 1;
-  int Count = 0;
-  // The pictures PrepareNames took: an entry whose file has gone keeps
-  // stale names and gets nothing.
-  std::vector<bool> Prepared;
-  int ExistingPictures = 0;
-  std::string OutputFolder, ThumbFolder, ImageFolder;
-  bool CopyImages = false;
-  bool Modern = false;
-  // Modern pages: what each picture got beyond its entry, by list index.
-  TPictureExtrasTable Extras;
-};
 
 TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
                                 const TGenerationParams& params) {
@@ -192,11 +174,36 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
 
   indexState_ = TGalleryIndex::TOpened::Unavailable;
   staleLeft_ = staleRemoved_ = 0;
+  albumsMade_ = picturesMade_ = 0;
+  albumNotes_.clear();
+  // Albums, and pictures in another order than the list's, are made from
+  // copies of the list: the list the window shows keeps its order.
+  if (options.Albums == TAlbums::Folders) return RunAlbums(list, options, params);
+  if (options.SortBy != TSortBy::List) return RunSorted(list, options, params);
+  return RunFolder(list, options, params);
+}
+
+TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& options,
+                                      const TGenerationParams& params) {
   TRunPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
+  if (std::optional<TRunOutcome> ended = BeginFolder(plan)) return *ended;
+  // The index is the run's until it ends, whichever way.
+  TCloseWriter closeWriter{writer_};
+  if (!OpenWriter(plan)) return Stop();
+  if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan) ||
+      !WriteImagePages(plan) ||
+      !WriteTablePages(plan) || !WriteIndexAndFrameset(plan) || !WriteListAndOptions(plan))
+    return Stop();
+  SettleStaleFiles(plan);
+  return Finish();
+}
+
+std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
   if (!PrepareNames(plan)) return Stop();
   // Nothing to show: nothing is written.
-  if (list.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
+  if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
+  picturesMade_ = plan.ExistingPictures;
   switch (MakeFolders(plan)) {
     case TFolders::Refused:
       return Stop();
@@ -205,26 +212,20 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
     case TFolders::Made:
       break;
   }
-  // The index is the run's until it ends, whichever way.
-  struct TCloseIndex {
-    TGalleryWriter& Writer;
-    ~TCloseIndex() { Writer.Close(); }
-  } closeIndex{writer_};
+  return std::nullopt;
+}
+
+bool TGenerationRun::OpenWriter(const TRunPlan& plan) {
   indexState_ = writer_.Open(ExcludeTrailingDelimiters(plan.OutputFolder));
   if (indexState_ == TGalleryIndex::TOpened::InUse) {
     host_.ShowMessage(TRunMessage::WriteError, InterfaceText(TextId::WriteErrorTitle),
                       InterfaceText(TextId::IndexInUse) + "\n" + plan.OutputFolder);
-    return Stop();
+    return false;
   }
-  if (params.InitialOverwriteAnswer == kOverwriteAlways)
+  if (plan.Params.InitialOverwriteAnswer == kOverwriteAlways)
     for (TIndexKind kind : {TIndexKind::Copy, TIndexKind::Converted, TIndexKind::Reduced})
       writer_.RewriteAlways(kind);
-  if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan) ||
-      !WriteImagePages(plan) ||
-      !WriteTablePages(plan) || !WriteIndexAndFrameset(plan) || !WriteListAndOptions(plan))
-    return Stop();
-  SettleStaleFiles(plan);
-  return Finish();
+  return true;
 }
 
 bool TGenerationRun::PrepareNames(TRunPlan& plan) {

@@ -114,6 +114,11 @@ class TGenerationRun {
   // finished run only.
   int StaleFilesLeft() const { return staleLeft_; }
   int StaleFilesRemoved() const { return staleRemoved_; }
+  // What the last run made: pictures, albums below the gallery's start
+  // page, and what the album tree left out or overruled, one line each.
+  int PicturesMade() const { return picturesMade_; }
+  int AlbumsMade() const { return albumsMade_; }
+  const std::vector<std::string>& AlbumNotes() const { return albumNotes_; }
 
   // The overwrite question; updates OverwriteAnswer. True when the file may
   // be written.
@@ -122,8 +127,26 @@ class TGenerationRun {
 
  private:
   TRunOutcome Run(TImageGalleryList& list, TGallerySet& options, const TGenerationParams& params);
+  // One gallery folder from the list as it is; the same from a copy sorted
+  // by name or date; a tree of album folders (AlbumRun.cpp).
+  TRunOutcome RunFolder(TImageGalleryList& list, TGallerySet& options,
+                        const TGenerationParams& params);
+  TRunOutcome RunSorted(TImageGalleryList& list, TGallerySet& options,
+                        const TGenerationParams& params);
+  TRunOutcome RunAlbums(TImageGalleryList& list, TGallerySet& options,
+                        const TGenerationParams& params);
   // The phases of a run, in order; false when the run must stop.
   struct TRunPlan;
+  // Names the plan's pictures and makes its folders; the outcome when the
+  // run ends there (nothing to show, or no folder).
+  std::optional<TRunOutcome> BeginFolder(TRunPlan& plan);
+  // Opens the gallery index of the plan's folder; false (told) when another
+  // run holds it. The writer is closed on every way out.
+  bool OpenWriter(const TRunPlan& plan);
+  struct TCloseWriter {
+    TGalleryWriter& Writer;
+    ~TCloseWriter() { Writer.Close(); }
+  };
   enum class TFolders { Made, Missing, Refused };
   bool PrepareNames(TRunPlan& plan);
   TFolders MakeFolders(TRunPlan& plan);
@@ -184,6 +207,8 @@ class TGenerationRun {
   TGalleryWriter writer_{fs_};
   TGalleryIndex::TOpened indexState_ = TGalleryIndex::TOpened::Unavailable;
   int staleLeft_ = 0, staleRemoved_ = 0;
+  int albumsMade_ = 0, picturesMade_ = 0;
+  std::vector<std::string> albumNotes_;
 };
 
 }  // namespace zelvora

@@ -66,6 +66,9 @@ std::vector<TSettingDef> BuildTable() {
       Bool("GalPage_NavigBottom", true, W::AtClose),
       Text("GalPage_NavigHomeURL", K::Options, "index.html", W::AtClose),
       Text("GalPage_PageStyle", K::Options, "classic", W::WhenChanged),
+      Bool("Albums_FromFolders", false, W::WhenClicked),
+      Text("GalPage_SortBy", K::Options, "list", W::WhenChanged),
+      Text("Albums_SortOrder", K::Options, "newest", W::WhenChanged),
       Text("DefLanguageFileName", K::Options, "", W::AfterLanguageLoad),
 
       Text("ImageSourceFolder", K::History, "", W::AtCloseIfExists),

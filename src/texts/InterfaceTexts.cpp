@@ -115,6 +115,21 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::CreateFolderQuestion, "The folder does not exist yet. Create it?"},
       {TextId::FolderNotMade, "The folder could not be made:"},
       {TextId::StopRunToClose, "The gallery is still being made. Stop making it and close?"},
+      {TextId::SortByList, "list order"},
+      {TextId::SortByName, "file name"},
+      {TextId::SortByDate, "date taken"},
+      {TextId::AlbumsNewestFirst, "newest albums first"},
+      {TextId::AlbumsOldestFirst, "oldest albums first"},
+      {TextId::AlbumColumn, "album:"},
+      {TextId::TakenColumn, "taken:"},
+      {TextId::AlbumsMade, "Albums made:"},
+      {TextId::PicturesMade, "Pictures:"},
+      {TextId::AlbumNotes, "Albums: left out or overruled:"},
+      {TextId::AlbumsTopCrumb, "All albums"},
+      {TextId::AlbumsNavLabel, "Albums"},
+      {TextId::PictureCountOne, "picture"},
+      {TextId::PictureCountMany, "pictures"},
+      {TextId::AlbumPagesLabel, "More pictures:"},
   };
   return texts;
 }

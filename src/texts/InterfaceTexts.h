@@ -108,6 +108,22 @@ inline constexpr int CreateFolderQuestion = 8502;
 inline constexpr int FolderNotMade = 8503;
 // Closing the window while the gallery is being made.
 inline constexpr int StopRunToClose = 8504;
+// Albums and the order of pictures: step 1, step 5 and the album pages.
+inline constexpr int SortByList = 8302;
+inline constexpr int SortByName = 8303;
+inline constexpr int SortByDate = 8304;
+inline constexpr int AlbumsNewestFirst = 8305;
+inline constexpr int AlbumsOldestFirst = 8306;
+inline constexpr int AlbumColumn = 8307;
+inline constexpr int TakenColumn = 8308;
+inline constexpr int AlbumsMade = 8310;
+inline constexpr int PicturesMade = 8311;
+inline constexpr int AlbumNotes = 8312;
+inline constexpr int AlbumsTopCrumb = 8320;
+inline constexpr int AlbumsNavLabel = 8321;
+inline constexpr int PictureCountOne = 8322;
+inline constexpr int PictureCountMany = 8323;
+inline constexpr int AlbumPagesLabel = 8324;
 }  // namespace TextId
 
 // The current text with that number; empty for a number that is no text.

@@ -140,11 +140,26 @@ function quadrantsShown(png) {
   return names.join(' ');
 }
 
+// The pages of a gallery: its own folder's, and with albums every album
+// folder's below it too, as paths relative to the gallery.
+function galleryPages(gallery) {
+  const below = (folder) => fs.readdirSync(path.join(gallery.dir, folder), { withFileTypes: true })
+    .flatMap((entry) => {
+      const name = path.join(folder, entry.name);
+      if (entry.isDirectory()) return gallery.albums ? below(name) : [];
+      return entry.name.endsWith('.html') ? [name] : [];
+    });
+  return below('').sort();
+}
+
+// Modern pages, also those of a gallery of albums in the modern style.
+const isModern = (gallery) => gallery.modern || gallery.modernAlbums;
+
 async function checkPage(page, gallery, pageName) {
   const response = await page.goto(pathToFileURL(path.join(gallery.dir, pageName)).href,
                                    { waitUntil: 'load' });
   check(response === null || response.ok(), `${gallery.name}/${pageName} opens`);
-  if (gallery.modern) {
+  if (isModern(gallery)) {
     // Lazy thumbnails load once near the screen; here every one must load.
     await page.evaluate(() => Promise.all(Array.from(document.images, (img) => {
       img.loading = 'eager';
@@ -192,7 +207,7 @@ async function checkPage(page, gallery, pageName) {
         const w = Number(img.width), h = Number(img.height);
         // A srcset source reports its size divided by its density, rounded:
         // on modern pages the proportions hold to a pixel of that size.
-        const slack = gallery.modern ? 1.01 * w / img.naturalWidth : 1.01;
+        const slack = isModern(gallery) ? 1.01 * w / img.naturalWidth : 1.01;
         check(Math.abs(w - img.naturalWidth * h / img.naturalHeight) <= slack ||
               Math.abs(h - img.naturalHeight * w / img.naturalWidth) <= slack,
               `${at}: img ${img.src} is ${img.naturalWidth}x${img.naturalHeight}, ` +
@@ -205,7 +220,7 @@ async function checkPage(page, gallery, pageName) {
         uprightSeen.add(`${gallery.name}:${img.thumbnail ? 'thumbnail' : 'picture'}`);
       }
       // Modern pages size pictures to the window (modern.mjs checks them).
-      if (img.width !== null && img.height !== null && !gallery.modern) {
+      if (img.width !== null && img.height !== null && !isModern(gallery)) {
         check(Math.round(img.shownWidth) === Number(img.width) &&
               Math.round(img.shownHeight) === Number(img.height),
               `${at}: img ${img.src} shows at ${img.shownWidth}x${img.shownHeight}, ` +
@@ -227,7 +242,7 @@ const texts = new Map();  // page#frame -> what it reads
 const uprightSeen = new Set();
 for (const gallery of galleries) {
   texts.clear();
-  const pages = fs.readdirSync(gallery.dir).filter((n) => n.endsWith('.html')).sort();
+  const pages = galleryPages(gallery);
   check(pages.includes('index.html'), `${gallery.name}: index.html exists`);
   check(pages.includes('pageindex.html') === gallery.frames,
         `${gallery.name}: pageindex.html exists exactly with frames`);
@@ -250,6 +265,13 @@ for (const gallery of galleries) {
     const index = page.frames().find((f) => f.name() === 'pageindex');
     const links = index ? await index.locator('a[target="gallerypage"]').count() : 0;
     check(links === gallery.pages, `${gallery.name}: index frame links ${links} pages`);
+  } else if (gallery.albums) {
+    // The start page of albums: a card (cover and title) for each album of the top.
+    const cards = await page.locator('a[href$="/index.html"]:has(img)').count();
+    check(cards === gallery.albums, `${gallery.name}: index.html shows ${cards} album cards`);
+    const albumStarts = pages.filter((n) => n.endsWith(`${path.sep}index.html`)).length;
+    check(albumStarts === gallery.albumCount,
+          `${gallery.name}: ${albumStarts} album start pages, not ${gallery.albumCount}`);
   } else {
     const links = await page.locator('a[href^="page"]').count();
     check(links === gallery.pages, `${gallery.name}: index.html links ${links} pages`);

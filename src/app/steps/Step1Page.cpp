@@ -24,6 +24,7 @@
 #include "app/ListEdits.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
+#include "app/steps/AlbumOptionsPanel.h"
 #include "app/steps/BuddyNames.h"
 #include "app/steps/CommentText.h"
 #include "app/steps/PicturePreview.h"
@@ -63,8 +64,18 @@ QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 
 TStep1Page::TStep1Page(TWizardContext& context, QWidget* parent)
     : TStepPage(context, parent), ui_(std::make_unique<Ui::Step1Page>()) {
   ui_->setupUi(this);
+  albumPanel_ = new TAlbumOptionsPanel(context_, this);
+  ui_->AutoFillRow->insertWidget(ui_->AutoFillRow->indexOf(ui_->ClearListBeforeAddCheckBox) + 1,
+                                 albumPanel_);
+  // Albums are made of the subfolders, so they are read too.
+  connect(albumPanel_->AlbumsBox(), &QCheckBox::toggled, this, [this](bool on) {
+    if (on) ui_->InclSubfoldersCheckBox->setChecked(true);
+  });
   NameBuddiesAfterLabels(this);
   model_ = new TImageListModel(context_.list, this);
+  model_->SetToolTipProvider([this](const TImageGalleryItem& item) {
+    return albumPanel_->PictureNote(item.FileName, SourceFolderText());
+  });
   ui_->GalleryImageListBox->setModel(model_);
   ui_->GalleryImageListBox->viewport()->setMouseTracking(true);
   ui_->ImageFilesListBox->SetMask(ImageFileMask());
@@ -197,6 +208,7 @@ void TStep1Page::LoadStartupSetting(int step) {
           store.ReadBool(kOptionsKeyPath, "ImagePreview", ui_->PreviewCheckBox->isChecked()));
       ui_->InclSubfoldersCheckBox->setChecked(store.ReadBool(
           kOptionsKeyPath, kIncludeSubfoldersSetting, ui_->InclSubfoldersCheckBox->isChecked()));
+      albumPanel_->LoadSettings();
       break;
     case 4: {
       const std::string firstStart = FirstStartPictureFolder();
@@ -226,6 +238,8 @@ void TStep1Page::SaveCloseSetting(int stage) {
   if (DirectoryExists(folder)) context_.store.WriteString(kHistoryKeyPath, "ImageSourceFolder", folder);
   context_.store.WriteList(kHistoryKeyPath, "ImageSourceFolderList", ItemsOf(ui_->SourceFolderNameEdit));
 }
+
+void TStep1Page::ShowOptionSet(const TGallerySet& options) { albumPanel_->ShowOptionSet(options); }
 
 bool TStep1Page::LeaveCheck() {
   const std::string folder = SourceFolderText();

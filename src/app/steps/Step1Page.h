@@ -20,6 +20,7 @@ class Step1Page;
 
 namespace zelvora {
 
+class TAlbumOptionsPanel;
 class TImageListModel;
 class TListMenu;
 class TPicturePreview;
@@ -35,6 +36,7 @@ class TStep1Page : public TStepPage {
   ~TStep1Page() override;
 
   bool LeaveCheck() override;
+  void ShowOptionSet(const TGallerySet& options) override;
   void LoadStartupSetting(int step) override;
   void SaveCloseSetting(int stage) override;
   // Refreshes the controls when the window is first shown and opens the
@@ -68,6 +70,7 @@ class TStep1Page : public TStepPage {
   // Adds dropped files (and the pictures of dropped folders) at row.
   void AddDroppedPaths(const QStringList& paths, int row);
 
+  TAlbumOptionsPanel* AlbumPanel() const { return albumPanel_; }
   TActiveList ActiveList() const { return activeList_; }
   // The picture the preview shows or is decoding.
   const std::string& ShownPath() const;
@@ -113,6 +116,7 @@ class TStep1Page : public TStepPage {
   std::unique_ptr<Ui::Step1Page> ui_;
   TImageListModel* model_ = nullptr;
   TPicturePreview* preview_ = nullptr;
+  TAlbumOptionsPanel* albumPanel_ = nullptr;
   TListMenu* listMenu_ = nullptr;
 
   TActiveList activeList_ = TActiveList::None;

@@ -262,6 +262,16 @@ void TStep5Page::ShowStaleFiles(bool done) {
     if (!text.isEmpty()) text += "\n";
     text += ToQString(InterfaceText(TextId::StaleFilesLeft) + " " + std::to_string(left));
   }
+  if (done && context_.options.Albums == TAlbums::Folders) {
+    if (!text.isEmpty()) text += "\n";
+    text += ToQString(InterfaceText(TextId::AlbumsMade) + " " +
+                      std::to_string(controller_->AlbumsMade()) + "   " +
+                      InterfaceText(TextId::PicturesMade) + " " +
+                      std::to_string(controller_->PicturesMade()));
+    if (!controller_->AlbumNotes().empty())
+      text += "\n" + ToQString(InterfaceText(TextId::AlbumNotes));
+    for (const std::string& note : controller_->AlbumNotes()) text += "\n" + ToQString(note);
+  }
   if (const std::string note = done ? controller_->IndexNote() : std::string(); !note.empty()) {
     if (!text.isEmpty()) text += "\n";
     text += ToQString(note);

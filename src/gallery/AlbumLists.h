@@ -1,0 +1,43 @@
+#pragma once
+// From the one image list to what a gallery of albums or a sorted gallery
+// is made of: the pictures as the album tree takes them, a list of its own
+// for each album, and the flat list put in the order SortBy asks for.
+
+#include <memory>
+#include <vector>
+
+#include "gallery/AlbumTree.h"
+#include "gallery/GallerySet.h"
+#include "gallery/ImageGalleryList.h"
+
+namespace zelvora {
+
+// The pictures of the list (separators left out) in list order, with the
+// list index of each; dates are read from the files when withDates is set.
+struct TListPictures {
+  std::vector<TAlbumPictureSource> Sources;
+  std::vector<int> ListIndex;  // by source
+};
+TListPictures ListPictures(const TImageGalleryList& list, bool withDates, TDateTime now);
+
+// A list a run makes a gallery from, with the list index each line came
+// from: the run may order and name the copy while the list itself stays as
+// the user sees it. Entries are copies (comment and all); a picture whose
+// file has gone is left out, as adding it to any list would.
+struct TListCopy {
+  std::unique_ptr<TImageGalleryList> List;
+  std::vector<int> Origin;  // by line of the copy
+};
+// The whole list, separators and all, each run of pictures between page
+// separators sorted by name or by the date taken (pictures: the list's, as
+// ListPictures read them); SortBy list keeps the list's order.
+TListCopy SortedCopy(const TImageGalleryList& list, TSortBy sortBy,
+                     const TListPictures& pictures);
+// The album's own pictures in the tree's order.
+TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures,
+                    const TAlbum& album);
+// What a run found of the copy's pictures (names, numbers, sizes) into the
+// list's own entries.
+void CopyBack(const TListCopy& copy, TImageGalleryList& list);
+
+}  // namespace zelvora

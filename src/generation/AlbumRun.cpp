@@ -1,0 +1,93 @@
+// The run of a gallery of albums, and of a flat gallery in another order
+// than the list's: both make their galleries from copies of the list, so
+// the list the user sees keeps its order.
+#include <memory>
+#include <vector>
+
+#include "gallery/AlbumLists.h"
+#include "generation/GenerationRun.h"
+#include "generation/RunPlan.h"
+#include "html/AlbumPages.h"
+#include "html/PageIndex.h"
+#include "util/DateValue.h"
+#include "util/PathUtils.h"
+
+namespace zelvora {
+
+namespace {
+
+// An album's folder inside the gallery folder (held with a trailing
+// separator), from its web path.
+std::string AlbumFolder(const std::string& galleryFolder, const std::string& webPath) {
+  std::string folder = galleryFolder;
+  for (char c : webPath) folder += c == '/' ? PathSeparator() : c;
+  return folder;
+}
+
+}  // namespace
+
+TRunOutcome TGenerationRun::RunSorted(TImageGalleryList& list, TGallerySet& options,
+                                      const TGenerationParams& params) {
+  const TListPictures pictures = ListPictures(list, options.SortBy == TSortBy::Date, Now());
+  TListCopy copy = SortedCopy(list, options.SortBy, pictures);
+  const TRunOutcome outcome = RunFolder(*copy.List, options, params);
+  CopyBack(copy, list);
+  return outcome;
+}
+
+TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& options,
+                                      const TGenerationParams& params) {
+  // Dates are read for every order: the album cards show them.
+  const TListPictures pictures = ListPictures(list, true, Now());
+  TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
+                                   pictures.Sources, options.SortBy, options.SortOrder);
+  NameAlbumFolders(tree, options);
+  albumNotes_ = tree.Notes;
+
+  // The gallery folder and its one index, which every album writes through.
+  TRunPlan top(list, options, params);
+  top.Modern = options.PageStyle == TPageStyle::Modern;
+  if (std::optional<TRunOutcome> ended = BeginFolder(top)) return *ended;
+  TCloseWriter closeWriter{writer_};
+  if (!OpenWriter(top) || !CopyBackground(top)) return Stop();
+
+  std::vector<int> sourceOfLine(static_cast<std::size_t>(list.Count()), -1);
+  for (std::size_t p = 0; p < pictures.ListIndex.size(); ++p)
+    sourceOfLine[pictures.ListIndex[p]] = static_cast<int>(p);
+  TAlbumThumbTable thumbs(pictures.Sources.size());
+  // Deepest albums first: an album's page shows the covers of the albums
+  // below it, and those are made by then.
+  for (int a = static_cast<int>(tree.Albums.size()) - 1; a >= 0; --a) {
+    const TAlbum& album = tree.Albums[a];
+    TGallerySet albumOptions = AlbumPageOptions(tree, a, options);
+    albumOptions.OutputFolder = AlbumFolder(top.OutputFolder, album.WebPath);
+    // An album's start page is its album page: no frameset.
+    albumOptions.Framed_ThumbTablePage = false;
+    TListCopy own = AlbumList(list, pictures, album);
+    TRunPlan plan(*own.List, albumOptions, params);
+    plan.Modern = top.Modern;
+    if (!PrepareNames(plan) || MakeFolders(plan) != TFolders::Made || !CopyPageStyleFiles(plan))
+      return Stop();
+    if (plan.ExistingPictures > 0 &&
+        (!WritePictures(plan) || !WriteImagePages(plan) || !WriteTablePages(plan)))
+      return Stop();
+    for (std::size_t k = 0; k < own.Origin.size(); ++k) {
+      const TImageGalleryItem* item = own.List->Items(static_cast<int>(k));
+      const int source = sourceOfLine[own.Origin[k]];
+      if (item != nullptr && source >= 0 && item->ThumbWidth > 0)
+        thumbs[source] = {album.WebPath + albumOptions.Thumb_URLPath + item->ThumbName,
+                          item->ThumbWidth, item->ThumbHeight};
+    }
+    const std::string page = WriteAlbumPage(tree, a, thumbs, *own.List, options);
+    if (!WriteGalleryText(TIndexKind::Page, albumOptions.OutputFolder + kStartPageFileName, page))
+      return Stop();
+    CopyBack(own, list);
+    if (a > 0) ++albumsMade_;
+  }
+  galleryStartPage_ = top.OutputFolder + kStartPageFileName;
+  if (!WriteListAndOptions(top)) return Stop();
+  SettleStaleFiles(top);
+  return Finish();
+}
+
+}  // namespace zelvora

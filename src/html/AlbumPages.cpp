@@ -1,0 +1,321 @@
+#include "html/AlbumPages.h"
+
+#include <exception>
+
+#include "gallery/GallerySet.h"
+#include "gallery/ImageGalleryList.h"
+#include "html/HtmlHelpers.h"
+#include "html/ModernPages.h"
+#include "html/PageIndex.h"
+#include "html/PageNames.h"
+#include "html/ThumbTablePages.h"
+#include "texts/InterfaceTexts.h"
+#include "util/TextUtils.h"
+
+namespace zelvora {
+
+namespace {
+
+constexpr const char* kAlbumFallbackName = "album";
+
+bool IsModern(const TGallerySet& options) { return options.PageStyle == TPageStyle::Modern; }
+
+// The first folder of a URL path ("thumbnails/" gives "thumbnails").
+std::string FirstFolderOf(const std::string& urlPath) {
+  return urlPath.substr(0, urlPath.find('/'));
+}
+
+// A relative URL of the gallery, seen from an album at depth levels.
+std::string FromAlbum(int depth, const std::string& url) {
+  if (url.empty() || url.find(':') != std::string::npos || url.front() == '/') return url;
+  return AlbumUpURL(depth) + url;
+}
+
+std::string Encoded(const std::string& url) { return KeepRelative(URLEncode(url, URLPathChars())); }
+
+// The link from album `from` to the start page of album `to`, an album
+// above it or itself.
+std::string StartPageURL(const TAlbumTree& tree, int from, int to) {
+  return AlbumUpURL(tree.Albums[from].Depth - tree.Albums[to].Depth) + kStartPageFileName;
+}
+
+std::string TitleOf(const TAlbumTree& tree, int album) {
+  return album == 0 ? InterfaceText(TextId::AlbumsTopCrumb) : tree.Albums[album].Title;
+}
+
+// The albums from the top down to album.
+std::vector<int> PathTo(const TAlbumTree& tree, int album) {
+  std::vector<int> path;
+  for (int a = album; a >= 0; a = tree.Albums[a].Parent) path.insert(path.begin(), a);
+  return path;
+}
+
+const TAlbumThumb* ThumbOf(const TAlbumThumbTable& thumbs, int picture) {
+  if (picture < 0 || picture >= static_cast<int>(thumbs.size()) || thumbs[picture].URL.empty())
+    return nullptr;
+  return &thumbs[picture];
+}
+
+// The cover's thumbnail from the album's own folder: covers always lie in
+// the album's subtree, so its WebPath is a prefix of theirs.
+std::string CoverURL(const TAlbumTree& tree, int album, const TAlbumThumb& thumb) {
+  const std::string& base = tree.Albums[album].WebPath;
+  return thumb.URL.starts_with(base) ? thumb.URL.substr(base.size())
+                                     : FromAlbum(tree.Albums[album].Depth, thumb.URL);
+}
+
+std::string SizeAttributes(const TAlbumThumb& thumb) {
+  if (thumb.Width <= 0 || thumb.Height <= 0) return {};
+  return " width=\"" + std::to_string(thumb.Width) + "\" height=\"" +
+         std::to_string(thumb.Height) + "\"";
+}
+
+std::string DescriptionHTML(const std::string& text) {
+  return ReplaceAll(HTMLEscape(text), "\n", "<br>", true);
+}
+
+std::string ClassicCard(const TAlbumTree& tree, int album, int child,
+                        const TAlbumThumbTable& thumbs, const TGallerySet& options) {
+  const TAlbum& sub = tree.Albums[child];
+  const std::string link = Encoded(sub.WebPath.substr(tree.Albums[album].WebPath.size())) +
+                           kStartPageFileName;
+  const std::string font = "<font face=\"" + options.HTMLPage_Font + "\">";
+  std::string cell = "  <td align=\"center\" valign=\"bottom\">";
+  if (const TAlbumThumb* thumb = ThumbOf(thumbs, sub.Cover))
+    cell += "<a href=\"" + link + "\"><img src=\"" + Encoded(CoverURL(tree, album, *thumb)) +
+            "\"" + SizeAttributes(*thumb) + " border=\"0\" alt=\"" + HTMLEscape(sub.Title) +
+            "\"></a><br>";
+  cell += font + "<b><a href=\"" + link + "\">" + HTMLEscape(sub.Title) + "</a></b></font><br>";
+  cell += font + "<font size=\"-1\">" + PictureCountText(sub.PictureCount);
+  const std::string dates = DateRangeText(sub.First, sub.Last);
+  if (!dates.empty()) cell += "<br>" + dates;
+  cell += "</font></font></td>\r\n";
+  return cell;
+}
+
+std::string ClassicCards(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs,
+                         const TGallerySet& options) {
+  const std::vector<int>& subs = tree.Albums[album].Albums;
+  if (subs.empty()) return {};
+  const std::size_t columns = static_cast<std::size_t>(ThumbTableColumns(options));
+  std::string table =
+      "<table align=\"center\" cellpadding=\"0\" border=\"0\" cellspacing=\"15\">\r\n";
+  for (std::size_t i = 0; i < subs.size(); i += columns) {
+    table += "<tr>\r\n";
+    for (std::size_t k = i; k < subs.size() && k < i + columns; ++k)
+      table += ClassicCard(tree, album, subs[k], thumbs, options);
+    table += "</tr>\r\n";
+  }
+  return table + "</table>\r\n";
+}
+
+std::string ClassicAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs,
+                             const TImageGalleryList& own, const TGallerySet& options) {
+  const TAlbum& a = tree.Albums[album];
+  std::string body = MakeAlbumBreadcrumbs(tree, album, options, false);
+  body += MakeCustomBlock(options.CustomPageHeader, options.CustomPageHeaderAsHTMLCode,
+                          options.HTMLPage_Font);
+  if (album != 0)
+    body += "<center><h2><font face=\"" + options.HTMLPage_Font + "\">" + HTMLEscape(a.Title) +
+            "</font></h2></center>\r\n";
+  if (!a.Description.empty())
+    body += "<p align=\"center\"><font face=\"" + options.HTMLPage_Font + "\">" +
+            DescriptionHTML(a.Description) + "</font></p>\r\n";
+  body += ClassicCards(tree, album, thumbs, options);
+  if (own.ImageCount() > 0) {
+    int pageStart = 0;
+    body += MakeThumbTable(pageStart, own, options);
+    if (own.PageCount(ThumbsPerPage(options)) > 1) {
+      body += "<p align=\"center\"><font face=\"" + options.HTMLPage_Font + "\">" +
+              InterfaceText(TextId::AlbumPagesLabel) + "</font></p>\r\n";
+      body += MakePageIndexTable(own, options);
+    }
+  }
+  body += MakeCustomBlock(options.CustomPageFooter, options.CustomPageFooterAsHTMLCode,
+                          options.HTMLPage_Font);
+  std::string title = album == 0 ? InterfaceText(TextId::GalleryTitle) : HTMLEscape(a.Title);
+  if (!options.CustomPageTitle.empty()) title = HTMLEscape(options.CustomPageTitle) + " - " + title;
+  TGallerySet pageOptions = options;
+  pageOptions.HTMLPage_Background = FromAlbum(a.Depth, options.HTMLPage_Background);
+  return MakePage(title, body, pageOptions);
+}
+
+// The cards' own rules: the shared stylesheet knows thumbnails, not albums.
+constexpr const char* kModernAlbumStyle =
+    "<style>.crumbs ol{list-style:none;padding:0;margin:.5rem 1rem;display:flex;flex-wrap:wrap}"
+    ".crumbs li+li:before{content:\"\\203A\";padding:0 .5em}"
+    ".albums{list-style:none;padding:0;margin:1rem;display:grid;gap:1rem;"
+    "grid-template-columns:repeat(auto-fill,minmax(12rem,1fr))}"
+    ".albums a{display:block;text-decoration:none}"
+    ".albums img{display:block;max-width:100%;height:auto;margin-bottom:.3rem}"
+    ".albums .title{display:block;font-weight:bold}"
+    ".albums .facts{display:block;font-size:.9em}</style>\r\n";
+
+std::string ModernCards(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs) {
+  const std::vector<int>& subs = tree.Albums[album].Albums;
+  if (subs.empty()) return {};
+  std::string list = "<ul class=\"albums\">\r\n";
+  for (int child : subs) {
+    const TAlbum& sub = tree.Albums[child];
+    list += "<li><a href=\"" + Encoded(sub.WebPath.substr(tree.Albums[album].WebPath.size())) +
+            kStartPageFileName + "\">";
+    if (const TAlbumThumb* thumb = ThumbOf(thumbs, sub.Cover))
+      list += "<img src=\"" + Encoded(CoverURL(tree, album, *thumb)) + "\"" +
+              SizeAttributes(*thumb) + " alt=\"\" loading=\"lazy\">";
+    list += "<span class=\"title\">" + HTMLEscape(sub.Title) + "</span><span class=\"facts\">" +
+            PictureCountText(sub.PictureCount);
+    const std::string dates = DateRangeText(sub.First, sub.Last);
+    if (!dates.empty()) list += " &middot; " + dates;
+    list += "</span></a></li>\r\n";
+  }
+  return list + "</ul>\r\n";
+}
+
+std::string ModernPageLinks(const TImageGalleryList& own, const TGallerySet& options) {
+  const int pageCount = own.PageCount(ThumbsPerPage(options));
+  if (own.ImageCount() == 0 || pageCount <= 0) return {};
+  const TStringList titles = PageLinkTitles(own, options);
+  std::string nav = "<nav aria-label=\"" + HTMLEscape(InterfaceText(TextId::PagesNavLabel)) +
+                    "\"><ul>\r\n";
+  for (int n = 1; n <= pageCount; ++n) {
+    const std::string title = n - 1 < static_cast<int>(titles.size())
+                                  ? titles[n - 1]
+                                  : InterfaceText(TextId::PageWord) + " " + std::to_string(n);
+    nav += "<li><a href=\"" + PageFileName(n) + "\">" + title + "</a></li>\r\n";
+  }
+  return nav + "</ul></nav>\r\n";
+}
+
+std::string ModernAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs,
+                            const TImageGalleryList& own, const TGallerySet& options) {
+  const TAlbum& a = tree.Albums[album];
+  std::string title = album == 0 ? InterfaceText(TextId::GalleryTitle) : HTMLEscape(a.Title);
+  if (!options.CustomPageTitle.empty()) title += " - " + HTMLEscape(options.CustomPageTitle);
+  std::string page = "<!DOCTYPE html>\r\n<html lang=\"" +
+                     HTMLEscape(InterfaceText(TextId::PageLanguageCode)) + "\">\r\n<head>\r\n";
+  page += "<meta charset=\"utf-8\">\r\n";
+  page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n";
+  page += "<title>" + title + "</title>\r\n" + GeneratorLine() + "\r\n";
+  page += "<link rel=\"stylesheet\" href=\"" + std::string(kModernStyleSheetName) + "\">\r\n";
+  page += kModernAlbumStyle;
+  page += "</head>\r\n<body class=\"album\">\r\n";
+  std::string body = MakeAlbumBreadcrumbs(tree, album, options, false);
+  if (!options.CustomPageHeader.empty())
+    body += "<header><div class=\"custom\">" +
+            (options.CustomPageHeaderAsHTMLCode ? options.CustomPageHeader
+                                                : DescriptionHTML(options.CustomPageHeader)) +
+            "</div></header>\r\n";
+  body += "<main>\r\n<h1>" + (album == 0 ? title : HTMLEscape(a.Title)) + "</h1>\r\n";
+  if (!a.Description.empty()) body += "<p class=\"album-text\">" + DescriptionHTML(a.Description) + "</p>\r\n";
+  body += ModernCards(tree, album, thumbs);
+  body += ModernPageLinks(own, options);
+  body += "</main>\r\n";
+  if (!options.CustomPageFooter.empty())
+    body += "<footer><div class=\"custom\">" +
+            (options.CustomPageFooterAsHTMLCode ? options.CustomPageFooter
+                                                : DescriptionHTML(options.CustomPageFooter)) +
+            "</div></footer>\r\n";
+  return page + ToUtf8(body) + "</body>\r\n</html>\r\n";
+}
+
+}  // namespace
+
+std::vector<std::string> AlbumFolderReservedNames(const TGallerySet& options) {
+  std::vector<std::string> names = {"index", "pageindex", "frames", "page<N>", "image<N>"};
+  for (const std::string* path : {&options.Thumb_URLPath, &options.Image_URLPath}) {
+    const std::string first = FirstFolderOf(*path);
+    if (!first.empty()) names.push_back(LowerCase(first));
+  }
+  return names;
+}
+
+void NameAlbumFolders(TAlbumTree& tree, const TGallerySet& options) {
+  const std::vector<std::string> reserved = AlbumFolderReservedNames(options);
+  // Parents come before their children, so a parent's WebPath is set when
+  // its children are named.
+  for (TAlbum& album : tree.Albums) {
+    TUniqueNames names(reserved);
+    for (int child : album.Albums) {
+      TAlbum& sub = tree.Albums[child];
+      sub.WebName = names.Claim(sub.FolderName, kAlbumFallbackName);
+      sub.WebPath = album.WebPath + sub.WebName + "/";
+    }
+  }
+}
+
+std::string AlbumUpURL(int depth) {
+  std::string up;
+  for (int i = 0; i < depth; ++i) up += "../";
+  return up;
+}
+
+std::string MakeAlbumBreadcrumbs(const TAlbumTree& tree, int album, const TGallerySet& options,
+                                 bool linkOwnTitle) {
+  try {
+    if (album <= 0 || album >= static_cast<int>(tree.Albums.size())) return {};
+    const std::vector<int> path = PathTo(tree, album);
+    std::string crumbs;
+    if (IsModern(options)) {
+      crumbs = "<nav class=\"crumbs\" aria-label=\"" +
+               HTMLEscape(InterfaceText(TextId::AlbumsNavLabel)) + "\"><ol>";
+      for (int a : path) {
+        const std::string title = HTMLEscape(TitleOf(tree, a));
+        if (a != album || linkOwnTitle)
+          crumbs += "<li><a href=\"" + StartPageURL(tree, album, a) + "\">" + title + "</a></li>";
+        else
+          crumbs += "<li aria-current=\"page\">" + title + "</li>";
+      }
+      return crumbs + "</ol></nav>\r\n";
+    }
+    crumbs = "<p><font face=\"" + options.HTMLPage_Font + "\"><b>";
+    for (int a : path) {
+      const std::string title = HTMLEscape(TitleOf(tree, a));
+      if (a != path.front()) crumbs += " &gt; ";
+      if (a != album || linkOwnTitle)
+        crumbs += "<a href=\"" + StartPageURL(tree, album, a) + "\">" + title + "</a>";
+      else
+        crumbs += title;
+    }
+    return crumbs + "</b></font></p>\r\n";
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+TGallerySet AlbumPageOptions(const TAlbumTree& tree, int album, const TGallerySet& options) {
+  TGallerySet albumOptions = options;
+  if (album <= 0 || album >= static_cast<int>(tree.Albums.size())) return albumOptions;
+  const TAlbum& a = tree.Albums[album];
+  std::string header = MakeAlbumBreadcrumbs(tree, album, options, true);
+  if (IsModern(options)) {
+    if (!options.CustomPageHeaderAsHTMLCode) header += DescriptionHTML(options.CustomPageHeader);
+    else header += options.CustomPageHeader;
+  } else {
+    header += MakeCustomBlock(options.CustomPageHeader, options.CustomPageHeaderAsHTMLCode,
+                              options.HTMLPage_Font);
+  }
+  albumOptions.CustomPageHeader = header;
+  albumOptions.CustomPageHeaderAsHTMLCode = true;
+  albumOptions.CustomPageTitle =
+      options.CustomPageTitle.empty() ? a.Title : a.Title + " - " + options.CustomPageTitle;
+  albumOptions.HTMLPage_Background = FromAlbum(a.Depth, options.HTMLPage_Background);
+  return albumOptions;
+}
+
+std::string WriteAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs,
+                           const TImageGalleryList& own, const TGallerySet& options) {
+  try {
+    if (album < 0 || album >= static_cast<int>(tree.Albums.size())) return {};
+    return IsModern(options) ? ModernAlbumPage(tree, album, thumbs, own, options)
+                             : ClassicAlbumPage(tree, album, thumbs, own, options);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::string PictureCountText(int count) {
+  return std::to_string(count) + " " +
+         InterfaceText(count == 1 ? TextId::PictureCountOne : TextId::PictureCountMany);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,585 @@
+#include "metadata/MetadataBlocks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "metadata/TiffIfd.h"
+
+namespace zelvora {
+namespace {
+
+std::uint32_t Be16(std::string_view b, std::size_t at) {
+  return (static_cast<std::uint8_t>(b[at]) << 8) | static_cast<std::uint8_t>(b[at + 1]);
+}
+std::uint32_t Be32(std::string_view b, std::size_t at) {
+  return (Be16(b, at) << 16) | Be16(b, at + 2);
+}
+std::uint32_t Le32(std::string_view b, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(b[at + i]);
+  return value;
+}
+bool Fits(std::size_t size, std::size_t offset, std::size_t count) {
+  return offset <= size && count <= size - offset;
+}
+
+// Collects blocks and the first damage met.
+class TCollector {
+ public:
+  explicit TCollector(TMetadataContainer container) { result_.container = container; }
+  void Add(TMetadataKind kind, std::size_t offset, std::size_t size) {
+    result_.blocks.push_back({kind, {offset, size}});
+  }
+  void Damage(TMetadataDamage damage, std::string note) {
+    if (result_.damage != TMetadataDamage::None) return;
+    result_.damage = damage;
+    result_.damageNote = std::move(note);
+  }
+  bool Damaged() const { return result_.damage != TMetadataDamage::None; }
+  TMetadataBlocks Finish() {
+    std::stable_sort(result_.blocks.begin(), result_.blocks.end(),
+                     [](const TMetadataBlock& a, const TMetadataBlock& b) {
+                       return a.range.offset < b.range.offset;
+                     });
+    // The XMP and IPTC of a TIFF file lie inside its one TIFF structure;
+    // that is no overlap. Only those blocks among themselves may not share.
+    std::size_t previousEnd = 0;
+    for (const TMetadataBlock& block : result_.blocks) {
+      if (result_.container == TMetadataContainer::Tiff && block.kind == TMetadataKind::Exif)
+        continue;
+      if (block.range.offset < previousEnd)
+        Damage(TMetadataDamage::Overlap, "two metadata blocks share bytes");
+      previousEnd = std::max(previousEnd, block.range.End());
+    }
+    return std::move(result_);
+  }
+
+ private:
+  TMetadataBlocks result_;
+};
+
+// An EXIF payload may start with "Exif\0\0" before its TIFF header.
+void AddExif(TCollector& out, std::string_view file, std::size_t offset, std::size_t size) {
+  if (size >= 6 && file.substr(offset, 6) == std::string_view("Exif\0\0", 6)) {
+    offset += 6;
+    size -= 6;
+  }
+  std::uint32_t first = 0;
+  if (!TIfdReader::ForTiff(file.substr(offset, size), &first)) {
+    out.Damage(TMetadataDamage::OutOfBounds, "an EXIF block without a TIFF header");
+    return;
+  }
+  out.Add(TMetadataKind::Exif, offset, size);
+}
+
+// ---- JPEG ----
+
+constexpr std::string_view kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
+constexpr std::string_view kXmpExtension("http://ns.adobe.com/xmp/extension/\0", 35);
+constexpr std::string_view kPhotoshop("Photoshop 3.0\0", 14);
+
+// Photoshop image resources ("8BIM" id name size data): the IPTC block is
+// resource 0x0404.
+void AddPhotoshopIptc(TCollector& out, std::string_view file, std::size_t at, std::size_t end) {
+  while (at < end && end - at >= 12) {
+    if (file.substr(at, 4) != "8BIM") return;  // padding or other vendors: nothing of ours
+    const std::uint32_t id = Be16(file, at + 4);
+    const std::size_t nameLength = static_cast<std::uint8_t>(file[at + 6]);
+    std::size_t pos = at + 6 + ((nameLength + 2) & ~std::size_t{1});
+    if (!Fits(end, pos, 4)) {
+      out.Damage(TMetadataDamage::OutOfBounds, "a Photoshop resource runs past its segment");
+      return;
+    }
+    const std::size_t size = Be32(file, pos);
+    pos += 4;
+    if (!Fits(end, pos, size)) {
+      out.Damage(TMetadataDamage::OutOfBounds, "a Photoshop resource runs past its segment");
+      return;
+    }
+    if (id == 0x0404) out.Add(TMetadataKind::Iptc, pos, size);
+    at = pos + size + (size & 1);
+  }
+}
+
+void FindInJpeg(TCollector& out, std::string_view file) {
+  std::size_t at = 2;
+  while (at < file.size()) {
+    if (static_cast<std::uint8_t>(file[at]) != 0xFF) {
+      out.Damage(TMetadataDamage::OutOfBounds, "a JPEG segment does not start with a marker");
+      return;
+    }
+    while (at < file.size() && static_cast<std::uint8_t>(file[at]) == 0xFF) ++at;  // fill bytes
+    if (at >= file.size()) return;
+    const std::uint8_t marker = static_cast<std::uint8_t>(file[at++]);
+    if (marker == 0xD9 || marker == 0xDA) return;  // the picture data: no metadata after it
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+    if (!Fits(file.size(), at, 2) || Be16(file, at) < 2 ||
+        !Fits(file.size(), at, Be16(file, at))) {
+      out.Damage(TMetadataDamage::OutOfBounds, "a JPEG segment runs past the end of the file");
+      return;
+    }
+    const std::size_t length = Be16(file, at);
+    const std::size_t data = at + 2, size = length - 2;
+    const std::string_view payload = file.substr(data, size);
+    if (marker == 0xE1 && payload.starts_with(std::string_view("Exif\0", 5)) && size >= 6) {
+      AddExif(out, file, data + 6, size - 6);
+    } else if (marker == 0xE1 && payload.starts_with(kXmpSignature)) {
+      out.Add(TMetadataKind::Xmp, data + kXmpSignature.size(), size - kXmpSignature.size());
+    } else if (marker == 0xE1 && payload.starts_with(kXmpExtension)) {
+      const std::size_t header = kXmpExtension.size() + 32 + 4 + 4;  // GUID, full length, offset
+      if (size >= header) out.Add(TMetadataKind::Xmp, data + header, size - header);
+    } else if (marker == 0xED && payload.starts_with(kPhotoshop)) {
+      AddPhotoshopIptc(out, file, data + kPhotoshop.size(), data + size);
+    }
+    at = data + size;
+  }
+}
+
+// ---- PNG ----
+
+void FindInPng(TCollector& out, std::string_view file) {
+  std::size_t at = 8;
+  while (Fits(file.size(), at, 8)) {
+    const std::size_t length = Be32(file, at);
+    const std::string_view type = file.substr(at + 4, 4);
+    const std::size_t data = at + 8;
+    if (!Fits(file.size(), data, length) || !Fits(file.size(), data + length, 4)) {
+      out.Damage(TMetadataDamage::OutOfBounds, "a PNG chunk runs past the end of the file");
+      return;
+    }
+    if (type == "eXIf") {
+      AddExif(out, file, data, length);
+    } else if (type == "iTXt") {
+      constexpr std::string_view kKeyword("XML:com.adobe.xmp\0", 18);
+      const std::string_view chunk = file.substr(data, length);
+      if (chunk.starts_with(kKeyword) && chunk.size() >= kKeyword.size() + 2) {
+        const bool compressed = chunk[kKeyword.size()] != 0;
+        // Language tag and translated keyword, each ended by a zero.
+        std::size_t text = kKeyword.size() + 2;
+        for (int field = 0; field < 2 && text != std::string_view::npos; ++field) {
+          text = chunk.find('\0', text);
+          if (text != std::string_view::npos) ++text;
+        }
+        if (text == std::string_view::npos) {
+          out.Damage(TMetadataDamage::OutOfBounds, "a PNG XMP chunk is cut short");
+        } else if (compressed) {
+          out.Damage(TMetadataDamage::Unsupported, "a PNG XMP chunk is compressed");
+        } else {
+          out.Add(TMetadataKind::Xmp, data + text, length - text);
+        }
+      }
+    } else if (type == "IEND") {
+      return;
+    }
+    at = data + length + 4;
+  }
+}
+
+// ---- WebP ----
+
+void FindInWebp(TCollector& out, std::string_view file) {
+  const std::size_t riffEnd = std::min<std::size_t>(file.size(), std::size_t{8} + Le32(file, 4));
+  std::size_t at = 12;
+  while (Fits(riffEnd, at, 8)) {
+    const std::string_view type = file.substr(at, 4);
+    const std::size_t size = Le32(file, at + 4);
+    const std::size_t data = at + 8;
+    if (!Fits(riffEnd, data, size)) {
+      out.Damage(TMetadataDamage::OutOfBounds, "a WebP chunk runs past the end of the file");
+      return;
+    }
+    if (type == "EXIF") AddExif(out, file, data, size);
+    if (type == "XMP ") out.Add(TMetadataKind::Xmp, data, size);
+    at = data + size + (size & 1);
+  }
+}
+
+// ---- TIFF ----
+
+void FindInTiff(TCollector& out, std::string_view file) {
+  std::uint32_t first = 0;
+  const auto reader = TIfdReader::ForTiff(file, &first);
+  if (!reader) {
+    out.Damage(TMetadataDamage::OutOfBounds, "the TIFF header is cut short");
+    return;
+  }
+  out.Add(TMetadataKind::Exif, 0, file.size());
+  const auto ifd0 = reader->ReadIfd(first);
+  if (!ifd0) {
+    out.Damage(TMetadataDamage::OutOfBounds, "the first IFD lies outside the file");
+    return;
+  }
+  for (const TIfdEntry& entry : ifd0->entries) {
+    if (entry.tag != kTagXmpPacket && entry.tag != kTagIptcNaa && entry.tag != kTagPhotoshop)
+      continue;
+    if (!entry.valueInBounds) {
+      out.Damage(TMetadataDamage::OutOfBounds, "a metadata tag's value lies outside the file");
+      continue;
+    }
+    if (entry.tag == kTagPhotoshop) {
+      AddPhotoshopIptc(out, file, entry.value.offset, entry.value.End());
+    } else {
+      // Blocks inside the TIFF structure: listed on their own for the
+      // readers of XMP and IPTC, not as a second owner of the bytes.
+      out.Add(entry.tag == kTagXmpPacket ? TMetadataKind::Xmp : TMetadataKind::Iptc,
+              entry.value.offset, entry.value.size);
+    }
+  }
+}
+
+// ---- HEIF and AVIF (ISO base media file format) ----
+
+struct TBox {
+  std::string_view type;
+  std::size_t start = 0;    // the box header
+  std::size_t payload = 0;  // after the header
+  std::size_t end = 0;
+};
+
+// The boxes between at and end; false when one runs past end.
+bool ReadBoxes(std::string_view file, std::size_t at, std::size_t end, std::vector<TBox>& boxes) {
+  while (at < end) {
+    if (!Fits(end, at, 8)) return false;
+    std::uint64_t size = Be32(file, at);
+    std::size_t header = 8;
+    if (size == 1) {
+      if (!Fits(end, at, 16)) return false;
+      size = (std::uint64_t{Be32(file, at + 8)} << 32) | Be32(file, at + 12);
+      header = 16;
+    } else if (size == 0) {
+      size = end - at;
+    }
+    if (size < header || size > end - at) return false;
+    boxes.push_back({file.substr(at + 4, 4), at, at + header, at + static_cast<std::size_t>(size)});
+    at += static_cast<std::size_t>(size);
+  }
+  return true;
+}
+
+const TBox* FindBox(const std::vector<TBox>& boxes, std::string_view type) {
+  for (const TBox& box : boxes)
+    if (box.type == type) return &box;
+  return nullptr;
+}
+
+bool IsHeifBrand(std::string_view brand) {
+  for (std::string_view known : {"mif1", "msf1", "heic", "heix", "heim", "heis", "hevc", "hevx",
+                                 "avif", "avis", "mif2"})
+    if (brand == known) return true;
+  return false;
+}
+
+bool IsHeif(std::string_view file) {
+  if (file.size() < 16 || file.substr(4, 4) != "ftyp") return false;
+  const std::size_t end = std::min<std::size_t>(file.size(), Be32(file, 0));
+  if (IsHeifBrand(file.substr(8, 4))) return true;
+  for (std::size_t at = 16; at + 4 <= end; at += 4)
+    if (IsHeifBrand(file.substr(at, 4))) return true;
+  return false;
+}
+
+struct TItem {
+  std::uint32_t id = 0;
+  std::string_view type;         // "Exif", "mime", "hvc1", ...
+  std::string_view contentType;  // of "mime" items
+  std::string_view encoding;
+  std::vector<TByteRange> extents;
+  bool located = false;
+  bool inIdat = false;
+};
+
+// Reads a NUL-ended string; false when no NUL before end.
+bool ReadCString(std::string_view file, std::size_t& at, std::size_t end, std::string_view& out) {
+  const std::size_t zero = file.substr(0, end).find('\0', at);
+  if (zero == std::string_view::npos) return false;
+  out = file.substr(at, zero - at);
+  at = zero + 1;
+  return true;
+}
+
+bool ReadItemInfo(std::string_view file, const TBox& iinf, std::vector<TItem>& items) {
+  if (!Fits(iinf.end, iinf.payload, 4)) return false;
+  const int version = static_cast<std::uint8_t>(file[iinf.payload]);
+  const std::size_t countSize = version == 0 ? 2 : 4;
+  std::vector<TBox> entries;
+  if (!Fits(iinf.end, iinf.payload + 4, countSize) ||
+      !ReadBoxes(file, iinf.payload + 4 + countSize, iinf.end, entries))
+    return false;
+  for (const TBox& infe : entries) {
+    if (infe.type != "infe") continue;
+    std::size_t at = infe.payload;
+    if (!Fits(infe.end, at, 4)) return false;
+    const int infeVersion = static_cast<std::uint8_t>(file[at]);
+    at += 4;
+    TItem item;
+    if (infeVersion >= 2) {
+      const std::size_t idSize = infeVersion == 2 ? 2 : 4;
+      if (!Fits(infe.end, at, idSize + 2 + 4)) return false;
+      item.id = idSize == 2 ? Be16(file, at) : Be32(file, at);
+      at += idSize + 2;
+      item.type = file.substr(at, 4);
+      at += 4;
+      std::string_view name;
+      if (!ReadCString(file, at, infe.end, name)) return false;
+      if (item.type == "mime") {
+        if (!ReadCString(file, at, infe.end, item.contentType)) return false;
+        if (at < infe.end && !ReadCString(file, at, infe.end, item.encoding)) return false;
+      }
+    } else {
+      if (!Fits(infe.end, at, 4)) return false;
+      item.id = Be16(file, at);
+      at += 4;
+      std::string_view name;
+      if (!ReadCString(file, at, infe.end, name) ||
+          !ReadCString(file, at, infe.end, item.contentType))
+        return false;
+      if (at < infe.end && !ReadCString(file, at, infe.end, item.encoding)) return false;
+      item.type = "mime";
+    }
+    items.push_back(item);
+  }
+  return true;
+}
+
+// Reads an unsigned number of 0, 4 or 8 bytes.
+bool ReadSized(std::string_view file, std::size_t& at, std::size_t end, int size,
+               std::uint64_t& value) {
+  if (size != 0 && size != 4 && size != 8) return false;
+  if (!Fits(end, at, static_cast<std::size_t>(size))) return false;
+  value = size == 0 ? 0 : size == 4 ? Be32(file, at)
+                                    : (std::uint64_t{Be32(file, at)} << 32) | Be32(file, at + 4);
+  at += static_cast<std::size_t>(size);
+  return true;
+}
+
+// Fills the extents of the items from iloc; idat is the meta box's idat.
+bool ReadItemLocations(std::string_view file, const TBox& iloc, const TBox* idat,
+                       std::vector<TItem>& items) {
+  std::size_t at = iloc.payload;
+  if (!Fits(iloc.end, at, 6)) return false;
+  const int version = static_cast<std::uint8_t>(file[at]);
+  at += 4;
+  const int offsetSize = static_cast<std::uint8_t>(file[at]) >> 4;
+  const int lengthSize = static_cast<std::uint8_t>(file[at]) & 15;
+  const int baseSize = static_cast<std::uint8_t>(file[at + 1]) >> 4;
+  const int indexSize = version >= 1 ? static_cast<std::uint8_t>(file[at + 1]) & 15 : 0;
+  at += 2;
+  std::uint32_t count = 0;
+  if (version < 2) {
+    if (!Fits(iloc.end, at, 2)) return false;
+    count = Be16(file, at);
+    at += 2;
+  } else {
+    if (!Fits(iloc.end, at, 4)) return false;
+    count = Be32(file, at);
+    at += 4;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t id = 0;
+    const std::size_t idSize = version < 2 ? 2 : 4;
+    if (!Fits(iloc.end, at, idSize)) return false;
+    id = idSize == 2 ? Be16(file, at) : Be32(file, at);
+    at += idSize;
+    int method = 0;
+    if (version >= 1) {
+      if (!Fits(iloc.end, at, 2)) return false;
+      method = Be16(file, at) & 15;
+      at += 2;
+    }
+    std::uint64_t base = 0;
+    if (!Fits(iloc.end, at, 2)) return false;
+    at += 2;  // data reference index: 0, this file
+    if (!ReadSized(file, at, iloc.end, baseSize, base) || !Fits(iloc.end, at, 2)) return false;
+    const std::uint32_t extentCount = Be16(file, at);
+    at += 2;
+    TItem* item = nullptr;
+    for (TItem& candidate : items)
+      if (candidate.id == id) item = &candidate;
+    const std::size_t space = method == 1 && idat ? idat->end - idat->payload : file.size();
+    const std::size_t origin = method == 1 && idat ? idat->payload : 0;
+    bool inBounds = method == 0 || (method == 1 && idat);
+    std::vector<TByteRange> extents;
+    for (std::uint32_t e = 0; e < extentCount; ++e) {
+      std::uint64_t index = 0, offset = 0, length = 0;
+      if ((indexSize && !ReadSized(file, at, iloc.end, indexSize, index)) ||
+          !ReadSized(file, at, iloc.end, offsetSize, offset) ||
+          !ReadSized(file, at, iloc.end, lengthSize, length))
+        return false;
+      const std::uint64_t start = base + offset;
+      if (start < base || start > space) {
+        inBounds = false;
+        continue;
+      }
+      if (length == 0) length = space - start;  // to the end of the file
+      if (length > space - start) inBounds = false;
+      else extents.push_back({origin + static_cast<std::size_t>(start),
+                              static_cast<std::size_t>(length)});
+    }
+    if (!item) continue;
+    item->located = inBounds;
+    item->inIdat = method == 1;
+    item->extents = std::move(extents);
+  }
+  return true;
+}
+
+bool Intersect(const TByteRange& a, const TByteRange& b) {
+  return a.offset < b.End() && b.offset < a.End();
+}
+
+void FindInHeif(TCollector& out, std::string_view file) {
+  std::vector<TBox> top;
+  if (!ReadBoxes(file, 0, file.size(), top))
+    out.Damage(TMetadataDamage::OutOfBounds, "a box runs past the end of the file");
+  const TBox* meta = FindBox(top, "meta");
+  if (!meta) return;
+  std::vector<TBox> inside;
+  if (!Fits(meta->end, meta->payload, 4) || !ReadBoxes(file, meta->payload + 4, meta->end, inside)) {
+    out.Damage(TMetadataDamage::OutOfBounds, "a box inside 'meta' runs past its end");
+    return;
+  }
+  const TBox* iinf = FindBox(inside, "iinf");
+  const TBox* iloc = FindBox(inside, "iloc");
+  if (!iinf || !iloc) return;
+  std::vector<TItem> items;
+  if (!ReadItemInfo(file, *iinf, items)) {
+    out.Damage(TMetadataDamage::OutOfBounds, "the item list 'iinf' is cut short");
+    return;
+  }
+  if (!ReadItemLocations(file, *iloc, FindBox(inside, "idat"), items)) {
+    out.Damage(TMetadataDamage::OutOfBounds, "the item locations 'iloc' are cut short");
+    return;
+  }
+  const TByteRange metaBox{meta->start, meta->end - meta->start};
+  for (const TItem& item : items) {
+    const bool exif = item.type == "Exif";
+    const bool xmp = item.type == "mime" && item.contentType == "application/rdf+xml";
+    if (!exif && !xmp) continue;
+    if (!item.located) {
+      out.Damage(TMetadataDamage::OutOfBounds, "a metadata item lies outside the file");
+      continue;
+    }
+    if (item.extents.empty()) continue;
+    // Pieces that follow each other are one block; others cannot be edited
+    // as one.
+    TByteRange range = item.extents.front();
+    bool whole = true;
+    for (std::size_t e = 1; e < item.extents.size(); ++e) {
+      if (item.extents[e].offset != range.End()) whole = false;
+      else range.size += item.extents[e].size;
+    }
+    if (!whole) {
+      out.Damage(TMetadataDamage::Unsupported, "a metadata item is split into pieces");
+      continue;
+    }
+    if (!item.inIdat && Intersect(range, metaBox)) {
+      out.Damage(TMetadataDamage::Overlap, "a metadata item overlaps the 'meta' box");
+      continue;
+    }
+    bool shared = false;
+    for (const TItem& other : items) {
+      if (&other == &item || other.inIdat != item.inIdat) continue;
+      for (const TByteRange& extent : other.extents) shared = shared || Intersect(extent, range);
+    }
+    if (shared) {
+      out.Damage(TMetadataDamage::Overlap, "a metadata item shares bytes with another item");
+      continue;
+    }
+    if (xmp && !item.encoding.empty()) {
+      out.Damage(TMetadataDamage::Unsupported, "an XMP item is compressed");
+      continue;
+    }
+    if (xmp) {
+      out.Add(TMetadataKind::Xmp, range.offset, range.size);
+      continue;
+    }
+    // The Exif item: the TIFF header's offset, then the data.
+    if (range.size < 4 || Be32(file, range.offset) > range.size - 4) {
+      out.Damage(TMetadataDamage::OutOfBounds, "the Exif item's header offset lies outside it");
+      continue;
+    }
+    const std::size_t skip = 4 + Be32(file, range.offset);
+    AddExif(out, file, range.offset + skip, range.size - skip);
+  }
+}
+
+TMetadataContainer ContainerOf(std::string_view file) {
+  if (file.size() >= 3 && file.substr(0, 3) == "\xFF\xD8\xFF") return TMetadataContainer::Jpeg;
+  if (file.starts_with("\x89PNG\r\n\x1A\n")) return TMetadataContainer::Png;
+  if (file.size() >= 12 && file.starts_with("RIFF") && file.substr(8, 4) == "WEBP")
+    return TMetadataContainer::Webp;
+  if (file.starts_with(std::string_view("II*\0", 4)) || file.starts_with(std::string_view("MM\0*", 4)))
+    return TMetadataContainer::Tiff;
+  if (IsHeif(file)) return TMetadataContainer::Heif;
+  return TMetadataContainer::Unknown;
+}
+
+}  // namespace
+
+TMetadataBlocks FindMetadataBlocks(std::string_view file) {
+  const TMetadataContainer container = ContainerOf(file);
+  TCollector out(container);
+  switch (container) {
+    case TMetadataContainer::Jpeg: FindInJpeg(out, file); break;
+    case TMetadataContainer::Png: FindInPng(out, file); break;
+    case TMetadataContainer::Webp: FindInWebp(out, file); break;
+    case TMetadataContainer::Tiff: FindInTiff(out, file); break;
+    case TMetadataContainer::Heif: FindInHeif(out, file); break;
+    case TMetadataContainer::Unknown: break;
+  }
+  return out.Finish();
+}
+
+std::vector<std::string_view> BlocksOfKind(std::string_view file, const TMetadataBlocks& found,
+                                           TMetadataKind kind) {
+  std::vector<std::string_view> views;
+  for (const TMetadataBlock& block : found.blocks)
+    if (block.kind == kind && Fits(file.size(), block.range.offset, block.range.size))
+      views.push_back(file.substr(block.range.offset, block.range.size));
+  return views;
+}
+
+std::vector<TIptcDataset> IptcDatasets(std::string_view iptc, bool* damaged) {
+  std::vector<TIptcDataset> datasets;
+  bool bad = false;
+  std::size_t at = 0;
+  while (at < iptc.size()) {
+    if (iptc[at] != 0x1C) {
+      // Writers pad the block with zeros; anything else is damage.
+      bad = iptc.find_first_not_of('\0', at) != std::string_view::npos;
+      break;
+    }
+    if (!Fits(iptc.size(), at, 5)) {
+      bad = true;
+      break;
+    }
+    TIptcDataset dataset;
+    dataset.record = static_cast<std::uint8_t>(iptc[at + 1]);
+    dataset.dataset = static_cast<std::uint8_t>(iptc[at + 2]);
+    std::size_t length = Be16(iptc, at + 3);
+    std::size_t value = at + 5;
+    if (length & 0x8000) {  // extended: the next (length & 0x7FFF) bytes hold the length
+      const std::size_t lengthBytes = length & 0x7FFF;
+      if (lengthBytes > 4 || !Fits(iptc.size(), value, lengthBytes)) {
+        bad = true;
+        break;
+      }
+      length = 0;
+      for (std::size_t i = 0; i < lengthBytes; ++i)
+        length = (length << 8) | static_cast<std::uint8_t>(iptc[value + i]);
+      value += lengthBytes;
+    }
+    if (!Fits(iptc.size(), value, length)) {
+      bad = true;
+      break;
+    }
+    dataset.value = {value, length};
+    datasets.push_back(dataset);
+    at = value + length;
+  }
+  if (damaged) *damaged = bad;
+  return datasets;
+}
+
+}  // namespace zelvora

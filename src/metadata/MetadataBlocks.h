@@ -1,0 +1,74 @@
+#pragma once
+// Where a picture file keeps its metadata: the byte ranges of its EXIF
+// (TIFF structure), XMP packets and IPTC blocks, found without decoding the
+// picture. Every offset read from the file is checked against its bounds;
+// a file whose structure points outside itself, loops or overlaps is
+// reported as damaged, with the blocks found before the damage.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvora {
+
+// The kinds of file the locator knows.
+enum class TMetadataContainer { Unknown, Jpeg, Heif, Png, Webp, Tiff };
+
+enum class TMetadataKind {
+  Exif,  // a TIFF structure ("II*\0" or "MM\0*" first): offsets inside it count from its start
+  Xmp,   // an XMP packet (or, for a JPEG's extended XMP, one piece of one), as UTF-8 text
+  Iptc,  // IPTC-IIM datasets (0x1C record dataset length value ...)
+};
+
+// A span of the file's bytes: [offset, offset + size).
+struct TByteRange {
+  std::size_t offset = 0;
+  std::size_t size = 0;
+  std::size_t End() const { return offset + size; }
+  bool operator==(const TByteRange&) const = default;
+};
+
+struct TMetadataBlock {
+  TMetadataKind kind = TMetadataKind::Exif;
+  TByteRange range;
+  bool operator==(const TMetadataBlock&) const = default;
+};
+
+// Why a file's metadata cannot be trusted for editing in place.
+enum class TMetadataDamage {
+  None,
+  OutOfBounds,  // a length or offset leads past the end of the file or its box
+  Loop,         // a chain of IFDs (or boxes) comes back to itself
+  Overlap,      // two blocks or items share bytes
+  Unsupported,  // kept in a form that cannot be edited in place (compressed, split)
+};
+
+struct TMetadataBlocks {
+  TMetadataContainer container = TMetadataContainer::Unknown;
+  std::vector<TMetadataBlock> blocks;  // in file order
+  TMetadataDamage damage = TMetadataDamage::None;
+  std::string damageNote;  // what was wrong, in English, for logs and the check
+};
+
+// Finds the metadata blocks of a file from its bytes (the whole file).
+// Kinds it does not know give Unknown and no blocks.
+TMetadataBlocks FindMetadataBlocks(std::string_view file);
+
+// The metadata blocks of one kind, as views into file.
+std::vector<std::string_view> BlocksOfKind(std::string_view file, const TMetadataBlocks& found,
+                                           TMetadataKind kind);
+
+// One IPTC-IIM dataset: record:dataset and where its value lies in the
+// block's bytes.
+struct TIptcDataset {
+  int record = 0;
+  int dataset = 0;
+  TByteRange value;
+};
+
+// The datasets of an IPTC block in order; stops (damaged = true) at the
+// first one that does not fit.
+std::vector<TIptcDataset> IptcDatasets(std::string_view iptc, bool* damaged = nullptr);
+
+}  // namespace zelvora

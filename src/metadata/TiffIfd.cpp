@@ -1,0 +1,134 @@
+#include "metadata/TiffIfd.h"
+
+#include <set>
+
+namespace zelvora {
+
+std::size_t TiffTypeSize(std::uint16_t type) {
+  switch (type) {
+    case kTiffByte: case kTiffAscii: case kTiffSByte: case kTiffUndefined: return 1;
+    case kTiffShort: case kTiffSShort: return 2;
+    case kTiffLong: case kTiffSLong: case kTiffFloat: case kTiffIfd: return 4;
+    case kTiffRational: case kTiffSRational: case kTiffDouble: return 8;
+    default: return 0;
+  }
+}
+
+std::uint16_t TIfdReader::U16(std::size_t at) const {
+  const auto a = static_cast<std::uint8_t>(bytes_[at]), b = static_cast<std::uint8_t>(bytes_[at + 1]);
+  return static_cast<std::uint16_t>(bigEndian_ ? (a << 8) | b : (b << 8) | a);
+}
+
+std::uint32_t TIfdReader::U32(std::size_t at) const {
+  const std::uint32_t a = U16(at), b = U16(at + 2);
+  return bigEndian_ ? (a << 16) | b : (b << 16) | a;
+}
+
+std::optional<TIfdReader> TIfdReader::ForTiff(std::string_view tiff, std::uint32_t* firstIfd) {
+  if (tiff.size() < 8) return std::nullopt;
+  bool big = false;
+  if (tiff.starts_with(std::string_view("II*\0", 4))) big = false;
+  else if (tiff.starts_with(std::string_view("MM\0*", 4))) big = true;
+  else return std::nullopt;
+  TIfdReader reader(tiff, big, 0);
+  if (firstIfd) *firstIfd = reader.U32(4);
+  return reader;
+}
+
+std::optional<TIfd> TIfdReader::ReadIfd(std::uint32_t offset) const {
+  const std::size_t size = bytes_.size();
+  if (base_ > size || offset > size - base_ || size - base_ - offset < 2) return std::nullopt;
+  TIfd ifd;
+  ifd.offset = base_ + offset;
+  const std::size_t count = U16(ifd.offset);
+  const std::size_t first = ifd.offset + 2;
+  if ((size - first) / 12 < count) return std::nullopt;
+  ifd.entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    TIfdEntry entry;
+    entry.entryOffset = first + 12 * i;
+    entry.tag = U16(entry.entryOffset);
+    entry.type = U16(entry.entryOffset + 2);
+    entry.count = U32(entry.entryOffset + 4);
+    const std::size_t unit = TiffTypeSize(entry.type);
+    const std::uint64_t length = std::uint64_t{unit} * entry.count;
+    if (unit != 0 && length <= 4) {
+      entry.value = {entry.entryOffset + 8, static_cast<std::size_t>(length)};
+      entry.valueInBounds = true;
+    } else if (unit != 0) {
+      const std::uint64_t at = std::uint64_t{base_} + U32(entry.entryOffset + 8);
+      entry.valueInBounds = at <= size && length <= size - at;
+      if (entry.valueInBounds)
+        entry.value = {static_cast<std::size_t>(at), static_cast<std::size_t>(length)};
+    }
+    ifd.entries.push_back(entry);
+  }
+  const std::size_t nextAt = first + 12 * count;
+  ifd.next = size - nextAt >= 4 ? U32(nextAt) : 0;
+  return ifd;
+}
+
+std::optional<std::uint32_t> TIfdReader::Number(const TIfdEntry& entry, std::uint32_t n) const {
+  if (!entry.valueInBounds || n >= entry.count) return std::nullopt;
+  switch (entry.type) {
+    case kTiffByte: return static_cast<std::uint8_t>(bytes_[entry.value.offset + n]);
+    case kTiffShort: return U16(entry.value.offset + 2 * n);
+    case kTiffLong: case kTiffIfd: return U32(entry.value.offset + 4 * n);
+    default: return std::nullopt;
+  }
+}
+
+TMetadataDamage WalkTiffIfds(
+    std::string_view tiff,
+    const std::function<void(TIfdKind, const TIfdEntry&, const TIfdReader&)>& visit) {
+  std::uint32_t first = 0;
+  const auto reader = TIfdReader::ForTiff(tiff, &first);
+  if (!reader) return TMetadataDamage::OutOfBounds;
+  TMetadataDamage damage = TMetadataDamage::None;
+  std::set<std::uint32_t> seen;
+  // Depth-first over the IFDs; a pending IFD is (kind, offset).
+  std::vector<std::pair<TIfdKind, std::uint32_t>> pending{{TIfdKind::Ifd0, first}};
+  int chainIndex = 0;
+  while (!pending.empty()) {
+    auto [kind, offset] = pending.back();
+    pending.pop_back();
+    if (!seen.insert(offset).second) {
+      damage = TMetadataDamage::Loop;
+      continue;
+    }
+    const auto ifd = reader->ReadIfd(offset);
+    if (!ifd) {
+      if (damage == TMetadataDamage::None) damage = TMetadataDamage::OutOfBounds;
+      continue;
+    }
+    std::vector<std::pair<TIfdKind, std::uint32_t>> children;
+    for (const TIfdEntry& entry : ifd->entries) {
+      visit(kind, entry, *reader);
+      TIfdKind child = TIfdKind::Exif;
+      if (entry.tag == kTagExifIfd && (kind == TIfdKind::Ifd0 || kind == TIfdKind::SubIfd)) child = TIfdKind::Exif;
+      else if (entry.tag == kTagGpsIfd && (kind == TIfdKind::Ifd0 || kind == TIfdKind::SubIfd)) child = TIfdKind::Gps;
+      else if (entry.tag == kTagInteropIfd && kind == TIfdKind::Exif) child = TIfdKind::Interop;
+      else if (entry.tag == kTagSubIfds && kind == TIfdKind::Ifd0) child = TIfdKind::SubIfd;
+      else continue;
+      const std::uint32_t count = child == TIfdKind::SubIfd ? entry.count : 1;
+      for (std::uint32_t n = 0; n < count && n < 64; ++n) {
+        const auto pointer = reader->Number(entry, n);
+        if (!pointer) {
+          if (damage == TMetadataDamage::None) damage = TMetadataDamage::OutOfBounds;
+          break;
+        }
+        children.emplace_back(child, *pointer);
+      }
+    }
+    // IFD0's chain: IFD1 (the thumbnail); a TIFF file's later pages count
+    // as further IFD1s.
+    if (ifd->next != 0 && (kind == TIfdKind::Ifd0 || kind == TIfdKind::Ifd1)) {
+      if (++chainIndex > 1024) damage = TMetadataDamage::Loop;
+      else children.emplace_back(TIfdKind::Ifd1, ifd->next);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+  }
+  return damage;
+}
+
+}  // namespace zelvora
