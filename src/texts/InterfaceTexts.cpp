@@ -90,6 +90,12 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::PictureNavLabel, "Pictures"},
       {TextId::TakenLabel, "taken:"},
       {TextId::CameraLabel, "camera:"},
+      {TextId::PageIndexLink, "All pages"},
+      {TextId::CloseWord, "Close"},
+      {TextId::FullScreenWord, "Full screen"},
+      {TextId::SlideshowWord, "Slideshow"},
+      {TextId::PauseWord, "Pause"},
+      {TextId::ZoomWord, "Zoom"},
   };
   return texts;
 }

@@ -85,6 +85,12 @@ inline constexpr int PagesNavLabel = 7031;
 inline constexpr int PictureNavLabel = 7032;
 inline constexpr int TakenLabel = 7033;
 inline constexpr int CameraLabel = 7034;
+inline constexpr int PageIndexLink = 8200;
+inline constexpr int CloseWord = 8201;
+inline constexpr int FullScreenWord = 8202;
+inline constexpr int SlideshowWord = 8203;
+inline constexpr int PauseWord = 8204;
+inline constexpr int ZoomWord = 8205;
 }  // namespace TextId
 
 // The current text with that number; empty for a number that is no text.
