@@ -157,13 +157,14 @@ std::int64_t DecodingBytes(ImageKind kind, std::string_view bytes) {
 }
 
 bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
-                     TColor background) {
+                     TColor background, int minLongSide) {
   try {
     // JPEG pictures are the large ones: they are decoded into the kept
     // bitmap. The other decoders make their own.
     if (kind == ImageKind::JPEG) {
       TPictureNotes notes;
-      if (!imaging_detail::DecodeJpegInto(bytes, picture, &notes.Exif, &notes.Icc)) return false;
+      if (!imaging_detail::DecodeJpegInto(bytes, picture, &notes.Exif, &notes.Icc, minLongSide))
+        return false;
       ShowAsMeant(picture, notes);
       return true;
     }

@@ -36,8 +36,10 @@ bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers,
 // picture will take before it decodes it: the file's bytes (false when the
 // path is no loadable picture or cannot be read), then the decoded picture.
 bool ReadImageFileInto(std::string_view path, std::string& bytes);
+// minLongSide > 0 lets a JPEG come out smaller, at the quickest scale
+// whose long side is still at least that; other kinds come out whole.
 bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
-                     TColor background = kColorWhite);
+                     TColor background = kColorWhite, int minLongSide = 0);
 
 // About the bytes decoding will take, from the header alone; 0 when the
 // header cannot tell. Only a guide for sharing memory between pictures: the

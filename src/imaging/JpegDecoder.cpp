@@ -3,6 +3,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -30,6 +31,7 @@ struct TJpegState {
   std::string* icc = nullptr;   // the caller's, when it wants the colour profile
   bool hitEnd = false;       // the data ran out before the picture did
   int rowsDone = 0;
+  int minLongSide = 0;       // > 0: decode at the smallest DCT scale that covers it
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -183,13 +185,23 @@ void Decode(TJpegState* state) {
 #endif
       break;
   }
-  if (!AllocateTarget(state, static_cast<int>(cinfo.image_width),
-                      static_cast<int>(cinfo.image_height))) {
+  if (state->minLongSide > 0) {
+    // M/8 scaling leaves out the finer DCT coefficients: fewer rows and
+    // columns to transform, convert and store.
+    const unsigned longSide = std::max(cinfo.image_width, cinfo.image_height);
+    unsigned m = 1;
+    while (m < 8 && (longSide * m + 7) / 8 < static_cast<unsigned>(state->minLongSide)) ++m;
+    cinfo.scale_num = m;
+    cinfo.scale_denom = 8;
+  }
+  jpeg_calc_output_dimensions(&cinfo);
+  const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
+  if (!AllocateTarget(state, static_cast<int>(width), static_cast<int>(height))) {
     jpeg_destroy_decompress(&cinfo);
     return;
   }
   jpeg_start_decompress(&cinfo);
-  if (cinfo.output_width != cinfo.image_width || cinfo.output_height != cinfo.image_height) {
+  if (cinfo.output_width != width || cinfo.output_height != height) {
     jpeg_destroy_decompress(&cinfo);
     return;
   }
@@ -259,7 +271,7 @@ std::int64_t JpegDecodingBytes(std::string_view bytes) {
 }
 
 bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif,
-                    std::string* icc) {
+                    std::string* icc, int minLongSide) {
   if (exif != nullptr) exif->clear();
   if (icc != nullptr) icc->clear();
   if (bytes.empty()) return false;
@@ -274,6 +286,7 @@ bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif,
   state->bitmap = &target;
   state->exif = exif;
   state->icc = icc;
+  state->minLongSide = minLongSide;
   Decode(state);
   const bool allocated = state->allocated;
   const int rowsDone = state->rowsDone;
