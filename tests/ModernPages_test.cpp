@@ -96,7 +96,7 @@ TEST_F(ModernPagesTest, RowThumbnailsOfferEveryHeightWithSizesForTheRow) {
       "<li id=\"p-beach\" style=\"--r:1.3333;flex-grow:133\"><a href=\"beach.html\">"
       "<img src=\"thumbnails/h180/p1_thumb.jpg\" srcset=\"thumbnails/h180/p1_thumb.jpg 240w, "
       "thumbnails/h360/p1_thumb.jpg 480w, thumbnails/h540/p1_thumb.jpg 720w\" "
-      "sizes=\"(max-width: 599px) 200px, 300px\" width=\"240\" height=\"180\""));
+      "sizes=\"(max-width: 599px) 240px, 360px\" width=\"240\" height=\"180\""));
   // A small picture is never enlarged: its own height closes the list.
   EXPECT_THAT(page, HasSubstr("srcset=\"thumbnails/h180/p2_thumb.jpg 270w, "
                               "thumbnails/h200/p2_thumb.jpg 300w\""));
@@ -156,7 +156,7 @@ TEST_F(ModernPagesTest, LargePictureOffersItsDisplayCopiesAndTheFullSizeBehindAL
                               "images/display/1280/stem2.jpg 1280w, images/p2.jpg 4000w\" "
                               "sizes=\"(max-aspect-ratio: 4000/3000) 100vw, 133vh\" "
                               "width=\"4000\" height=\"3000\" alt=\"p2.jpg\" "
-                              "data-full=\"images/p2.jpg\""));
+                              "style=\"--w:4000px;--r:1.3333\" data-full=\"images/p2.jpg\""));
   EXPECT_THAT(page, HasSubstr("<p class=\"facts\">2024-05-17 14:03 &#183; Canon &#60;EOS&#62; "
                               "&#183; 1/250 s f/8 &#183; <a href=\"images/p2.jpg\">"
                               "Show full-size image</a></p>"));

@@ -15,6 +15,15 @@
 
   var SLIDE_MS = 4000;
   var PLAY_KEY = 'zelvora-slideshow';
+  function icon(path) {
+    return '<svg viewBox="0 0 24 24" width="20" height="20" aria-hidden="true" focusable="false">' +
+      path + '</svg>';
+  }
+  var PLAY = icon('<path d="M7 4l13 8-13 8z" fill="currentColor"/>');
+  var PAUSE = icon('<path d="M6 4h4v16H6zM14 4h4v16h-4z" fill="currentColor"/>');
+  var FULL = icon('<path d="M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5" fill="none" ' +
+    'stroke="currentColor" stroke-width="2"/>');
+  var CLOSE = icon('<path d="M5 5l14 14M19 5L5 19" stroke="currentColor" stroke-width="2.5"/>');
 
   function linkOf(rel) {
     return document.querySelector(rel === 'up' ? 'nav a.up' : 'nav a[rel~="' + rel + '"]');
@@ -46,23 +55,29 @@
     b.setAttribute('aria-label', label);
     b.title = label;
     b.innerHTML = text;
-    b.addEventListener('click', function (event) { event.stopPropagation(); onClick(); });
+    b.addEventListener('click', function (event) {
+      event.stopPropagation();
+      // A mouse click leaves no focus behind, or the space bar would press
+      // the button again instead of playing the slideshow.
+      if (event.detail > 0) b.blur();
+      onClick();
+    });
     return b;
   }
   var labels = body.dataset;
   var list = document.querySelector('body > nav ul');
   var tools = document.createElement('li');
   tools.className = 'tools';
-  var playButton = button(labels.play || 'Slideshow', '&#9654;', toggleSlideshow);
+  var playButton = button(labels.play || 'Slideshow', PLAY, toggleSlideshow);
   playButton.setAttribute('aria-pressed', 'false');
   tools.appendChild(playButton);
   var fullButton = null;
   if (document.fullscreenEnabled && root.requestFullscreen) {
-    fullButton = button(labels.fullscreen || 'Full screen', '&#x26F6;', toggleFullScreen);
+    fullButton = button(labels.fullscreen || 'Full screen', FULL, toggleFullScreen);
     fullButton.setAttribute('aria-pressed', 'false');
     tools.appendChild(fullButton);
   }
-  tools.appendChild(button(labels.close || 'Close', '&#10005;', close));
+  tools.appendChild(button(labels.close || 'Close', CLOSE, close));
   if (list) list.appendChild(tools);
 
   function toggleControls(show) {
@@ -86,7 +101,7 @@
     playButton.setAttribute('aria-pressed', 'true');
     playButton.setAttribute('aria-label', labels.pause || 'Pause');
     playButton.title = labels.pause || 'Pause';
-    playButton.innerHTML = '&#10074;&#10074;';
+    playButton.innerHTML = PAUSE;
     toggleControls(false);
     slideTimer = setTimeout(function () { if (!follow('next')) stopSlideshow(); }, SLIDE_MS);
   }
@@ -97,7 +112,7 @@
     playButton.setAttribute('aria-pressed', 'false');
     playButton.setAttribute('aria-label', labels.play || 'Slideshow');
     playButton.title = labels.play || 'Slideshow';
-    playButton.innerHTML = '&#9654;';
+    playButton.innerHTML = PLAY;
   }
   function toggleSlideshow() { if (playing()) stopSlideshow(); else startSlideshow(); }
   var resume = false;

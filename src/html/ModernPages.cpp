@@ -274,12 +274,14 @@ std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
                 " " + std::to_string(RowThumbWidth(entry.ImageWidth, entry.ImageHeight, height)) +
                 "w";
     }
-    // A typical row stretches its pictures a little: ask for a quarter more.
-    const auto drawn = [&](int row) { return std::to_string(std::lround(ratio * row * 1.25)); };
+    // The width at the tallest a row may draw it: never short of pixels.
+    const auto drawn = [&](int row, double stretch) {
+      return std::to_string(std::lround(ratio * row * stretch));
+    };
     img = "<img src=\"" + EncodedURL(RowThumbURL(entry, options, first)) + "\"" +
           Attr("srcset", srcset) +
-          Attr("sizes", "(max-width: 599px) " + drawn(kPhoneRowHeight) + "px, " +
-                            drawn(kRowHeight) + "px") +
+          Attr("sizes", "(max-width: 599px) " + drawn(kPhoneRowHeight, kPhoneRowStretch) +
+                            "px, " + drawn(kRowHeight, kRowStretch) + "px") +
           Attr("width", std::to_string(firstWidth)) + Attr("height", std::to_string(first));
   } else {
     const std::string src =
@@ -515,6 +517,9 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
   if (!sources.SrcSet.empty()) img += Attr("srcset", sources.SrcSet) + Attr("sizes", sources.Sizes);
   img += Attr("width", std::to_string(entry->ImageWidth)) +
          Attr("height", std::to_string(entry->ImageHeight)) + Attr("alt", AltText(*entry, x)) +
+         Attr("style", "--w:" + std::to_string(entry->ImageWidth) + "px;--r:" +
+                           Number(static_cast<double>(entry->ImageWidth) /
+                                  std::max(entry->ImageHeight, 1))) +
          Attr("data-full", full) + " fetchpriority=\"high\">";
   const std::string mask = Trim(options.Image_LinkMask);
   const std::string href =

@@ -36,12 +36,15 @@ inline constexpr const char* kThumb2xFolderName = "2x";
 inline constexpr const char* kDisplayFolderName = "display";
 inline constexpr int kDisplayLongSide = 2048;
 
-// The stylesheet's row height (CSS pixels) on screens 600 pixels wide and
-// wider, and on narrower ones; thumbnails are made for the wider one at 1x,
-// 2x and 3x. A row may stretch its pictures by up to kRowStretch.
+// The stylesheet's row height (CSS pixels) and how far a row may stretch
+// its pictures to fill the width, on screens 600 pixels wide and wider and
+// on narrower ones. Thumbnails are made at 1x, 2x and 3x the wider row's
+// height, which covers either row at its tallest on screens up to 2x and
+// 3x dense.
 inline constexpr int kRowHeight = 180;
-inline constexpr int kPhoneRowHeight = 120;
 inline constexpr double kRowStretch = 1.5;
+inline constexpr int kPhoneRowHeight = 90;
+inline constexpr double kPhoneRowStretch = 2.0;
 inline constexpr int kRowThumbHeights[] = {kRowHeight, 2 * kRowHeight, 3 * kRowHeight};
 // Long sides of the display copies, and of the copy a shared link shows.
 inline constexpr int kDisplayLongSides[] = {640, 1280, 1920, 2560, 3840};

@@ -183,6 +183,24 @@ bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
   }
 }
 
+bool JpegHeaderSize(std::string_view bytes, int& width, int& height) {
+  return imaging_detail::JpegStoredSize(bytes, width, height);
+}
+
+void FullSizeOf(ImageKind kind, std::string_view bytes, const Bitmap& decoded, int& width,
+                int& height) {
+  width = decoded.Width();
+  height = decoded.Height();
+  int storedWidth = 0, storedHeight = 0;
+  if (kind != ImageKind::JPEG || !imaging_detail::JpegStoredSize(bytes, storedWidth, storedHeight))
+    return;
+  // Turned a quarter when the decoded picture lies the other way.
+  if ((storedWidth > storedHeight) != (width > height) && storedWidth != storedHeight)
+    std::swap(storedWidth, storedHeight);
+  width = storedWidth;
+  height = storedHeight;
+}
+
 bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers, TColor background) {
   return ReadImageFileInto(path, buffers.FileBytes) &&
          DecodeImageInto(ImageKindOfFile(path), buffers.FileBytes, buffers.Picture, background);

@@ -32,6 +32,7 @@ struct TJpegState {
   bool hitEnd = false;       // the data ran out before the picture did
   int rowsDone = 0;
   int minLongSide = 0;       // > 0: decode at the smallest DCT scale that covers it
+  unsigned storedWidth = 0, storedHeight = 0;  // from the header
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -240,6 +241,8 @@ void ReadHeaderOnly(TJpegState* state, std::int64_t* bytes) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, state->data, state->size);
   jpeg_read_header(&cinfo, TRUE);
+  state->storedWidth = cinfo.image_width;
+  state->storedHeight = cinfo.image_height;
   *bytes = static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height * 3;
   // A progressive picture is held whole as coefficients (two bytes each)
   // while it is decoded.
@@ -268,6 +271,26 @@ std::int64_t JpegDecodingBytes(std::string_view bytes) {
   std::int64_t result = 0;
   ReadHeaderOnly(state.get(), &result);
   return result;
+}
+
+bool JpegStoredSize(std::string_view bytes, int& width, int& height) {
+  if (bytes.empty()) return false;
+  std::unique_ptr<TJpegState> state;
+  try {
+    state = std::make_unique<TJpegState>();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  state->data = reinterpret_cast<const unsigned char*>(bytes.data());
+  state->size = static_cast<unsigned long>(bytes.size());
+  std::int64_t ignored = 0;
+  ReadHeaderOnly(state.get(), &ignored);
+  if (state->storedWidth == 0 || state->storedHeight == 0 || state->storedWidth > 0x7FFFFFFF ||
+      state->storedHeight > 0x7FFFFFFF)
+    return false;
+  width = static_cast<int>(state->storedWidth);
+  height = static_cast<int>(state->storedHeight);
+  return true;
 }
 
 bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif,

@@ -28,6 +28,8 @@ std::unique_ptr<Bitmap> DecodeJpeg(std::string_view bytes, std::string* exif = n
 bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif = nullptr,
                     std::string* icc = nullptr, int minLongSide = 0);
 
+// The picture's size as stored (before any EXIF turn), from the header.
+bool JpegStoredSize(std::string_view bytes, int& width, int& height);
 // About the memory decoding will take (the picture, and the coefficients of
 // a progressive one), from the header alone; 0 when there is no header.
 std::int64_t JpegDecodingBytes(std::string_view bytes);

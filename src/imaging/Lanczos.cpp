@@ -91,26 +91,25 @@ bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height
   try {
     const TAxis across = AxisFilter(source.Width(), width);
     const TAxis down = AxisFilter(source.Height(), height);
-    // Rows filtered across first, only those the vertical filter reads.
-    Bitmap rows;
-    if (!rows.Reshape(width, source.Height()) || !target.Reshape(width, height)) return false;
-    const int firstRow = down.first.front();
-    const int lastRow = down.first.back() + down.taps - 1;
-    for (int y = firstRow; y <= lastRow; ++y) Horizontal(source.Row(y), rows.Row(y), across, width);
-    const std::size_t stride = target.Stride();
+    // Down first, over whole rows, which vectorises well; then across the
+    // one row that made.
+    if (!target.Reshape(width, height)) return false;
+    const std::size_t stride = source.Stride();
     std::vector<std::int32_t> sums(stride);
+    std::vector<std::uint8_t> line(stride);
     for (int y = 0; y < height; ++y) {
       std::fill(sums.begin(), sums.end(), 0);
       const int first = down.first[static_cast<std::size_t>(y)];
       const std::int16_t* w = &down.weights[static_cast<std::size_t>(y) * down.taps];
       for (int k = 0; k < down.taps; ++k) {
         if (w[k] == 0) continue;
-        const std::uint8_t* row = rows.Row(first + k);
+        const std::uint8_t* row = source.Row(first + k);
         const std::int32_t weight = w[k];
-        for (std::size_t p = 0; p < stride; ++p) sums[p] += weight * row[p];
+        std::int32_t* sum = sums.data();
+        for (std::size_t p = 0; p < stride; ++p) sum[p] += weight * row[p];
       }
-      std::uint8_t* out = target.Row(y);
-      for (std::size_t p = 0; p < stride; ++p) out[p] = Clamp8(sums[p]);
+      for (std::size_t p = 0; p < stride; ++p) line[p] = Clamp8(sums[p]);
+      Horizontal(line.data(), target.Row(y), across, width);
     }
     return true;
   } catch (...) {
