@@ -381,6 +381,10 @@ TEST(JpegDecoder, ScaledDecodingCoversTheLongSideAskedFor) {
     ASSERT_TRUE(DecodeImageInto(ImageKind::JPEG, stored, picture, kColorWhite, c.minLongSide));
     EXPECT_EQ(picture.Width(), c.width) << c.minLongSide;
     EXPECT_EQ(picture.Height(), c.height) << c.minLongSide;
+    // The picture's own size, upright, whatever scale it came out at.
+    int width = 0, height = 0;
+    FullSizeOf(ImageKind::JPEG, stored, picture, width, height);
+    EXPECT_EQ(width * 10000 + height, 600 * 10000 + 800) << c.minLongSide;
   }
 }
 
