@@ -96,7 +96,7 @@ TEST_F(ModernPagesTest, RowThumbnailsOfferEveryHeightWithSizesForTheRow) {
       "<li id=\"p-beach\" style=\"--r:1.3333;flex-grow:133\"><a href=\"beach.html\">"
       "<img src=\"thumbnails/h180/p1_thumb.jpg\" srcset=\"thumbnails/h180/p1_thumb.jpg 240w, "
       "thumbnails/h360/p1_thumb.jpg 480w, thumbnails/h540/p1_thumb.jpg 720w\" "
-      "sizes=\"(max-width: 599px) 240px, 360px\" width=\"240\" height=\"180\""));
+      "sizes=\"(max-width: 599px) 160px, 360px\" width=\"240\" height=\"180\""));
   // A small picture is never enlarged: its own height closes the list.
   EXPECT_THAT(page, HasSubstr("srcset=\"thumbnails/h180/p2_thumb.jpg 270w, "
                               "thumbnails/h200/p2_thumb.jpg 300w\""));
@@ -108,12 +108,14 @@ TEST_F(ModernPagesTest, CopySizesLeaveOutWhatTheOriginalDoesAsWell) {
   EXPECT_EQ(RowThumbHeightsFor(120, 90), (std::vector<int>{90}));
   EXPECT_TRUE(RowThumbHeightsFor(0, 90).empty());
   // 3840 is too near 4000 to be worth a copy; a panorama gets all five.
+  EXPECT_EQ(DisplaySizesFor(2000, 2220).back(), (TCopySize{1280, 1421}));
   const std::vector<TCopySize> photo = DisplaySizesFor(4000, 3000);
   ASSERT_EQ(photo.size(), 4u);
   EXPECT_EQ(photo.front(), (TCopySize{640, 480}));
   EXPECT_EQ(photo.back(), (TCopySize{2560, 1920}));
   EXPECT_EQ(DisplaySizesFor(6000, 1500).back(), (TCopySize{3840, 960}));
-  EXPECT_EQ(DisplaySizesFor(3000, 4000)[1], (TCopySize{960, 1280}));
+  // By width, which is what browsers choose by.
+  EXPECT_EQ(DisplaySizesFor(3000, 4000)[1], (TCopySize{1280, 1707}));
   EXPECT_TRUE(DisplaySizesFor(700, 500).empty());
   EXPECT_EQ(PreviewSizeFor(4000, 3000), (TCopySize{1200, 900}));
   EXPECT_EQ(PreviewSizeFor(1200, 800), TCopySize{});

@@ -110,6 +110,8 @@ std::string ModernPage(const std::string& title, const std::string& bodyAttribut
   page += "<meta name=\"color-scheme\" content=\"light dark\">\r\n";
   page += "<title>" + ToUtf8(title) + "</title>\r\n";
   page += GeneratorLine() + "\r\n";
+  // No icon of its own: browsers must not ask the server for one.
+  page += "<link rel=\"icon\" href=\"data:,\">\r\n";
   page += "<link rel=\"stylesheet\" href=\"" + std::string(kModernStyleSheetName) + "\">\r\n";
   page += "<style>" + ToUtf8(UserStyle(options)) + "</style>\r\n";
   page += ToUtf8(headExtra);
@@ -393,7 +395,7 @@ TSources SourcesOf(int index, const TImageGalleryItem& entry, const TGallerySet&
   if (!x.Displays.empty()) {
     for (const TCopySize& copy : x.Displays)
       copies.emplace_back(
-          EncodedURL(DisplayCopyURL(entry, options, PageStemOf(entry, x), copy.LongSide())),
+          EncodedURL(DisplayCopyURL(entry, options, PageStemOf(entry, x), copy.Width)),
           copy.Width);
   } else if (x.DisplayWidth > 0 && x.DisplayHeight > 0) {
     copies.emplace_back(EncodedURL(DisplayCopyURL(entry, options)), x.DisplayWidth);
@@ -549,6 +551,9 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
                      NeighbourHeadLink("next", next, list, options, extras) +
                      ShareTags(title, HTMLEscape(Shortened(description, kDescriptionLength)),
                                image, size);
+  // The viewer's layout from the first paint, not once the script has run:
+  // nothing moves under the visitor's eyes.
+  head += "<script>document.documentElement.classList.add(\"viewer\")</script>\r\n";
   return ModernPage(title, "class=\"image-page\"" + ViewLabels(), head, body, options);
 }
 
@@ -597,9 +602,10 @@ TCopySize FitLongSide(int width, int height, int longSide) {
 std::vector<TCopySize> DisplaySizesFor(int width, int height) {
   std::vector<TCopySize> sizes;
   if (width <= 0 || height <= 0) return sizes;
-  for (int longSide : kDisplayLongSides)
-    if (longSide * 5 <= std::max(width, height) * 4)
-      sizes.push_back(FitLongSide(width, height, longSide));
+  for (int w : kDisplayWidths)
+    if (w * 10 <= width * 9)
+      sizes.push_back({w, std::max(1, static_cast<int>(std::lround(
+                                          static_cast<double>(height) * w / width)))});
   return sizes;
 }
 
@@ -650,8 +656,8 @@ std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& op
 }
 
 std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options,
-                           const std::string& stem, int longSide) {
-  return DisplayFolderURL(options) + std::to_string(longSide) + "/" +
+                           const std::string& stem, int folderSize) {
+  return DisplayFolderURL(options) + std::to_string(folderSize) + "/" +
          (stem.empty() ? "image" + std::to_string(entry.Number) : stem) + ".jpg";
 }
 

@@ -12,8 +12,9 @@
 //                                PageStyle/ data folder)
 //   <thumbnails>/h<H>/<thumb>    thumbnails without frame or shadow, H pixels
 //                                high (the row height, twice, three times)
-//   <display>/<L>/<stem>.jpg     copies of the picture, long side L, for
-//                                the screens that need fewer pixels
+//   <display>/<W>/<stem>.jpg     copies of the picture, W pixels wide, for
+//                                the screens that need fewer pixels (and
+//                                1200 on the long side for shared links)
 //
 // <display> is images/display/ (thumbnails/display/ when pictures keep their
 // location). Writers return the page text; the caller writes the file.
@@ -43,11 +44,12 @@ inline constexpr int kDisplayLongSide = 2048;
 // 3x dense.
 inline constexpr int kRowHeight = 180;
 inline constexpr double kRowStretch = 1.5;
-inline constexpr int kPhoneRowHeight = 90;
+inline constexpr int kPhoneRowHeight = 60;
 inline constexpr double kPhoneRowStretch = 2.0;
 inline constexpr int kRowThumbHeights[] = {kRowHeight, 2 * kRowHeight, 3 * kRowHeight};
-// Long sides of the display copies, and of the copy a shared link shows.
-inline constexpr int kDisplayLongSides[] = {640, 1280, 1920, 2560, 3840};
+// Widths of the display copies (browsers choose a source by its width),
+// and the long side of the copy a shared link shows.
+inline constexpr int kDisplayWidths[] = {640, 1280, 1920, 2560, 3840};
 inline constexpr int kPreviewLongSide = 1200;
 
 struct TCopySize {
@@ -82,9 +84,9 @@ bool NeedsDisplayCopy(int width, int height);
 std::vector<int> RowThumbHeightsFor(int width, int height);
 // The width of a row thumbnail of that height.
 int RowThumbWidth(int width, int height, int thumbHeight);
-// The display copies of a published picture: each long side of
-// kDisplayLongSides at most 80% of the picture's (nearer sizes are no
-// saving over the picture itself), ascending.
+// The display copies of a published picture: each width of kDisplayWidths
+// at most 90% of the picture's (nearer sizes save little over the picture
+// itself), ascending.
 std::vector<TCopySize> DisplaySizesFor(int width, int height);
 // The shared-link copy: long side kPreviewLongSide, or none (0 x 0) for a
 // picture no larger.
@@ -106,7 +108,7 @@ std::string Thumb2xURL(const TImageGalleryItem& entry, const TGallerySet& option
 std::string RowThumbURL(const TImageGalleryItem& entry, const TGallerySet& options, int height);
 std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options);
 std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options,
-                           const std::string& stem, int longSide);
+                           const std::string& stem, int folderSize);
 // The folder (relative URL, "" or ending in "/") the display copies go into.
 std::string DisplayFolderURL(const TGallerySet& options);
 
