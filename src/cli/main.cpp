@@ -68,8 +68,12 @@ void TellAboutCopies(const zelvora::cli::TTerminalHost& host, zelvora::cli::TOve
   std::string message = "picture copies already in the output folder: " +
                         std::to_string(replaced) + " replaced";
   if (byPicture) message += " (their pictures changed in time or size)";
+  const int byHand = host.KeptChangedByHand();
   message += ", " + std::to_string(kept) + " kept";
-  if (byPicture && kept > 0) message += " (unchanged; --overwrite always replaces them too)";
+  if (byHand > 0)
+    message += " (" + std::to_string(byHand) + " changed by hand since the gallery wrote them)";
+  if (byPicture && kept > byHand)
+    message += " (unchanged; --overwrite always replaces them too)";
   Say(message);
 }
 
@@ -224,6 +228,7 @@ int Main(int argc, char** argv) {
   TellAboutCopies(host, line->Overwrite, interactive);
   TellAboutLocations(list, options);
 
+  if (const std::string note = IndexStateNote(run.IndexState()); !note.empty()) Say(note);
   if (run.IndexState() == TGalleryIndex::TOpened::Found) {
     // The folder's index named what earlier runs wrote; the run settled it.
     if (run.StaleFilesRemoved() > 0)

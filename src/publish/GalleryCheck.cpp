@@ -199,7 +199,8 @@ class TChecker {
   void ExaminePicture(const std::string& relative, TPictureFacts& facts) {
     const std::string path = (root_ / relative).string();
     if (!facts.Linked && !MayCarryMetadata(relative)) return;
-    std::optional<std::string> bytes = ReadTextFile(path);
+    // Through the loader's cap: a file too large to be a picture is not one.
+    std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     if (!bytes) {
       facts.Decodes = !facts.Linked;
       return;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "imaging/ImageLoader.h"
 #include "util/FileUtils.h"
 
 namespace zelvora {
@@ -108,7 +109,7 @@ bool HasGpsPosition(std::string_view bytes) {
 
 bool FileHasGpsPosition(const std::string& path) {
   try {
-    std::optional<std::string> bytes = ReadTextFile(path);
+    std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     return bytes && HasGpsPosition(*bytes);
   } catch (...) {
     return false;  // no memory for the file: nothing can be told of it
