@@ -261,8 +261,15 @@ async function checkViewer(context, gallery, screen, pages, check) {
   const closeButton = page.locator('.tools button').last();
   await Promise.all([settle(page, '**/index.html*'), closeButton.click()]);
   await page.waitForTimeout(500);
+  // Where the browser kept the place, it is restored; where it did not, the
+  // picture's own thumbnail is brought into view.
   const back = await page.evaluate(() => window.scrollY);
-  check(Math.abs(back - scrolled) <= 40, `${at}: closing returns to scroll ${back}, not ${scrolled}`);
+  const inView = await page.locator('ul.thumbs li').last().evaluate((li) => {
+    const r = li.getBoundingClientRect();
+    return r.bottom > 0 && r.top < window.innerHeight;
+  });
+  check(Math.abs(back - scrolled) <= 40 || inView,
+        `${at}: closing returns to scroll ${back}, not ${scrolled}, the thumbnail out of view`);
   await page.close();
 }
 
