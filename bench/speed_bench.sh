@@ -4,12 +4,14 @@
 # alternates djpeg over each set (every file decoded, one after another)
 # with zelvora-make over it (default options, --jobs 1 and --jobs 2), and
 # prints per set the median ratio of wall times and the peak memory.
-#   bench/speed_bench.sh BUILD_DIR [ROUNDS]        (default 3 rounds)
+#   bench/speed_bench.sh BUILD_DIR [ROUNDS] [STYLE]  (default 3 rounds, classic)
+# STYLE modern makes the modern pages with every copy they take.
 # The pictures are made once and kept in BUILD_DIR/bench-pictures (or in
 # $ZELVORA_BENCH_PICTURES). Needs djpeg (libjpeg-turbo-progs) and GNU time.
 set -euo pipefail
 build=$(cd "${1:?usage: bench/speed_bench.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-3}
+style=${3:-classic}
 source "$(dirname "$0")/../scripts/lib/common.sh"
 ensure_packages "${ZELVORA_BENCH_PACKAGES[@]}"
 pictures=${ZELVORA_BENCH_PICTURES:-$build/bench-pictures}
@@ -41,7 +43,7 @@ timed() {
 djpeg_all() { for f in "$1"/*.jpg; do djpeg -outfile /dev/null "$f"; done; }
 export -f djpeg_all
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores, $style pages"
 declare -A ratios cpus peaks
 for round in $(seq 1 "$rounds"); do
   for set in 12mp 2mp; do
@@ -50,7 +52,8 @@ for round in $(seq 1 "$rounds"); do
     dcpu=$(cat "$work/cpu")
     for jobs in 1 2; do
       rm -rf "$work/gallery"
-      m=$(timed "$build/zelvora-make" --quiet --jobs "$jobs" --folder "$folder" "$work/gallery")
+      m=$(timed "$build/zelvora-make" --quiet --jobs "$jobs" --set "PageStyle=$style" \
+            --folder "$folder" "$work/gallery")
       peak=$(cat "$work/peak")
       mcpu=$(cat "$work/cpu")
       ratios[$set,$jobs]+="$(awk -v m="$m" -v d="$d" 'BEGIN { printf "%.3f", m / d }') "

@@ -120,7 +120,7 @@ TEST_F(GalleryIndexTest, UnchangedRunWritesNothingAndAsksNothing) {
   ExpectSameAsFresh();
 }
 
-TEST_F(GalleryIndexTest, ModernPagesKeepTheirOwnFilesAndRemakeThemWithTheThumbnails) {
+TEST_F(GalleryIndexTest, ModernPagesKeepTheirOwnFilesWhenOnlyTheThumbnailsChange) {
   options.PageStyle = TPageStyle::Modern;
   options.Image_MaxWidth = options.Image_MaxHeight = 4000;  // c keeps its size
   pictures.push_back(
@@ -128,15 +128,15 @@ TEST_F(GalleryIndexTest, ModernPagesKeepTheirOwnFilesAndRemakeThemWithTheThumbna
   ASSERT_EQ(Run(), TRunOutcome::Done);
   ASSERT_EQ(Run(), TRunOutcome::Done);
   EXPECT_THAT(written, IsEmpty());
+  // Another thumbnail quality makes the thumbnails again; the modern
+  // pages' own files do not depend on it.
   options.Thumb_JPEGQuality = 50;
   ASSERT_EQ(Run(), TRunOutcome::Done);
-  // b is too small for a 2x thumbnail; d alone gets a display copy.
   EXPECT_THAT(PicturesWritten(),
-              ElementsAre("thumbnails/a_thumb.jpg", "thumbnails/2x/a_thumb.jpg",
-                          "thumbnails/b_thumb.jpg", "thumbnails/c_thumb.jpg",
-                          "thumbnails/2x/c_thumb.jpg", "thumbnails/d_thumb.jpg",
-                          "thumbnails/2x/d_thumb.jpg"));
-  EXPECT_TRUE(fs::exists(output + "images/display/image4.jpg"));
+              ElementsAre("thumbnails/a_thumb.jpg", "thumbnails/b_thumb.jpg",
+                          "thumbnails/c_thumb.jpg", "thumbnails/d_thumb.jpg"));
+  EXPECT_TRUE(fs::exists(output + "images/display/1920/d.jpg"));
+  EXPECT_TRUE(fs::exists(output + "thumbnails/h540/d_thumb.jpg"));
   ExpectSameAsFresh();
 }
 

@@ -752,8 +752,11 @@ std::string PageStyleFolder() {
 }
 
 // Everything a modern gallery adds goes through the run's file system, and
-// a frameset is never written for it.
-TEST_F(GenerationRunTest, ModernPagesWriteStyleFiles2xThumbnailsAndDisplayCopies) {
+// a frameset is never written for it: row thumbnails at 1x, 2x and 3x the
+// row height (a small picture's own height at most), display copies by
+// width and the preview for shared links, pages named after the pictures,
+// the first thumbnail page as the start page.
+TEST_F(GenerationRunTest, ModernPagesWriteStyleFilesRowThumbnailsCopiesAndNamedPages) {
   AddJpeg("big.jpg", 2400, 1200);
   AddJpeg("small.jpg", 200, 150);
   options.PageStyle = TPageStyle::Modern;
@@ -763,21 +766,28 @@ TEST_F(GenerationRunTest, ModernPagesWriteStyleFiles2xThumbnailsAndDisplayCopies
   ASSERT_EQ(Run(params), TRunOutcome::Done) << ::testing::PrintToString(host.Texts);
   EXPECT_THAT(Written(),
               ElementsAre("zelvora.css", "zelvora.js", "thumbnails/big_thumb.jpg",
-                          "images/big.jpg", "thumbnails/2x/big_thumb.jpg",
-                          "images/display/image1.jpg", "thumbnails/small_thumb.jpg",
-                          "images/small.jpg", "thumbnails/2x/small_thumb.jpg", "image1.html",
-                          "image2.html", "page1.html", "index.html", "ImageIndex.igl",
+                          "images/big.jpg", "thumbnails/h180/big_thumb.jpg",
+                          "thumbnails/h360/big_thumb.jpg", "thumbnails/h540/big_thumb.jpg",
+                          "images/display/640/big.jpg", "images/display/1280/big.jpg",
+                          "images/display/1920/big.jpg", "images/display/1200/big.jpg",
+                          "thumbnails/small_thumb.jpg", "images/small.jpg",
+                          "thumbnails/h150/small_thumb.jpg", "big.html", "small.html",
+                          "index.html", "pageindex.html", "ImageIndex.igl",
                           "GalleryOptions.gof"));
-  std::unique_ptr<Bitmap> display = LoadImageFile(output + "images/display/image1.jpg");
-  ASSERT_TRUE(display);
-  EXPECT_EQ(display->Width(), 2048);
-  EXPECT_EQ(display->Height(), 1024);
-  // Twice the 1x thumbnail (100 x 75, frame and shadow: 109 x 84), decoration
-  // included, so both show alike in one box.
-  std::unique_ptr<Bitmap> thumb2x = LoadImageFile(output + "thumbnails/2x/small_thumb.jpg");
-  ASSERT_TRUE(thumb2x);
-  EXPECT_EQ(thumb2x->Width(), 218);
-  EXPECT_EQ(thumb2x->Height(), 168);
+  const struct {
+    const char* file;
+    int width, height;
+  } sizes[] = {{"images/display/1920/big.jpg", 1920, 960},
+               {"images/display/1200/big.jpg", 1200, 600},
+               {"thumbnails/h540/big_thumb.jpg", 1080, 540},
+               {"thumbnails/h150/small_thumb.jpg", 200, 150}};
+  for (const auto& size : sizes) {
+    std::unique_ptr<Bitmap> made = LoadImageFile(output + size.file);
+    ASSERT_TRUE(made) << size.file;
+    EXPECT_EQ(made->Width(), size.width) << size.file;
+    EXPECT_EQ(made->Height(), size.height) << size.file;
+  }
+  EXPECT_THAT(test::ReadFileBytes(output + "index.html"), HasSubstr("<ul class=\"thumbs\">"));
   EXPECT_EQ(host.Maximum[TProgressBar::Pages], host.Position[TProgressBar::Pages]);
   EXPECT_THAT(test::ReadFileBytes(output + "GalleryOptions.gof"), HasSubstr("PageStyle=modern"));
 }

@@ -368,6 +368,27 @@ TEST(JpegDecoder, ColourSpacesComeOutAsColour) {
   }
 }
 
+// A quick decode comes out at the smallest eighth that still covers the
+// long side asked for, turned as the picture is meant; never enlarged.
+TEST(JpegDecoder, ScaledDecodingCoversTheLongSideAskedFor) {
+  const std::string stored =
+      test::MakeJpegWithExif(test::MakePhotoLikePicture(800, 600), test::MakeExifOrientationBlock(6));
+  const struct {
+    int minLongSide, width, height;
+  } cases[] = {{0, 600, 800}, {300, 225, 300}, {301, 300, 400}, {800, 600, 800}, {5000, 600, 800}};
+  for (const auto& c : cases) {
+    Bitmap picture;
+    ASSERT_TRUE(
+        DecodeImageInto(ImageKind::JPEG, stored, picture, kColorWhite, nullptr, c.minLongSide));
+    EXPECT_EQ(picture.Width(), c.width) << c.minLongSide;
+    EXPECT_EQ(picture.Height(), c.height) << c.minLongSide;
+    // The picture's own size, upright, whatever scale it came out at.
+    int width = 0, height = 0;
+    FullSizeOf(ImageKind::JPEG, stored, picture, width, height);
+    EXPECT_EQ(width * 10000 + height, 600 * 10000 + 800) << c.minLongSide;
+  }
+}
+
 TEST(JpegDecoder, ATruncatedFileKeepsItsSizeAndTheRowsDecodedBeforeTheCut) {
   const Bitmap photo = test::MakePhotoLikePicture(32, 160);
   const std::string bytes = test::MakeJpeg(photo, {90});

@@ -77,8 +77,48 @@ TEST_F(ModernPagesTest, ThumbnailsHaveSizeAltDensitiesAndLazyLoadingPastTheFirst
   EXPECT_THAT(page,
               HasSubstr("srcset=\"thumbnails/p2_thumb.jpg 1x, thumbnails/2x/p2_thumb.jpg 2x\""));
   EXPECT_EQ(Count(page, "srcset="), 1);
-  // Flex basis and growth from the aspect ratio at the 100-pixel row height.
-  EXPECT_EQ(Count(page, "<li style=\"flex:130 1 130px\">"), 14);
+  // The stylesheet lays rows out from the aspect ratio.
+  EXPECT_EQ(Count(page, "<li id=\"p-image[0-9]+\" style=\"--r:1.3012;flex-grow:130\">"), 14);
+}
+
+// Row thumbnails: width descriptors of every height made, and sizes that
+// ask for a little more than the row height on phones and wider screens.
+TEST_F(ModernPagesTest, RowThumbnailsOfferEveryHeightWithSizesForTheRow) {
+  AddPictures(2, 4);
+  Item(0).ImageWidth = 4000, Item(0).ImageHeight = 3000;
+  Item(1).ImageWidth = 300, Item(1).ImageHeight = 200;
+  extras.resize(2);
+  extras[0].RowThumbHeights = RowThumbHeightsFor(4000, 3000);
+  extras[0].PageStem = "beach";
+  extras[1].RowThumbHeights = RowThumbHeightsFor(300, 200);
+  const std::string page = ThumbPage(1, 1);
+  EXPECT_THAT(page, HasSubstr(
+      "<li id=\"p-beach\" style=\"--r:1.3333;flex-grow:133\"><a href=\"beach.html\">"
+      "<img src=\"thumbnails/h180/p1_thumb.jpg\" srcset=\"thumbnails/h180/p1_thumb.jpg 240w, "
+      "thumbnails/h360/p1_thumb.jpg 480w, thumbnails/h540/p1_thumb.jpg 720w\" "
+      "sizes=\"(max-width: 599px) 160px, 360px\" width=\"240\" height=\"180\""));
+  // A small picture is never enlarged: its own height closes the list.
+  EXPECT_THAT(page, HasSubstr("srcset=\"thumbnails/h180/p2_thumb.jpg 270w, "
+                              "thumbnails/h200/p2_thumb.jpg 300w\""));
+}
+
+TEST_F(ModernPagesTest, CopySizesLeaveOutWhatTheOriginalDoesAsWell) {
+  EXPECT_EQ(RowThumbHeightsFor(4000, 3000), (std::vector<int>{180, 360, 540}));
+  EXPECT_EQ(RowThumbHeightsFor(400, 180), (std::vector<int>{180}));
+  EXPECT_EQ(RowThumbHeightsFor(120, 90), (std::vector<int>{90}));
+  EXPECT_TRUE(RowThumbHeightsFor(0, 90).empty());
+  // 3840 is too near 4000 to be worth a copy; a panorama gets all five.
+  EXPECT_EQ(DisplaySizesFor(2000, 2220).back(), (TCopySize{1280, 1421}));
+  const std::vector<TCopySize> photo = DisplaySizesFor(4000, 3000);
+  ASSERT_EQ(photo.size(), 4u);
+  EXPECT_EQ(photo.front(), (TCopySize{640, 480}));
+  EXPECT_EQ(photo.back(), (TCopySize{2560, 1920}));
+  EXPECT_EQ(DisplaySizesFor(6000, 1500).back(), (TCopySize{3840, 960}));
+  // By width, which is what browsers choose by.
+  EXPECT_EQ(DisplaySizesFor(3000, 4000)[1], (TCopySize{1280, 1707}));
+  EXPECT_TRUE(DisplaySizesFor(700, 500).empty());
+  EXPECT_EQ(PreviewSizeFor(4000, 3000), (TCopySize{1200, 900}));
+  EXPECT_EQ(PreviewSizeFor(1200, 800), TCopySize{});
 }
 
 TEST_F(ModernPagesTest, NavigationIsPlainLinksAndLeavesOutWhatLeadsNowhere) {
@@ -88,9 +128,11 @@ TEST_F(ModernPagesTest, NavigationIsPlainLinksAndLeavesOutWhatLeadsNowhere) {
   EXPECT_THAT(first, HasSubstr("<li class=\"home\"><a href=\"http://example.com/\">Home</a></li>"));
   EXPECT_THAT(first, Not(HasSubstr("rel=\"prev\"")));
   EXPECT_THAT(first, HasSubstr("<a rel=\"next\" href=\"page2.html\">"));
-  EXPECT_THAT(first, HasSubstr("<a href=\"page1.html\" aria-current=\"page\">1</a>"));
+  // The start page is the first thumbnail page; the page index is a link away.
+  EXPECT_THAT(first, HasSubstr("<a href=\"index.html\" aria-current=\"page\">1</a>"));
+  EXPECT_THAT(first, HasSubstr("<a href=\"pageindex.html\">All pages</a>"));
   const std::string middle = ThumbPage(2, 3);
-  EXPECT_THAT(middle, HasSubstr("<link rel=\"prev\" href=\"page1.html\">"));
+  EXPECT_THAT(middle, HasSubstr("<link rel=\"prev\" href=\"index.html\">"));
   EXPECT_THAT(middle, HasSubstr("<link rel=\"next\" href=\"page3.html\">"));
   // Two bars, two names: landmarks must tell apart.
   EXPECT_THAT(middle, HasSubstr("<nav aria-label=\"Pages\">"));
@@ -99,39 +141,74 @@ TEST_F(ModernPagesTest, NavigationIsPlainLinksAndLeavesOutWhatLeadsNowhere) {
   EXPECT_THAT(ThumbPage(2, 3), Not(HasSubstr("<nav")));
 }
 
-TEST_F(ModernPagesTest, LargePictureOffersItsDisplayCopyAndTheFullSizeBehindALink) {
+TEST_F(ModernPagesTest, LargePictureOffersItsDisplayCopiesAndTheFullSizeBehindALink) {
   AddPictures(3, 4);
   Item(1).ImageWidth = 4000;
   Item(1).ImageHeight = 3000;
   extras.resize(3);
-  extras[1] = {true, 2048, 1536, "2024-05-17 14:03", "Canon <EOS>"};
+  for (int i = 0; i < 3; ++i) extras[i].PageStem = "stem" + std::to_string(i + 1);
+  extras[1].Displays = {{640, 480}, {1280, 960}};
+  extras[1].Preview = {1200, 900};
+  extras[1].Taken = "2024-05-17 14:03";
+  extras[1].Camera = "Canon <EOS>";
+  extras[1].Exposure = "1/250 s f/8";
   const std::string page = WriteModernImagePage(1, pictures.List(), options, extras);
-  EXPECT_THAT(page, HasSubstr("<img src=\"images/display/image2.jpg\" "
-                              "srcset=\"images/display/image2.jpg 2048w, images/p2.jpg 4000w\" "
-                              "sizes=\"(max-aspect-ratio: 4000/3000) 100vw, 113vh\" "
-                              "width=\"4000\" height=\"3000\" alt=\"p2.jpg\">"));
-  EXPECT_THAT(page, HasSubstr("<a href=\"images/p2.jpg\">Show full-size image</a>"));
-  EXPECT_THAT(page, HasSubstr("<span>taken: 2024-05-17 14:03</span>"));
-  EXPECT_THAT(page, HasSubstr("<span>camera: Canon &#60;EOS&#62;</span>"));
-  EXPECT_THAT(page, HasSubstr("<a class=\"up\" href=\"page1.html\">"));
-  EXPECT_THAT(page, HasSubstr("<a rel=\"prev\" href=\"image1.html\">"));
+  EXPECT_THAT(page, HasSubstr("<img src=\"images/display/1280/stem2.jpg\" "
+                              "srcset=\"images/display/640/stem2.jpg 640w, "
+                              "images/display/1280/stem2.jpg 1280w, images/p2.jpg 4000w\" "
+                              "sizes=\"(max-aspect-ratio: 4000/3000) 100vw, 133vh\" "
+                              "width=\"4000\" height=\"3000\" alt=\"p2.jpg\" "
+                              "style=\"--w:4000px;--r:1.3333\" data-full=\"images/p2.jpg\""));
+  EXPECT_THAT(page, HasSubstr("<p class=\"facts\">2024-05-17 14:03 &#183; Canon &#60;EOS&#62; "
+                              "&#183; 1/250 s f/8 &#183; <a href=\"images/p2.jpg\">"
+                              "Show full-size image</a></p>"));
+  // Back to the thumbnail on its page; neighbours by their names.
+  EXPECT_THAT(page, HasSubstr("<a class=\"up\" href=\"index.html#p-stem2\">"));
+  EXPECT_THAT(page, HasSubstr("<a rel=\"prev\" href=\"stem1.html\">"));
   EXPECT_THAT(page,
-              HasSubstr("<link rel=\"next\" href=\"image3.html\" data-src=\"images/p3.jpg\">"));
+              HasSubstr("<link rel=\"next\" href=\"stem3.html\" data-src=\"images/p3.jpg\">"));
+  EXPECT_THAT(page, HasSubstr("<meta property=\"og:image\" content=\"images/display/1200/stem2.jpg\">"));
 
   // A picture no larger than screens need is shown as it is.
   const std::string small = WriteModernImagePage(0, pictures.List(), options, extras);
   EXPECT_THAT(small, HasSubstr("<img src=\"images/p1.jpg\" width=\"640\" height=\"480\""));
   EXPECT_THAT(small, Not(HasSubstr(" srcset=")));
   EXPECT_THAT(small, Not(HasSubstr("Show full-size image")));
-  EXPECT_THAT(small,
-              HasSubstr("data-srcset=\"images/display/image2.jpg 2048w, images/p2.jpg 4000w\""));
+  EXPECT_THAT(small, HasSubstr("<meta property=\"og:image\" content=\"images/p1.jpg\">"));
+}
+
+// The comment first, the photo's own words after it unless they repeat it;
+// the title and alt text from the first that says something.
+TEST_F(ModernPagesTest, PictureWordsComeFromTheCommentAndThePhotoItself) {
+  AddPictures(2, 4);
+  extras.resize(2);
+  extras[0].Title = "Harbour <dawn>";
+  extras[0].Description = "Boats\nat rest";
+  Item(1).Comment = "Harbour <dawn>";
+  extras[1].Title = "Harbour <dawn>";
+  const std::string first = WriteModernImagePage(0, pictures.List(), options, extras);
+  EXPECT_THAT(first, HasSubstr("<title>Harbour &#60;dawn&#62;</title>"));
+  EXPECT_THAT(first, HasSubstr("alt=\"Harbour &#60;dawn&#62;\""));
+  EXPECT_THAT(first, HasSubstr("<figcaption><p>Harbour &#60;dawn&#62;</p><p>Boats<br>at rest</p>"));
+  EXPECT_THAT(first, HasSubstr("<meta name=\"description\" content=\"Boats at rest\">"));
+  const std::string second = WriteModernImagePage(1, pictures.List(), options, extras);
+  EXPECT_EQ(Count(second, "<p>Harbour &#60;dawn&#62;</p>"), 1);
+}
+
+TEST_F(ModernPagesTest, PageStemsAreThePicturesOwnNamesMadeUnique) {
+  pictures.AddPicture("a/Beach.jpg", 1, 1);
+  pictures.AddPicture("b/beach.png", 2, 1);
+  pictures.AddPicture("b/index.jpg", 3, 1);
+  pictures.AddPicture("b/image4.jpg", 4, 1);
+  const std::vector<std::string> stems = ModernPageStems(pictures.List());
+  EXPECT_EQ(stems, (std::vector<std::string>{"beach", "beach-2", "index-2", "image4-2"}));
 }
 
 TEST_F(ModernPagesTest, PageIndexIsAListOfPageLinksEvenWhenFramesAreAskedFor) {
   AddPictures(2, 1);
   options.Framed_ThumbTablePage = true;
   const std::string index = WriteModernPageIndex(pictures.List(), options);
-  EXPECT_THAT(index, HasSubstr("<li><a href=\"page1.html\">Page 1</a></li>\r\n"
+  EXPECT_THAT(index, HasSubstr("<li><a href=\"index.html\">Page 1</a></li>\r\n"
                                "<li><a href=\"page2.html\">Page 2</a></li>"));
   EXPECT_THAT(index, Not(HasSubstr("frame")));
 }
@@ -156,6 +233,8 @@ TEST_F(ModernPagesTest, ExtraFilesHaveSimpleNamesInsideTheGallery) {
   AddPictures(1, 4);
   EXPECT_EQ(Thumb2xURL(Item(0), options), "thumbnails/2x/p1_thumb.jpg");
   EXPECT_EQ(DisplayCopyURL(Item(0), options), "images/display/image1.jpg");
+  EXPECT_EQ(DisplayCopyURL(Item(0), options, "beach", 1280), "images/display/1280/beach.jpg");
+  EXPECT_EQ(RowThumbURL(Item(0), options, 360), "thumbnails/h360/p1_thumb.jpg");
   options.KeepLocationOfImages = true;
   EXPECT_EQ(DisplayCopyURL(Item(0), options), "thumbnails/display/image1.jpg");
   EXPECT_FALSE(NeedsDisplayCopy(2048, 1536));

@@ -201,6 +201,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
 
 std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
   if (!PrepareNames(plan)) return Stop();
+  if (plan.Modern) plan.PageStems = ModernPageStems(list);
   // Nothing to show: nothing is written.
   if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
   picturesMade_ = plan.ExistingPictures;
@@ -335,6 +336,9 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     task.CopyImages = plan.CopyImages;
     task.ConvertToJPEG = plan.Params.ConvertToJPEG;
     task.Background = ColorRGB(plan.Options.HTMLPage_BGColor);
+    // Modern pages of pictures published as they are need no full decode.
+    task.QuickDecode = plan.Modern && !MayReduce(plan.Options);
+    task.ThumbBox = std::max(plan.Options.Thumb_MaxWidth, plan.Options.Thumb_MaxHeight);
     if (task.Load) task.SourceStamp = fs_.SourceStamp(task.FileName);
     known.push_back(task.Load ? KnownPicture(plan, *plan.List.Items(i), task) : std::nullopt);
     if (known.back()) task.Load = false;
@@ -471,25 +475,25 @@ TGalleryFile TGenerationRun::CopyFile(const TRunPlan& plan,
       picture.ImageWidth, picture.ImageHeight);
 }
 
-TGalleryFile TGenerationRun::Thumb2xFile(const TRunPlan& plan,
-                                                         const TImageGalleryItem& item,
-                                                         const TPictureTask& task,
-                                                         const TPreparedPicture& picture) const {
-  return PictureFile(plan, task, picture, TIndexKind::Thumbnail2x,
-                     IncludeTrailingBackslash(plan.ThumbFolder + kThumb2xFolderName) +
-                         item.ThumbName,
-                     picture.Thumb2xWidth, picture.Thumb2xHeight);
-}
-
-TGalleryFile TGenerationRun::DisplayFile(const TRunPlan& plan,
-                                                         const TImageGalleryItem& item,
-                                                         const TPictureTask& task,
-                                                         const TPreparedPicture& picture) const {
+TGalleryFile TGenerationRun::ModernCopyFile(const TRunPlan& plan, int index,
+                                            const TPictureTask& task,
+                                            const TPreparedPicture& picture,
+                                            const TModernCopy& copy) const {
+  const TImageGalleryItem& item = *plan.List.Items(index);
+  const std::string size = std::to_string(copy.Size);
+  if (copy.Kind == TModernCopyKind::RowThumb)
+    return PictureFile(plan, task, picture, TIndexKind::Thumbnail2x,
+                       IncludeTrailingBackslash(plan.ThumbFolder + "h" + size) + item.ThumbName,
+                       copy.Width, copy.Height);
   const std::string folder = IncludeTrailingBackslash(
-      (plan.ImageFolder.empty() ? plan.ThumbFolder : plan.ImageFolder) + kDisplayFolderName);
+      IncludeTrailingBackslash(
+          (plan.ImageFolder.empty() ? plan.ThumbFolder : plan.ImageFolder) + kDisplayFolderName) +
+      size);
+  const std::string& stem = plan.PageStems[static_cast<std::size_t>(index)];
   return PictureFile(plan, task, picture, TIndexKind::DisplayCopy,
-                     folder + FileNameOf(DisplayCopyURL(item, plan.Options), PathStyle::Posix),
-                     picture.DisplayWidth, picture.DisplayHeight);
+                     folder + (stem.empty() ? "image" + std::to_string(item.Number) : stem) +
+                         ".jpg",
+                     copy.Width, copy.Height);
 }
 
 std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& plan,
@@ -523,58 +527,56 @@ std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& pla
     if (!copy || copy->Width != picture.ImageWidth || copy->Height != picture.ImageHeight)
       return std::nullopt;
   }
-  if (plan.Modern && !KnownModernFiles(plan, item, task, picture)) return std::nullopt;
+  if (plan.Modern && !KnownModernFiles(plan, task.Index, task, picture)) return std::nullopt;
   return picture;
 }
 
-bool TGenerationRun::KnownModernFiles(const TRunPlan& plan, const TImageGalleryItem& item,
-                                      const TPictureTask& task, TPreparedPicture& picture) {
-  // A picture too small for a 2x thumbnail has no record of one: it is
-  // loaded again, which costs little for a small picture.
-  const std::optional<TIndexRecord> twice = writer_.Known(Thumb2xFile(plan, item, task, picture));
-  if (!twice) return false;
-  picture.HasThumb2x = true;
-  picture.Thumb2xWidth = twice->Width;
-  picture.Thumb2xHeight = twice->Height;
-  if ((IsWebCompatibleImage(task.FileName) || picture.WriteCopyAsJpeg) &&
-      NeedsDisplayCopy(picture.ImageWidth, picture.ImageHeight)) {
-    const std::optional<TIndexRecord> display =
-        writer_.Known(DisplayFile(plan, item, task, picture));
-    if (!display) return false;
-    picture.HasDisplayCopy = true;
-    picture.DisplayWidth = display->Width;
-    picture.DisplayHeight = display->Height;
-  }
-  // The caption is read from the picture's file; it need not be decoded.
+bool TGenerationRun::KnownModernFiles(const TRunPlan& plan, int index, const TPictureTask& task,
+                                      TPreparedPicture& picture) {
+  picture.ModernCopies =
+      ModernCopiesFor(picture.ImageWidth, picture.ImageHeight,
+                      IsWebCompatibleImage(task.FileName) || picture.WriteCopyAsJpeg);
+  for (const TModernCopy& copy : picture.ModernCopies)
+    if (!writer_.Known(ModernCopyFile(plan, index, task, picture, copy))) return false;
+  // The words are read from the picture's file; it need not be decoded.
   std::string bytes;
   if (!ReadImageFileInto(task.FileName, bytes)) return false;
   picture.Exif = ReadExifCaption(bytes);
+  picture.Words = ReadPhotoWords(bytes);
   return true;
 }
 
-// The 2x thumbnail and the display copy are the pages' own, like the
-// thumbnail: replaced without asking.
+// The row thumbnails and copies are the pages' own, like the thumbnail:
+// replaced without asking.
 bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
                                              const TPreparedPicture& picture) {
   if (index < 0) return true;
   if (plan.Extras.size() < static_cast<std::size_t>(plan.Count))
     plan.Extras.resize(static_cast<std::size_t>(plan.Count));
   TPictureExtras& extras = plan.Extras[static_cast<std::size_t>(index)];
-  const TImageGalleryItem& item = *plan.List.Items(index);
+  extras.PageStem = plan.PageStems[static_cast<std::size_t>(index)];
   extras.Taken = picture.Exif.Taken;
   extras.Camera = picture.Exif.Camera;
-  if (picture.HasThumb2x) {
-    if (!PutJpegInItsFolder(Thumb2xFile(plan, item, task, picture), picture.Thumb2xJpeg,
-                            picture.Thumb2xWidth, picture.Thumb2xHeight))
+  extras.Title = picture.Words.Title;
+  extras.Description = picture.Words.Description;
+  extras.Lens = picture.Words.Lens;
+  extras.Exposure = picture.Words.Exposure;
+  for (const TModernCopy& copy : picture.ModernCopies) {
+    // A copy the index vouches for is left alone (and has no bytes here).
+    if (!PutJpegInItsFolder(ModernCopyFile(plan, index, task, picture, copy), copy.Jpeg,
+                            copy.Width, copy.Height))
       return false;
-    extras.HasThumb2x = true;
-  }
-  if (picture.HasDisplayCopy) {
-    if (!PutJpegInItsFolder(DisplayFile(plan, item, task, picture), picture.DisplayJpeg,
-                            picture.DisplayWidth, picture.DisplayHeight))
-      return false;
-    extras.DisplayWidth = picture.DisplayWidth;
-    extras.DisplayHeight = picture.DisplayHeight;
+    switch (copy.Kind) {
+      case TModernCopyKind::RowThumb:
+        extras.RowThumbHeights.push_back(copy.Size);
+        break;
+      case TModernCopyKind::Display:
+        extras.Displays.push_back({copy.Width, copy.Height});
+        break;
+      case TModernCopyKind::Preview:
+        extras.Preview = {copy.Width, copy.Height};
+        break;
+    }
   }
   return true;
 }
@@ -629,7 +631,10 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
     if (plan.Prepared[static_cast<std::size_t>(i)] && list.IsImage(i) &&
         IsWebCompatibleImage(list.Items(i)->ImageName)) {
       const std::string path =
-          plan.OutputFolder + "image" + std::to_string(list.Items(i)->Number) + ".html";
+          plan.OutputFolder +
+          (plan.Modern ? ModernImagePageFileName(*list.Items(i),
+                                                 plan.PageStems[static_cast<std::size_t>(i)])
+                       : "image" + std::to_string(list.Items(i)->Number) + ".html");
       const std::string page = plan.Modern
                                    ? WriteModernImagePage(i, list, plan.Options, plan.Extras)
                                    : WriteImagePage(i, list, plan.Options);
@@ -660,8 +665,9 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
         plan.Modern
             ? WriteModernThumbPage(position, page, pageCount, plan.List, plan.Options, plan.Extras)
             : WriteThumbTablePage(position, page, pageCount, plan.List, plan.Options);
-    if (!WriteGalleryText(TIndexKind::Page,
-                          plan.OutputFolder + "page" + std::to_string(page) + ".html", text))
+    const std::string name = plan.Modern ? ModernThumbPageFileName(page)
+                                         : "page" + std::to_string(page) + ".html";
+    if (!WriteGalleryText(TIndexKind::Page, plan.OutputFolder + name, text))
       return false;
     Advance(TProgressBar::Pages);
     if (guards_.CheckPoint()) return false;
@@ -671,14 +677,16 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
 }
 
 bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
-  // Modern pages have no frameset: index.html is the page index.
+  // Modern pages have no frameset: index.html is the first thumbnail page
+  // and the page index lies beside it.
   const bool framed = plan.Options.Framed_ThumbTablePage && !plan.Modern;
-  const std::string indexPath = plan.OutputFolder + (framed ? "pageindex.html" : "index.html");
+  const std::string indexPath =
+      plan.OutputFolder + (framed || plan.Modern ? "pageindex.html" : "index.html");
   const std::string indexPage = plan.Modern ? WriteModernPageIndex(plan.List, plan.Options)
                                             : WritePageIndexPage(plan.List, plan.Options);
   if (!WriteGalleryText(TIndexKind::Page, indexPath, indexPage))
     return false;
-  galleryStartPage_ = indexPath;
+  galleryStartPage_ = plan.Modern ? plan.OutputFolder + kStartPageFileName : indexPath;
   Advance(TProgressBar::Pages);
   if (guards_.CheckPoint()) return false;
   if (!framed) return true;

@@ -30,6 +30,7 @@ class TImageGalleryList;
 struct TImageGalleryItem;
 struct TPictureTask;
 struct TPreparedPicture;
+struct TModernCopy;
 
 // The standing answer to overwrite questions during one run.
 enum TOverwriteAnswer : int {
@@ -168,18 +169,16 @@ class TGenerationRun {
                              const TPictureTask& task, const TPreparedPicture& picture) const;
   TGalleryFile CopyFile(const TRunPlan& plan, const TImageGalleryItem& item,
                         const TPictureTask& task, const TPreparedPicture& picture) const;
-  TGalleryFile Thumb2xFile(const TRunPlan& plan, const TImageGalleryItem& item,
-                           const TPictureTask& task, const TPreparedPicture& picture) const;
-  TGalleryFile DisplayFile(const TRunPlan& plan, const TImageGalleryItem& item,
-                           const TPictureTask& task, const TPreparedPicture& picture) const;
+  TGalleryFile ModernCopyFile(const TRunPlan& plan, int index, const TPictureTask& task,
+                              const TPreparedPicture& picture, const TModernCopy& copy) const;
   // What the index knows of a picture whose files are all up to date, so
   // that it need not be loaded; nullopt when something must be made.
   std::optional<TPreparedPicture> KnownPicture(const TRunPlan& plan,
                                                const TImageGalleryItem& item,
                                                const TPictureTask& task);
-  bool KnownModernFiles(const TRunPlan& plan, const TImageGalleryItem& item,
-                        const TPictureTask& task, TPreparedPicture& picture);
-  // Modern pages: the 2x thumbnail and the display copy of a picture, and
+  bool KnownModernFiles(const TRunPlan& plan, int index, const TPictureTask& task,
+                        TPreparedPicture& picture);
+  // Modern pages: the row thumbnails and display copies of a picture, and
   // the stylesheet and script.
   bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
                                const TPreparedPicture& picture);

@@ -13,15 +13,19 @@
 #include "imaging/ImageLoader.h"
 #include "imaging/ImagingVersion.h"
 #include "imaging/JpegWriter.h"
+#include "imaging/Lanczos.h"
 #include "imaging/Resample.h"
 
 namespace zelvora {
 
-std::optional<TPixelSize> ReducedSize(int width, int height, const TGallerySet& options) {
+bool MayReduce(const TGallerySet& options) {
   // Reduced only when the copies are ours to change.
-  if (!options.Image_LimitWebPageImageSize || !options.Image_ResizeSrcImages ||
-      options.KeepLocationOfImages)
-    return std::nullopt;
+  return options.Image_LimitWebPageImageSize && options.Image_ResizeSrcImages &&
+         !options.KeepLocationOfImages;
+}
+
+std::optional<TPixelSize> ReducedSize(int width, int height, const TGallerySet& options) {
+  if (!MayReduce(options)) return std::nullopt;
   if (width <= options.Image_MaxWidth && height <= options.Image_MaxHeight) return std::nullopt;
   return FitSize(width, height, options.Image_MaxWidth, options.Image_MaxHeight);
 }
@@ -33,10 +37,12 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
     return std::string(";") + key + "=" + std::to_string(value);
   };
   switch (kind) {
-    case TIndexKind::Thumbnail:
     case TIndexKind::Thumbnail2x:
-      return code + (kind == TIndexKind::Thumbnail2x ? ";2x" : "") +
-             number("width", options.Thumb_MaxWidth) +
+      // The modern pages' row thumbnails: plain, at a fixed height.
+      return code + ";rows" + number("quality", kRowThumbQuality[0]) +
+             number("2x", kRowThumbQuality[1]) + number("3x", kRowThumbQuality[2]);
+    case TIndexKind::Thumbnail:
+      return code + number("width", options.Thumb_MaxWidth) +
              number("height", options.Thumb_MaxHeight) +
              number("frame", options.Thumb_Effects_ContrastFrame) +
              number("shadow", options.Thumb_Effects_Shadow) +
@@ -51,7 +57,7 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
       // Made from the published picture, so its limits shape it too.
       return code + std::string(";style=") + std::string(PageStyleName(options.PageStyle)) +
              number("quality", std::min(options.Image_JPEGQuality, kDisplayCopyQuality)) +
-             number("long side", kDisplayLongSide) +
+             ";sizes" +
              number("limit", options.Image_LimitWebPageImageSize) +
              number("resize", options.Image_ResizeSrcImages) +
              number("max width", options.Image_MaxWidth) +
@@ -70,45 +76,73 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
 
 namespace {
 
-// What the modern pages need beyond the classic files.
+// What the modern pages need beyond the classic files: every copy made by
+// the quick resampler, each from the next larger one.
 void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
-                        const Bitmap& picture, const Bitmap& published,
-                        const std::string& fileBytes,
-                        TPreparedPicture& result) {
-  if (std::unique_ptr<Bitmap> thumb2x =
-          MakeThumbnail2x(picture, options, result.ThumbWidth, result.ThumbHeight)) {
-    result.HasThumb2x = true;
-    result.Thumb2xWidth = thumb2x->Width();
-    result.Thumb2xHeight = thumb2x->Height();
-    result.Thumb2xJpeg = EncodeBitmapAsJPEG(*thumb2x, options.Thumb_JPEGQuality, true);
-  }
+                        const Bitmap& published, int width, int height,
+                        const std::string& fileBytes, TPreparedPicture& result) {
   result.Exif = ReadExifCaption(fileBytes);
+  result.Words = ReadPhotoWords(fileBytes);
   // Only pictures with a page of their own are shown large.
-  if (!IsWebCompatibleImage(task.FileName) && !result.WriteCopyAsJpeg) return;
-  if (!NeedsDisplayCopy(published.Width(), published.Height())) return;
-  const TPixelSize size =
-      FitSize(published.Width(), published.Height(), kDisplayLongSide, kDisplayLongSide);
-  Bitmap display;
-  if (!ResampleExact(&published, &display, size.Width, size.Height)) return;
-  result.HasDisplayCopy = true;
-  result.DisplayWidth = display.Width();
-  result.DisplayHeight = display.Height();
-  result.DisplayJpeg = EncodeBitmapAsJPEG(
-      display, std::min(options.Image_JPEGQuality, kDisplayCopyQuality), true);
+  const bool shown = IsWebCompatibleImage(task.FileName) || result.WriteCopyAsJpeg;
+  result.ModernCopies = ModernCopiesFor(width, height, shown);
+  std::vector<TChainSize> sizes;
+  for (const TModernCopy& copy : result.ModernCopies) sizes.push_back({copy.Width, copy.Height});
+  const int displayQuality = std::min(options.Image_JPEGQuality, kDisplayCopyQuality);
+  ResampleChain(published, sizes, [&](std::size_t i, const Bitmap& made) {
+    TModernCopy& copy = result.ModernCopies[i];
+    // Baseline: progressive scans would take a good part longer to encode.
+    const int quality =
+        copy.Kind != TModernCopyKind::RowThumb
+            ? displayQuality
+            : kRowThumbQuality[std::clamp((copy.Size + kRowHeight / 2) / kRowHeight, 1, 3) - 1];
+    copy.Jpeg = EncodeBitmapAsJPEG(made, quality, false);
+    return true;
+  });
 }
 
 }  // namespace
+
+std::vector<TModernCopy> ModernCopiesFor(int width, int height, bool pictureShown) {
+  std::vector<TModernCopy> copies;
+  for (int h : RowThumbHeightsFor(width, height))
+    copies.push_back({TModernCopyKind::RowThumb, h, RowThumbWidth(width, height, h), h, {}});
+  if (!pictureShown) return copies;
+  for (const TCopySize& size : DisplaySizesFor(width, height))
+    copies.push_back({TModernCopyKind::Display, size.Width, size.Width, size.Height, {}});
+  if (const TCopySize preview = PreviewSizeFor(width, height); preview.Width > 0)
+    copies.push_back(
+        {TModernCopyKind::Preview, preview.LongSide(), preview.Width, preview.Height, {}});
+  return copies;
+}
 
 bool CopiedAsJpeg(const TPictureTask& task, bool resized) {
   return task.CopyImages &&
          ((task.ConvertToJPEG && !IsWebCompatibleImage(task.FileName)) || resized);
 }
 
+int QuickDecodeLongSide(int width, int height, int thumbBox) {
+  int longSide = thumbBox;
+  for (const auto& [w, h] : {std::pair{width, height}, std::pair{height, width}})
+    for (const TModernCopy& copy : ModernCopiesFor(w, h, true))
+      longSide = std::max({longSide, copy.Width, copy.Height});
+  return longSide;
+}
+
 bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool bytesRead) {
   if (!task.Load) return false;
   if (!bytesRead && !ReadImageFileInto(task.FileName, workspace.FileBytes)) return false;
-  return DecodeImageInto(ImageKindOfFile(task.FileName), workspace.FileBytes, workspace.Picture,
-                         task.Background);
+  const ImageKind kind = ImageKindOfFile(task.FileName);
+  int minLongSide = 0;
+  if (int w = 0, h = 0; task.QuickDecode && kind == ImageKind::JPEG &&
+                        JpegHeaderSize(workspace.FileBytes, w, h))
+    minLongSide = QuickDecodeLongSide(w, h, task.ThumbBox);
+  if (!DecodeImageInto(kind, workspace.FileBytes, workspace.Picture, task.Background, nullptr,
+                       minLongSide))
+    return false;
+  FullSizeOf(kind, workspace.FileBytes, workspace.Picture, workspace.FullWidth,
+             workspace.FullHeight);
+  return true;
 }
 
 TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& options,
@@ -122,14 +156,16 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
     result.ThumbJpeg = EncodeBitmapAsJPEG(*thumb, options.Thumb_JPEGQuality, true);
     result.ThumbWidth = thumb->Width();
     result.ThumbHeight = thumb->Height();
-    result.LoadedWidth = result.ImageWidth = picture.Width();
-    result.LoadedHeight = result.ImageHeight = picture.Height();
+    // A quick decode is smaller than the picture: the sizes are its own.
+    const bool whole = workspace.FullWidth <= 0 || workspace.FullHeight <= 0;
+    result.LoadedWidth = result.ImageWidth = whole ? picture.Width() : workspace.FullWidth;
+    result.LoadedHeight = result.ImageHeight = whole ? picture.Height() : workspace.FullHeight;
     thumb.reset();
 
     const Bitmap* published = &picture;
     Bitmap reduced;
     if (const std::optional<TPixelSize> size =
-            ReducedSize(picture.Width(), picture.Height(), options);
+            ReducedSize(result.LoadedWidth, result.LoadedHeight, options);
         size && ResampleExact(&picture, &reduced, size->Width, size->Height)) {
       published = &reduced;
       result.ImageWidth = reduced.Width();
@@ -144,7 +180,8 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
       result.CopyJpeg = EncodeBitmapAsJPEG(*published, options.Image_JPEGQuality, true);
     }
     if (options.PageStyle == TPageStyle::Modern)
-      PrepareModernFiles(task, options, picture, *published, workspace.FileBytes, result);
+      PrepareModernFiles(task, options, *published, result.ImageWidth, result.ImageHeight,
+                         workspace.FileBytes, result);
   } catch (const std::exception&) {
     // Memory ran out on the way: the encoders' failures are reported when
     // the files are written; a picture that could not even be scaled is

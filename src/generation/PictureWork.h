@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generation/GalleryIndex.h"
 #include "generation/Thumbnail.h"
 #include "imaging/Bitmap.h"
 #include "imaging/Colors.h"
 #include "imaging/ExifCaption.h"
+#include "imaging/PhotoWords.h"
 
 namespace zelvora {
 
@@ -36,7 +38,25 @@ struct TPictureTask {
   // records of the files made from it.
   std::optional<TFileStamp> SourceStamp;
   TColor Background = kColorWhite;  // what transparent parts are laid over: the page's
+  // Modern pages whose pictures are published as they are: a JPEG need
+  // only be decoded as large as its largest copy or thumbnail, whose box
+  // ThumbBox is.
+  bool QuickDecode = false;
+  int ThumbBox = 0;
 };
+
+// A picture file of the modern pages: a row thumbnail (Size is its
+// height), a display copy (its width) or the preview for shared links (its
+// long side); its folder is named after Size.
+enum class TModernCopyKind { RowThumb, Display, Preview };
+struct TModernCopy {
+  TModernCopyKind Kind = TModernCopyKind::RowThumb;
+  int Size = 0;
+  int Width = 0, Height = 0;
+  std::optional<std::string> Jpeg;  // nullopt: known up to date, or encoding failed
+};
+// The copies a published picture of width x height gets, without bytes.
+std::vector<TModernCopy> ModernCopiesFor(int width, int height, bool pictureShown);
 
 // What the work found and made. Nothing here has been written yet.
 struct TPreparedPicture {
@@ -53,27 +73,35 @@ struct TPreparedPicture {
   bool WriteCopyAsJpeg = false;
   int CopyWidth = 0, CopyHeight = 0;
   std::optional<std::string> CopyJpeg;
-  // Modern pages only: the thumbnail made at twice the size, the display
-  // copy of a picture larger than screens need, and the EXIF caption.
-  bool HasThumb2x = false;
-  int Thumb2xWidth = 0, Thumb2xHeight = 0;
-  std::optional<std::string> Thumb2xJpeg;
-  bool HasDisplayCopy = false;
-  int DisplayWidth = 0, DisplayHeight = 0;
-  std::optional<std::string> DisplayJpeg;
+  // Modern pages only: the row thumbnails, display copies and preview
+  // copy, and what the photo says of itself.
+  std::vector<TModernCopy> ModernCopies;
   TExifCaption Exif;
+  TPhotoWords Words;
 };
 
 // The JPEG quality of display copies: enough for a screen, and small enough
 // that a phone loads a 12 MP photo's page in well under a megabyte.
 inline constexpr int kDisplayCopyQuality = 85;
+// Row thumbnails: many on a screen, and the denser the screen that takes
+// one, the less its JPEG artefacts show: quality by row height multiple.
+inline constexpr int kRowThumbQuality[] = {75, 60, 55};
 
 // Memory kept from one picture to the next.
 struct TPictureWorkspace {
   std::string FileBytes;
   Bitmap Picture;
+  // The picture's own upright size, which a quick decode makes smaller.
+  int FullWidth = 0, FullHeight = 0;
 };
 
+// The long side a quick decode of a width x height picture must cover: its
+// largest modern copy or row thumbnail either way up, and the thumbnail box.
+int QuickDecodeLongSide(int width, int height, int thumbBox);
+
+// Whether pictures too large for the options are reduced before they are
+// published.
+bool MayReduce(const TGallerySet& options);
 // The size a loaded picture of width x height is reduced to before it is
 // published; nullopt when it is published as it is.
 std::optional<TPixelSize> ReducedSize(int width, int height, const TGallerySet& options);

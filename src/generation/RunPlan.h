@@ -25,8 +25,10 @@ struct TGenerationRun::TRunPlan {
   std::string OutputFolder, ThumbFolder, ImageFolder;
   bool CopyImages = false;
   bool Modern = false;
-  // Modern pages: what each picture got beyond its entry, by list index.
+  // Modern pages: what each picture got beyond its entry, and the names of
+  // their pages, by list index.
   TPictureExtrasTable Extras;
+  std::vector<std::string> PageStems;
 };
 
 }  // namespace zelvora

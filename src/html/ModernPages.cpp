@@ -9,6 +9,7 @@
 #include "gallery/ImageGalleryList.h"
 #include "html/HtmlHelpers.h"
 #include "html/PageIndex.h"
+#include "html/PageNames.h"
 #include "imaging/Colors.h"
 #include "imaging/ImageKind.h"
 #include "texts/InterfaceTexts.h"
@@ -24,9 +25,8 @@ namespace {
 // a laptop screen.
 constexpr int kEagerThumbs = 12;
 constexpr int kThumbCommentLength = 150;
-// Height below the picture on image pages (navigation and caption), as the
-// stylesheet reserves it, in percent of the window height.
-constexpr double kPictureHeightShare = 0.85;
+// Search results show about this many characters of a description.
+constexpr std::size_t kDescriptionLength = 155;
 
 const TPictureExtras& ExtrasAt(const TPictureExtrasTable& extras, int index) {
   static const TPictureExtras none;
@@ -79,10 +79,12 @@ std::string UserStyle(const TGallerySet& options) {
   colour("--active", options.HTMLPage_ActiveLinkColor);
   const std::string font = CssFontList(options.HTMLPage_Font);
   if (!font.empty()) rules += "--font:" + font + ";";
+  // The chosen colours and background are the light scheme's; the dark
+  // scheme is the stylesheet's own.
   std::string style = ":root{" + rules + "}";
   if (!IsBlank(options.HTMLPage_Background))
     style += "body{background-image:url(\"" + EncodedURL(options.HTMLPage_Background) + "\")}";
-  return style;
+  return "@media (prefers-color-scheme: light){" + style + "}";
 }
 
 // A custom header or footer: HTML as it stands, text escaped.
@@ -99,19 +101,22 @@ std::string PageTitle(std::string title, const TGallerySet& options) {
 
 // The whole page: head with viewport, stylesheet and script; body with the
 // custom header above and footer below.
-std::string ModernPage(const std::string& title, const std::string& bodyClass,
+std::string ModernPage(const std::string& title, const std::string& bodyAttributes,
                        const std::string& headExtra, const std::string& body,
                        const TGallerySet& options) {
   std::string page = "<!DOCTYPE html>\r\n<html lang=\"" + LanguageCode() + "\">\r\n<head>\r\n";
   page += "<meta charset=\"utf-8\">\r\n";
   page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n";
+  page += "<meta name=\"color-scheme\" content=\"light dark\">\r\n";
   page += "<title>" + ToUtf8(title) + "</title>\r\n";
   page += GeneratorLine() + "\r\n";
+  // No icon of its own: browsers must not ask the server for one.
+  page += "<link rel=\"icon\" href=\"data:,\">\r\n";
   page += "<link rel=\"stylesheet\" href=\"" + std::string(kModernStyleSheetName) + "\">\r\n";
   page += "<style>" + ToUtf8(UserStyle(options)) + "</style>\r\n";
   page += ToUtf8(headExtra);
   page += "<script src=\"" + std::string(kModernScriptName) + "\" defer></script>\r\n";
-  page += "</head>\r\n<body class=\"" + bodyClass + "\">\r\n";
+  page += "</head>\r\n<body " + bodyAttributes + ">\r\n";
   const std::string header =
       CustomBlock(options.CustomPageHeader, options.CustomPageHeaderAsHTMLCode);
   if (!header.empty()) page += "<header>" + ToUtf8(header) + "</header>\r\n";
@@ -139,19 +144,25 @@ std::string HomeItem(const TGallerySet& options) {
          InterfaceText(TextId::HomeWord) + "</a></li>\r\n";
 }
 
-// Home, Prev, every page by number, Next. `label` names the landmark; the
-// top and bottom bars need different names.
+// Home, Prev, every page by number, Next, and the page index when there
+// are several pages. `label` names the landmark; the top and bottom bars
+// need different names.
 std::string ThumbNav(int n, int pageCount, const std::string& label, const TGallerySet& options) {
   std::string nav = "<nav aria-label=\"" + HTMLEscape(label) + "\"><ul>\r\n" + HomeItem(options);
   if (n > 1)
-    nav += ListItem("<a rel=\"prev\" href=\"" + PageFileName(n - 1) + "\">" + PrevText() + "</a>");
-  for (int page = 1; page <= pageCount; ++page) {
-    nav +=
-        ListItem("<a href=\"" + PageFileName(page) + "\"" +
-                 (page == n ? " aria-current=\"page\"" : "") + ">" + std::to_string(page) + "</a>");
+    nav += ListItem("<a rel=\"prev\" href=\"" + ModernThumbPageFileName(n - 1) + "\">" +
+                    PrevText() + "</a>");
+  for (int page = 1; page <= pageCount && pageCount > 1; ++page) {
+    nav += ListItem("<a href=\"" + ModernThumbPageFileName(page) + "\"" +
+                    (page == n ? " aria-current=\"page\"" : "") + ">" + std::to_string(page) +
+                    "</a>");
   }
   if (n < pageCount)
-    nav += ListItem("<a rel=\"next\" href=\"" + PageFileName(n + 1) + "\">" + NextText() + "</a>");
+    nav += ListItem("<a rel=\"next\" href=\"" + ModernThumbPageFileName(n + 1) + "\">" +
+                    NextText() + "</a>");
+  if (pageCount > 1)
+    nav += ListItem("<a href=\"" + std::string(kPageIndexFileName) + "\">" +
+                    InterfaceText(TextId::PageIndexLink) + "</a>");
   return nav + "</ul></nav>\r\n";
 }
 
@@ -168,10 +179,23 @@ std::string OneLine(std::string_view text) {
   return Trim(line);
 }
 
-// The comment, else the picture's name.
-std::string AltText(const TImageGalleryItem& entry) {
-  const std::string comment = OneLine(entry.Comment);
-  return HTMLEscape(comment.empty() ? PictureDisplayName(entry) : comment);
+// What a picture is called on its page and in its alt text, not escaped:
+// the comment, else the photo's own title or description, else its name.
+std::string PictureTitle(const TImageGalleryItem& entry, const TPictureExtras& x) {
+  for (const std::string* text : {&entry.Comment, &x.Title, &x.Description}) {
+    const std::string line = OneLine(*text);
+    if (!line.empty()) return line;
+  }
+  return PictureDisplayName(entry);
+}
+
+std::string AltText(const TImageGalleryItem& entry, const TPictureExtras& x) {
+  return HTMLEscape(PictureTitle(entry, x));
+}
+
+// At most `length` characters of a one-line text, "..." where it was cut.
+std::string Shortened(const std::string& text, std::size_t length) {
+  return Utf8Length(text) > length ? Utf8Left(text, length) + "..." : text;
 }
 
 // The description flags of step 3 as caption lines.
@@ -179,12 +203,9 @@ std::string ThumbCaption(const TImageGalleryItem& entry, const TGallerySet& opti
   const TDescriptionOptions& d = options.Thumb_Description;
   if (!d.ShowDescription) return {};
   TStringList lines;
-  if (d.Has(Show_ImageComment) && !IsBlank(entry.Comment)) {
-    std::string comment = entry.Comment;
-    if (Utf8Length(comment) > kThumbCommentLength)
-      comment = Utf8Left(comment, kThumbCommentLength) + "...";
-    lines.push_back("<b>" + HTMLEscape(OneLine(comment)) + "</b>");
-  }
+  if (d.Has(Show_ImageComment) && !IsBlank(entry.Comment))
+    lines.push_back("<b>" + HTMLEscape(OneLine(Shortened(entry.Comment, kThumbCommentLength))) +
+                    "</b>");
   if (d.Has(Show_ImageName)) {
     const std::string name =
         d.HideFileNameExtension ? BaseNameOf(entry.ImageName) : FileNameOf(entry.ImageName);
@@ -205,33 +226,118 @@ std::string ThumbCaption(const TImageGalleryItem& entry, const TGallerySet& opti
   return caption + "</p>";
 }
 
-// One thumbnail: its flex basis and growth are its width at the common row
-// height, so the items of a row end up equally high.
+std::string Number(double value) {
+  std::string text = std::to_string(std::lround(value * 10000) / 10000.0);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.ends_with('.')) text.pop_back();
+  return text;
+}
+
+std::string PageStemOf(const TImageGalleryItem& entry, const TPictureExtras& x) {
+  return x.PageStem.empty() ? "image" + std::to_string(entry.Number) : x.PageStem;
+}
+
+// Where the picture's page leads back to: its thumbnail on its page.
+std::string ThumbAnchor(const TImageGalleryItem& entry, const TPictureExtras& x) {
+  return "p-" + PageStemOf(entry, x);
+}
+
+std::string ModernPictureLink(const TImageGalleryItem& entry, const TGallerySet& options,
+                              const TPictureExtras& x) {
+  const std::string link = PictureLink(entry, options);
+  return link == ImagePageFileName(entry) ? ModernImagePageFileName(entry, x.PageStem) : link;
+}
+
+// One thumbnail. The stylesheet sizes it from its aspect ratio (--r) at the
+// row height, and lets a row grow its pictures alike until it is full; the
+// sources and sizes follow the same rule, so the browser fetches enough
+// pixels for the row on any screen and no more.
 std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
                       const TGallerySet& options, const TPictureExtrasTable& extras) {
-  const int rowHeight = std::clamp(options.Thumb_MaxHeight, 40, 400);
+  const TPictureExtras& x = ExtrasAt(extras, listIndex);
   const int w = std::max(entry.ThumbWidth, 1);
   const int h = std::max(entry.ThumbHeight, 1);
-  const long basis = std::lround(static_cast<double>(w) * rowHeight / h);
-  const std::string flex = std::to_string(std::max(basis, 1L));
+  const bool rows = !x.RowThumbHeights.empty() && entry.ImageWidth > 0 && entry.ImageHeight > 0;
+  const double ratio = rows ? static_cast<double>(entry.ImageWidth) / entry.ImageHeight
+                            : static_cast<double>(w) / h;
 
   const std::string mask = Trim(options.Thumb_LinkMask);
   const std::string link =
-      mask.empty() ? URLEncode(PictureLink(entry, options), URLPathChars())
+      mask.empty() ? URLEncode(ModernPictureLink(entry, options, x), URLPathChars())
                    : URLEncode(ExpandLinkMask(mask, NameMaskParamsOf(entry, listIndex + 1)),
                                URLAddressChars());
-  const std::string src =
-      KeepRelative(URLEncode(options.Thumb_URLPath + entry.ThumbName, URLPathChars()));
-  std::string img = "<img src=\"" + src + "\"";
-  if (ExtrasAt(extras, listIndex).HasThumb2x)
-    img += " srcset=\"" + src + " 1x, " +
-           KeepRelative(URLEncode(Thumb2xURL(entry, options), URLPathChars())) + " 2x\"";
-  img += Attr("width", std::to_string(w)) + Attr("height", std::to_string(h)) +
-         Attr("alt", AltText(entry));
+  std::string img;
+  if (rows) {
+    const int first = x.RowThumbHeights.front();
+    const int firstWidth = RowThumbWidth(entry.ImageWidth, entry.ImageHeight, first);
+    std::string srcset;
+    for (int height : x.RowThumbHeights) {
+      srcset += (srcset.empty() ? "" : ", ") + EncodedURL(RowThumbURL(entry, options, height)) +
+                " " + std::to_string(RowThumbWidth(entry.ImageWidth, entry.ImageHeight, height)) +
+                "w";
+    }
+    // The width at the tallest a row may draw it: never short of pixels.
+    const auto drawn = [&](int row, double stretch) {
+      return std::to_string(std::lround(ratio * row * stretch));
+    };
+    img = "<img src=\"" + EncodedURL(RowThumbURL(entry, options, first)) + "\"" +
+          Attr("srcset", srcset) +
+          Attr("sizes", "(max-width: 599px) " + drawn(kPhoneRowHeight, kPhoneRowStretch) +
+                            "px, " + drawn(kRowHeight, kRowStretch) + "px") +
+          Attr("width", std::to_string(firstWidth)) + Attr("height", std::to_string(first));
+  } else {
+    const std::string src =
+        KeepRelative(URLEncode(options.Thumb_URLPath + entry.ThumbName, URLPathChars()));
+    img = "<img src=\"" + src + "\"";
+    if (x.HasThumb2x)
+      img += " srcset=\"" + src + " 1x, " + EncodedURL(Thumb2xURL(entry, options)) + " 2x\"";
+    img += Attr("width", std::to_string(w)) + Attr("height", std::to_string(h));
+  }
+  img += Attr("alt", AltText(entry, x));
   if (shown >= kEagerThumbs) img += " loading=\"lazy\"";
+  if (shown == 0) img += " fetchpriority=\"high\"";
   img += " decoding=\"async\">";
-  return "<li style=\"flex:" + flex + " 1 " + flex + "px\"><a href=\"" + link + "\">" + img +
-         "</a>" + ThumbCaption(entry, options) + "</li>\r\n";
+  return "<li id=\"" + ThumbAnchor(entry, x) + "\" style=\"--r:" + Number(ratio) +
+         ";flex-grow:" + std::to_string(std::max(std::lround(ratio * 100), 1L)) + "\"><a href=\"" +
+         link + "\">" + img + "</a>" + ThumbCaption(entry, options) + "</li>\r\n";
+}
+
+std::string GalleryTitle(const TGallerySet& options) {
+  return options.CustomPageTitle.empty() ? InterfaceText(TextId::GalleryTitle)
+                                         : HTMLEscape(options.CustomPageTitle);
+}
+
+// A page's text for search results and shared links, and the picture its
+// preview shows.
+std::string ShareTags(const std::string& title, const std::string& description,
+                      const std::string& imageURL, const TCopySize& imageSize) {
+  std::string tags;
+  if (!description.empty())
+    tags += "<meta name=\"description\" content=\"" + description + "\">\r\n";
+  tags += "<meta property=\"og:type\" content=\"website\">\r\n";
+  tags += "<meta property=\"og:title\" content=\"" + title + "\">\r\n";
+  if (!description.empty())
+    tags += "<meta property=\"og:description\" content=\"" + description + "\">\r\n";
+  if (!imageURL.empty()) {
+    tags += "<meta property=\"og:image\" content=\"" + imageURL + "\">\r\n";
+    if (imageSize.Width > 0)
+      tags += "<meta property=\"og:image:width\" content=\"" + std::to_string(imageSize.Width) +
+              "\">\r\n<meta property=\"og:image:height\" content=\"" +
+              std::to_string(imageSize.Height) + "\">\r\n";
+    tags += "<meta name=\"twitter:card\" content=\"summary_large_image\">\r\n";
+  }
+  return tags;
+}
+
+// The shared-link picture of an entry: its preview copy, else the smallest
+// display copy, else the published picture when browsers can show it.
+std::pair<std::string, TCopySize> ShareImage(const TImageGalleryItem& entry,
+                                             const TGallerySet& options, const TPictureExtras& x) {
+  if (x.Preview.Width > 0)
+    return {EncodedURL(DisplayCopyURL(entry, options, PageStemOf(entry, x), x.Preview.LongSide())),
+            x.Preview};
+  if (!IsWebCompatibleImage(entry.ImageName)) return {};
+  return {EncodedURL(PictureURL(entry, options)), {entry.ImageWidth, entry.ImageHeight}};
 }
 
 std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGalleryList& list,
@@ -240,16 +346,23 @@ std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGaller
   const int perPage = ThumbsPerPage(options);
   const int total = list.ImagesOnPage(s, perPage);
   std::string items;
+  std::string names;
   int shown = 0;
+  const TImageGalleryItem* first = nullptr;
+  int firstIndex = -1;
   for (int i = s; i < list.Count() && shown < total; ++i) {
     const TImageGalleryItem* entry = PictureAt(i, list);
     if (entry == nullptr) continue;
+    if (first == nullptr) first = entry, firstIndex = i;
+    if (Utf8Length(names) < kDescriptionLength)
+      names += (names.empty() ? "" : ", ") + PictureTitle(*entry, ExtrasAt(extras, i));
     items += ThumbItem(i, shown++, *entry, options, extras);
   }
   pageStart = list.NextPageStart(s, perPage);
 
+  const std::string gallery = GalleryTitle(options);
   const std::string title =
-      PageTitle(InterfaceText(TextId::PageWord) + " " + std::to_string(n), options);
+      n == 1 ? gallery : gallery + " - " + InterfaceText(TextId::PageWord) + " " + std::to_string(n);
   const std::string label = InterfaceText(TextId::PagesNavLabel);
   std::string body;
   if (options.Navig_PageTop) body += ThumbNav(n, pageCount, label, options);
@@ -258,13 +371,17 @@ std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGaller
   if (options.Navig_PageBottom)
     body += ThumbNav(n, pageCount, options.Navig_PageTop ? label + " (2)" : label, options);
   std::string head;
-  if (n > 1) head += "<link rel=\"prev\" href=\"" + PageFileName(n - 1) + "\">\r\n";
-  if (n < pageCount) head += "<link rel=\"next\" href=\"" + PageFileName(n + 1) + "\">\r\n";
-  return ModernPage(title, "thumbs-page", head, body, options);
+  if (n > 1) head += "<link rel=\"prev\" href=\"" + ModernThumbPageFileName(n - 1) + "\">\r\n";
+  if (n < pageCount) head += "<link rel=\"next\" href=\"" + ModernThumbPageFileName(n + 1) + "\">\r\n";
+  const auto [image, size] =
+      first ? ShareImage(*first, options, ExtrasAt(extras, firstIndex))
+            : std::pair<std::string, TCopySize>{};
+  head += ShareTags(title, HTMLEscape(Shortened(names, kDescriptionLength)), image, size);
+  return ModernPage(title, "class=\"thumbs-page\"", head, body, options);
 }
 
-// The picture's sources: the display copy when there is one, the
-// published picture behind it for screens that need more.
+// The picture's sources: the display copies when there are any, the
+// published picture behind them for screens that need more.
 struct TSources {
   std::string Src, SrcSet, Sizes;
 };
@@ -274,19 +391,37 @@ TSources SourcesOf(int index, const TImageGalleryItem& entry, const TGallerySet&
   TSources sources;
   const std::string full = EncodedURL(PictureURL(entry, options));
   const TPictureExtras& x = ExtrasAt(extras, index);
-  if (x.DisplayWidth <= 0 || x.DisplayHeight <= 0 || entry.ImageHeight <= 0) {
+  std::vector<std::pair<std::string, int>> copies;  // URL, width
+  if (!x.Displays.empty()) {
+    for (const TCopySize& copy : x.Displays)
+      copies.emplace_back(
+          EncodedURL(DisplayCopyURL(entry, options, PageStemOf(entry, x), copy.Width)),
+          copy.Width);
+  } else if (x.DisplayWidth > 0 && x.DisplayHeight > 0) {
+    copies.emplace_back(EncodedURL(DisplayCopyURL(entry, options)), x.DisplayWidth);
+  }
+  if (copies.empty() || entry.ImageHeight <= 0) {
     sources.Src = full;
     return sources;
   }
-  sources.Src = EncodedURL(DisplayCopyURL(entry, options));
-  sources.SrcSet = sources.Src + " " + std::to_string(x.DisplayWidth) + "w, " + full + " " +
-                   std::to_string(entry.ImageWidth) + "w";
-  // Narrower windows than the picture fit its width, wider ones its height.
+  // The copy a phone would take is the fallback for browsers without srcset.
+  sources.Src = copies[std::min<std::size_t>(1, copies.size() - 1)].first;
+  for (const auto& [url, width] : copies) sources.SrcSet += url + " " + std::to_string(width) + "w, ";
+  sources.SrcSet += full + " " + std::to_string(entry.ImageWidth) + "w";
+  // The picture fills the window: narrower windows than the picture fit
+  // its width, wider ones its height.
   const double ratio = static_cast<double>(entry.ImageWidth) / entry.ImageHeight;
   sources.Sizes = "(max-aspect-ratio: " + std::to_string(entry.ImageWidth) + "/" +
                   std::to_string(entry.ImageHeight) + ") 100vw, " +
-                  std::to_string(std::lround(ratio * kPictureHeightShare * 100)) + "vh";
+                  std::to_string(std::lround(ratio * 100)) + "vh";
   return sources;
+}
+
+std::string PictureLinkAt(int index, const TImageGalleryList& list, const TGallerySet& options,
+                          const TPictureExtrasTable& extras) {
+  const TImageGalleryItem* entry = PictureAt(index, list);
+  if (entry == nullptr) return {};
+  return URLEncode(ModernPictureLink(*entry, options, ExtrasAt(extras, index)), URLPathChars());
 }
 
 // A neighbour for the navigation: the link and, for a picture page, its
@@ -296,7 +431,7 @@ std::string NeighbourHeadLink(const char* rel, int index, const TImageGalleryLis
   const TImageGalleryItem* entry = PictureAt(index, list);
   if (entry == nullptr) return {};
   std::string link = "<link rel=\"" + std::string(rel) + "\" href=\"" +
-                     URLEncode(PictureLink(*entry, options), URLPathChars()) + "\"";
+                     PictureLinkAt(index, list, options, extras) + "\"";
   if (std::string_view(rel) == "next" && IsWebCompatibleImage(entry->ImageName)) {
     const TSources next = SourcesOf(index, *entry, options, extras);
     link += Attr("data-src", next.Src);
@@ -306,91 +441,209 @@ std::string NeighbourHeadLink(const char* rel, int index, const TImageGalleryLis
   return link + ">\r\n";
 }
 
+// Date taken, camera, lens and exposure, as one line.
+std::string SummaryLine(const TPictureExtras& x) {
+  std::string line;
+  for (const std::string* part : {&x.Taken, &x.Camera, &x.Lens, &x.Exposure}) {
+    if (part->empty()) continue;
+    if (!line.empty()) line += " &#183; ";
+    line += HTMLEscape(*part);
+  }
+  return line;
+}
+
+// The comment as the classic pages show it, then the photo's own title
+// and description where they say something else.
+std::string PictureWords(const TImageGalleryItem& entry, const TPictureExtras& x) {
+  std::string words;
+  std::vector<std::string> said;
+  const auto add = [&](const std::string& text, const char* tag) {
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty() || std::find(said.begin(), said.end(), OneLine(trimmed)) != said.end())
+      return;
+    said.push_back(OneLine(trimmed));
+    words += std::string("<") + tag + ">" +
+             ReplaceAll(ReplaceAll(HTMLEscape(trimmed), "\r\n", "<br>", true), "\n", "<br>", true) +
+             "</" + tag + ">";
+  };
+  add(entry.Comment, "p");
+  add(x.Title, "p");
+  add(x.Description, "p");
+  return words;
+}
+
+std::string ViewLabels() {
+  const auto data = [](const char* name, int id) {
+    return Attr(std::string("data-") + name, HTMLEscape(InterfaceText(id)));
+  };
+  return data("close", TextId::CloseWord) + data("fullscreen", TextId::FullScreenWord) +
+         data("play", TextId::SlideshowWord) + data("pause", TextId::PauseWord) +
+         data("zoom", TextId::ZoomWord);
+}
+
 std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallerySet& options,
                         const TPictureExtrasTable& extras) {
   const TImageGalleryItem* entry = PictureAt(index, list);
-  std::string title = InterfaceText(TextId::ImageWord);
-  if (entry != nullptr) title += " #" + std::to_string(entry->Number);
-  title = PageTitle(title, options);
-  if (entry == nullptr)
-    return ModernPage(title, "image-page", "", "<main><h1>" + title + "</h1></main>\r\n", options);
+  if (entry == nullptr) {
+    const std::string title = PageTitle(InterfaceText(TextId::ImageWord), options);
+    return ModernPage(title, "class=\"image-page\"", "", "<main><h1>" + title + "</h1></main>\r\n",
+                      options);
+  }
+  const TPictureExtras& x = ExtrasAt(extras, index);
+  const std::string title = PageTitle(HTMLEscape(PictureTitle(*entry, x)), options);
 
   const bool hasPrev = entry->Number > 1;
   const bool hasNext = entry->Number < list.ImageCount();
   const int prev = hasPrev ? list.FindPrevious(index - 1, TItemKind::Image) : -1;
   const int next = hasNext ? list.FindNext(index + 1, TItemKind::Image) : -1;
 
+  const std::string back = entry->PageNo >= 1 ? ModernThumbPageFileName(entry->PageNo) + "#" +
+                                                    URLEncode(ThumbAnchor(*entry, x), URLPathChars())
+                                              : std::string(kStartPageFileName);
   std::string nav =
       "<nav aria-label=\"" + HTMLEscape(InterfaceText(TextId::PictureNavLabel)) + "\"><ul>\r\n";
-  if (entry->PageNo >= 0)
-    nav += "<li class=\"home\"><a class=\"up\" href=\"" + PageFileName(entry->PageNo) + "\">" +
-           InterfaceText(TextId::PageWord) + " " + std::to_string(entry->PageNo) + "</a></li>\r\n";
-  if (const TImageGalleryItem* p = PictureAt(prev, list))
-    nav +=
-        ListItem("<a rel=\"prev\" href=\"" + URLEncode(PictureLink(*p, options), URLPathChars()) +
-                 "\">" + PrevText() + "</a>");
-  if (const TImageGalleryItem* x = PictureAt(next, list))
-    nav +=
-        ListItem("<a rel=\"next\" href=\"" + URLEncode(PictureLink(*x, options), URLPathChars()) +
-                 "\">" + NextText() + "</a>");
+  nav += "<li class=\"home\"><a class=\"up\" href=\"" + back + "\">" +
+         InterfaceText(TextId::PageWord) + " " + std::to_string(std::max(entry->PageNo, 1)) +
+         "</a></li>\r\n";
+  if (prev >= 0)
+    nav += ListItem("<a rel=\"prev\" href=\"" + PictureLinkAt(prev, list, options, extras) +
+                    "\">" + PrevText() + "</a>");
+  if (next >= 0)
+    nav += ListItem("<a rel=\"next\" href=\"" + PictureLinkAt(next, list, options, extras) +
+                    "\">" + NextText() + "</a>");
   nav += "</ul></nav>\r\n";
 
   const TSources sources = SourcesOf(index, *entry, options, extras);
+  const std::string full = EncodedURL(PictureURL(*entry, options));
   std::string img = "<img src=\"" + sources.Src + "\"";
   if (!sources.SrcSet.empty()) img += Attr("srcset", sources.SrcSet) + Attr("sizes", sources.Sizes);
   img += Attr("width", std::to_string(entry->ImageWidth)) +
-         Attr("height", std::to_string(entry->ImageHeight)) + Attr("alt", AltText(*entry)) + ">";
+         Attr("height", std::to_string(entry->ImageHeight)) + Attr("alt", AltText(*entry, x)) +
+         Attr("style", "--w:" + std::to_string(entry->ImageWidth) + "px;--r:" +
+                           Number(static_cast<double>(entry->ImageWidth) /
+                                  std::max(entry->ImageHeight, 1))) +
+         Attr("data-full", full) + " fetchpriority=\"high\">";
   const std::string mask = Trim(options.Image_LinkMask);
   const std::string href =
-      mask.empty() ? PageFileName(entry->PageNo)
+      mask.empty() ? back
                    : URLEncode(ExpandLinkMask(mask, NameMaskParamsOf(*entry, entry->Number)),
                                URLAddressChars());
 
-  std::string caption;
-  if (!IsBlank(entry->Comment))
-    caption += "<p>" + ReplaceAll(HTMLEscape(Trim(entry->Comment)), "\r\n", "<br>", true) + "</p>";
-  const TPictureExtras& x = ExtrasAt(extras, index);
-  if (!x.Taken.empty())
-    caption += "<span>" + InterfaceText(TextId::TakenLabel) + " " + HTMLEscape(x.Taken) + "</span>";
-  if (!x.Camera.empty())
-    caption +=
-        "<span>" + InterfaceText(TextId::CameraLabel) + " " + HTMLEscape(x.Camera) + "</span>";
+  std::string caption = PictureWords(*entry, x);
+  std::string line = SummaryLine(x);
   if (!sources.SrcSet.empty())
-    caption += "<span><a href=\"" + EncodedURL(PictureURL(*entry, options)) + "\">" +
-               InterfaceText(TextId::ShowFullSizeImage) + "</a></span>";
+    line += std::string(line.empty() ? "" : " &#183; ") + "<a href=\"" + full + "\">" +
+            InterfaceText(TextId::ShowFullSizeImage) + "</a>";
+  if (!line.empty()) caption += "<p class=\"facts\">" + line + "</p>";
 
   std::string body = nav;
   body += "<main>\r\n<h1 class=\"visually-hidden\">" + title + "</h1>\r\n";
-  body += "<figure class=\"picture\"><a href=\"" + href + "\">" + img + "</a>";
+  body += "<figure class=\"picture\"><a class=\"view\" href=\"" + href + "\">" + img + "</a>";
   if (!caption.empty()) body += "\r\n<figcaption>" + caption + "</figcaption>";
   body += "</figure>\r\n</main>\r\n";
 
+  std::string description = OneLine(entry->Comment);
+  for (const std::string* text : {&x.Description, &x.Title})
+    if (description.empty()) description = OneLine(*text);
+  if (description.empty()) description = PictureTitle(*entry, x);
+  const auto [image, size] = ShareImage(*entry, options, x);
   std::string head = NeighbourHeadLink("prev", prev, list, options, extras) +
-                     NeighbourHeadLink("next", next, list, options, extras);
-  return ModernPage(title, "image-page", head, body, options);
+                     NeighbourHeadLink("next", next, list, options, extras) +
+                     ShareTags(title, HTMLEscape(Shortened(description, kDescriptionLength)),
+                               image, size);
+  // The viewer's layout from the first paint, not once the script has run:
+  // nothing moves under the visitor's eyes.
+  head += "<script>document.documentElement.classList.add(\"viewer\")</script>\r\n";
+  return ModernPage(title, "class=\"image-page\"" + ViewLabels(), head, body, options);
 }
 
 std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& options) {
-  const std::string title = options.CustomPageTitle.empty() ? InterfaceText(TextId::GalleryTitle)
-                                                            : HTMLEscape(options.CustomPageTitle);
+  const std::string title = GalleryTitle(options);
   const TStringList titles = PageLinkTitles(list, options);
   std::string body = "<main>\r\n<h1>" + title + "</h1>\r\n<nav aria-label=\"" +
                      HTMLEscape(InterfaceText(TextId::PagesNavLabel)) +
                      "\"><ul class=\"pages\">\r\n";
   body += HomeItem(options);
   for (std::size_t i = 0; i < titles.size(); ++i)
-    body +=
-        ListItem("<a href=\"" + PageFileName(static_cast<int>(i) + 1) + "\">" + titles[i] + "</a>");
+    body += ListItem("<a href=\"" + ModernThumbPageFileName(static_cast<int>(i) + 1) + "\">" +
+                     titles[i] + "</a>");
   body += "</ul></nav>\r\n</main>\r\n";
-  return ModernPage(title, "index-page", "", body, options);
+  return ModernPage(title, "class=\"index-page\"",
+                    ShareTags(title, title, "", {}), body, options);
 }
 
 }  // namespace
 
 bool NeedsDisplayCopy(int width, int height) { return std::max(width, height) > kDisplayLongSide; }
 
+int RowThumbWidth(int width, int height, int thumbHeight) {
+  if (height <= 0) return 0;
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * thumbHeight / height)));
+}
+
+std::vector<int> RowThumbHeightsFor(int width, int height) {
+  std::vector<int> heights;
+  if (width <= 0 || height <= 0) return heights;
+  for (int h : kRowThumbHeights)
+    if (h <= height) heights.push_back(h);
+  if (heights.size() < std::size(kRowThumbHeights) && (heights.empty() || heights.back() < height))
+    heights.push_back(height);
+  return heights;
+}
+
+namespace {
+TCopySize FitLongSide(int width, int height, int longSide) {
+  const double scale = static_cast<double>(longSide) / std::max(width, height);
+  return {std::max(1, static_cast<int>(std::lround(width * scale))),
+          std::max(1, static_cast<int>(std::lround(height * scale)))};
+}
+}  // namespace
+
+std::vector<TCopySize> DisplaySizesFor(int width, int height) {
+  std::vector<TCopySize> sizes;
+  if (width <= 0 || height <= 0) return sizes;
+  for (int w : kDisplayWidths)
+    if (w * 10 <= width * 9)
+      sizes.push_back({w, std::max(1, static_cast<int>(std::lround(
+                                          static_cast<double>(height) * w / width)))});
+  return sizes;
+}
+
+TCopySize PreviewSizeFor(int width, int height) {
+  if (width <= 0 || height <= 0 || std::max(width, height) <= kPreviewLongSide) return {};
+  return FitLongSide(width, height, kPreviewLongSide);
+}
+
+std::vector<std::string> ModernReservedStems() {
+  return {"index", "pageindex", "frames", "zelvora", "page<N>", "image<N>"};
+}
+
+std::vector<std::string> ModernPageStems(const TImageGalleryList& list) {
+  TUniqueNames names(ModernReservedStems());
+  std::vector<std::string> stems(static_cast<std::size_t>(std::max(list.Count(), 0)));
+  for (int i = 0; i < list.Count(); ++i) {
+    const TImageGalleryItem* entry = PictureAt(i, list);
+    if (entry != nullptr)
+      stems[static_cast<std::size_t>(i)] =
+          names.Claim(BaseNameOf(FileNameOf(entry->FileName)), "picture");
+  }
+  return stems;
+}
+
+std::string ModernThumbPageFileName(int n) {
+  return n <= 1 ? std::string(kStartPageFileName) : PageFileName(n);
+}
+
+std::string ModernImagePageFileName(const TImageGalleryItem& entry, const std::string& stem) {
+  return stem.empty() ? ImagePageFileName(entry) : stem + ".html";
+}
+
 std::string Thumb2xURL(const TImageGalleryItem& entry, const TGallerySet& options) {
   return options.Thumb_URLPath + kThumb2xFolderName + "/" + entry.ThumbName;
+}
+
+std::string RowThumbURL(const TImageGalleryItem& entry, const TGallerySet& options, int height) {
+  return options.Thumb_URLPath + "h" + std::to_string(height) + "/" + entry.ThumbName;
 }
 
 std::string DisplayFolderURL(const TGallerySet& options) {
@@ -400,6 +653,12 @@ std::string DisplayFolderURL(const TGallerySet& options) {
 
 std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options) {
   return DisplayFolderURL(options) + "image" + std::to_string(entry.Number) + ".jpg";
+}
+
+std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options,
+                           const std::string& stem, int folderSize) {
+  return DisplayFolderURL(options) + std::to_string(folderSize) + "/" +
+         (stem.empty() ? "image" + std::to_string(entry.Number) : stem) + ".jpg";
 }
 
 std::string WriteModernThumbPage(int& pageStart, int n, int pageCount,

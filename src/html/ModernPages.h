@@ -1,18 +1,24 @@
 #pragma once
 // The modern page style: HTML5 pages with a viewport for phones, laptops
-// and HiDPI screens, beside the classic table pages and with the same file
-// names (index.html, "page" N ".html", "image" N ".html"). What they add to
-// a gallery:
+// and HiDPI screens, beside the classic table pages. What a modern gallery
+// holds:
 //
+//   index.html                   the first thumbnail page (pictures first)
+//   page N.html                  the other thumbnail pages, N from 2
+//   pageindex.html               the list of thumbnail pages
+//   <stem>.html                  one page per picture, named after it
 //   zelvora.css, zelvora.js      the stylesheet and the small script, in the
 //                                gallery folder (copied from the program's
 //                                PageStyle/ data folder)
-//   <thumbnails>/2x/<thumb>      each thumbnail made again at twice the size
-//   <images>/display/image N.jpg a copy of a picture larger than screens
-//                                need, long side 2048 (in the thumbnail
-//                                folder when pictures keep their location)
+//   <thumbnails>/h<H>/<thumb>    thumbnails without frame or shadow, H pixels
+//                                high (the row height, twice, three times)
+//   <display>/<W>/<stem>.jpg     copies of the picture, W pixels wide, for
+//                                the screens that need fewer pixels (and
+//                                1200 on the long side for shared links)
 //
-// Writers return the page text; the caller writes the file. None throws.
+// <display> is images/display/ (thumbnails/display/ when pictures keep their
+// location). Writers return the page text; the caller writes the file.
+// None throws.
 
 #include <string>
 #include <vector>
@@ -31,21 +37,78 @@ inline constexpr const char* kThumb2xFolderName = "2x";
 inline constexpr const char* kDisplayFolderName = "display";
 inline constexpr int kDisplayLongSide = 2048;
 
-// What the run learnt of one picture beyond the list entry.
+// The stylesheet's row height (CSS pixels) and how far a row may stretch
+// its pictures to fill the width, on screens 600 pixels wide and wider and
+// on narrower ones. Thumbnails are made at 1x, 2x and 3x the wider row's
+// height, which covers either row at its tallest on screens up to 2x and
+// 3x dense.
+inline constexpr int kRowHeight = 180;
+inline constexpr double kRowStretch = 1.5;
+inline constexpr int kPhoneRowHeight = 60;
+inline constexpr double kPhoneRowStretch = 2.0;
+inline constexpr int kRowThumbHeights[] = {kRowHeight, 2 * kRowHeight, 3 * kRowHeight};
+// Widths of the display copies (browsers choose a source by its width),
+// and the long side of the copy a shared link shows.
+inline constexpr int kDisplayWidths[] = {640, 1280, 1920, 2560, 3840};
+inline constexpr int kPreviewLongSide = 1200;
+
+struct TCopySize {
+  int Width = 0, Height = 0;
+  int LongSide() const { return Width > Height ? Width : Height; }
+  bool operator==(const TCopySize&) const = default;
+};
+
+// What the run learnt and made of one picture beyond the list entry.
 struct TPictureExtras {
-  bool HasThumb2x = false;
-  int DisplayWidth = 0, DisplayHeight = 0;  // 0: no display copy
+  bool HasThumb2x = false;                  // the classic thumbnail at twice its size
+  int DisplayWidth = 0, DisplayHeight = 0;  // the single 2048 copy; 0: none
   std::string Taken, Camera;                // from EXIF, plain text
+  // The name of the picture's page without ".html"; empty: "image N".
+  std::string PageStem;
+  // Heights of the row thumbnails made, ascending; empty: the classic one.
+  std::vector<int> RowThumbHeights;
+  std::vector<TCopySize> Displays;  // display copies made, ascending
+  TCopySize Preview;                // the shared-link copy; 0 x 0: none
+  // The photo's own words, and the rest of its one-line summary.
+  std::string Title, Description, Lens, Exposure;
 };
 // By list index; a shorter table means no extras for the rest.
 using TPictureExtrasTable = std::vector<TPictureExtras>;
 
-// True when a published picture of this size gets a display copy.
+// True when a published picture of this size gets the single display copy.
 bool NeedsDisplayCopy(int width, int height);
+
+// The row thumbnail heights a picture of width x height gets: those of
+// kRowThumbHeights below its height, then its own height where it is lower
+// than the largest; never enlarged.
+std::vector<int> RowThumbHeightsFor(int width, int height);
+// The width of a row thumbnail of that height.
+int RowThumbWidth(int width, int height, int thumbHeight);
+// The display copies of a published picture: each width of kDisplayWidths
+// at most 90% of the picture's (nearer sizes save little over the picture
+// itself), ascending.
+std::vector<TCopySize> DisplaySizesFor(int width, int height);
+// The shared-link copy: long side kPreviewLongSide, or none (0 x 0) for a
+// picture no larger.
+TCopySize PreviewSizeFor(int width, int height);
+
+// Picture page stems by list index ("" for entries that are no pictures),
+// unique beside the gallery folder's other pages.
+std::vector<std::string> ModernPageStems(const TImageGalleryList& list);
+// The stems the gallery folder keeps for its other files.
+std::vector<std::string> ModernReservedStems();
+// index.html for page 1, else "page" n ".html".
+std::string ModernThumbPageFileName(int n);
+// The picture page's file name: "<stem>.html", or "image N.html" when the
+// stem is unknown.
+std::string ModernImagePageFileName(const TImageGalleryItem& entry, const std::string& stem);
 
 // Relative URLs inside the gallery, not yet encoded.
 std::string Thumb2xURL(const TImageGalleryItem& entry, const TGallerySet& options);
+std::string RowThumbURL(const TImageGalleryItem& entry, const TGallerySet& options, int height);
 std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options);
+std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options,
+                           const std::string& stem, int folderSize);
 // The folder (relative URL, "" or ending in "/") the display copies go into.
 std::string DisplayFolderURL(const TGallerySet& options);
 
@@ -56,7 +119,7 @@ std::string WriteModernThumbPage(int& pageStart, int n, int pageCount,
 // The page of the picture entry at list index `index`.
 std::string WriteModernImagePage(int index, const TImageGalleryList& list,
                                  const TGallerySet& options, const TPictureExtrasTable& extras);
-// index.html: the list of page links (never a frameset).
+// The list of page links (never a frameset).
 std::string WriteModernPageIndex(const TImageGalleryList& list, const TGallerySet& options);
 
 }  // namespace zelvora

@@ -201,7 +201,7 @@ std::int64_t DecodingBytes(ImageKind kind, std::string_view bytes) {
 }
 
 bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
-                     TColor background, TDecodeResult* result) {
+                     TColor background, TDecodeResult* result, int minLongSide) {
   Report(result, TDecodeResult::Damaged);
   try {
     // JPEG pictures are the large ones: they are decoded into the kept
@@ -209,7 +209,8 @@ bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
     if (DecodingKind(kind, bytes.substr(0, kKindHeadBytes)) == ImageKind::JPEG) {
       imaging_detail::TakeTrouble();
       TPictureNotes notes;
-      const bool decoded = imaging_detail::DecodeJpegInto(bytes, picture, &notes.Exif, &notes.Icc);
+      const bool decoded =
+          imaging_detail::DecodeJpegInto(bytes, picture, &notes.Exif, &notes.Icc, minLongSide);
       Report(result, Outcome(decoded, bytes));
       if (!decoded) return false;
       ShowAsMeant(picture, notes);
@@ -228,6 +229,24 @@ bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
   } catch (...) {
     return false;
   }
+}
+
+bool JpegHeaderSize(std::string_view bytes, int& width, int& height) {
+  return imaging_detail::JpegStoredSize(bytes, width, height);
+}
+
+void FullSizeOf(ImageKind kind, std::string_view bytes, const Bitmap& decoded, int& width,
+                int& height) {
+  width = decoded.Width();
+  height = decoded.Height();
+  int storedWidth = 0, storedHeight = 0;
+  if (kind != ImageKind::JPEG || !imaging_detail::JpegStoredSize(bytes, storedWidth, storedHeight))
+    return;
+  // Turned a quarter when the decoded picture lies the other way.
+  if ((storedWidth > storedHeight) != (width > height) && storedWidth != storedHeight)
+    std::swap(storedWidth, storedHeight);
+  width = storedWidth;
+  height = storedHeight;
 }
 
 bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers, TColor background,

@@ -3,6 +3,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -31,6 +32,8 @@ struct TJpegState {
   std::string* icc = nullptr;   // the caller's, when it wants the colour profile
   bool hitEnd = false;       // the data ran out before the picture did
   int rowsDone = 0;
+  int minLongSide = 0;       // > 0: decode at the smallest DCT scale that covers it
+  unsigned storedWidth = 0, storedHeight = 0;  // from the header
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -183,13 +186,23 @@ void Decode(TJpegState* state) {
 #endif
       break;
   }
-  if (!AllocateTarget(state, static_cast<int>(cinfo.image_width),
-                      static_cast<int>(cinfo.image_height))) {
+  if (state->minLongSide > 0) {
+    // M/8 scaling leaves out the finer DCT coefficients: fewer rows and
+    // columns to transform, convert and store.
+    const unsigned longSide = std::max(cinfo.image_width, cinfo.image_height);
+    unsigned m = 1;
+    while (m < 8 && (longSide * m + 7) / 8 < static_cast<unsigned>(state->minLongSide)) ++m;
+    cinfo.scale_num = m;
+    cinfo.scale_denom = 8;
+  }
+  jpeg_calc_output_dimensions(&cinfo);
+  const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
+  if (!AllocateTarget(state, static_cast<int>(width), static_cast<int>(height))) {
     jpeg_destroy_decompress(&cinfo);
     return;
   }
   jpeg_start_decompress(&cinfo);
-  if (cinfo.output_width != cinfo.image_width || cinfo.output_height != cinfo.image_height) {
+  if (cinfo.output_width != width || cinfo.output_height != height) {
     jpeg_destroy_decompress(&cinfo);
     return;
   }
@@ -228,6 +241,8 @@ void ReadHeaderOnly(TJpegState* state, std::int64_t* bytes) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, state->data, state->size);
   jpeg_read_header(&cinfo, TRUE);
+  state->storedWidth = cinfo.image_width;
+  state->storedHeight = cinfo.image_height;
   *bytes = static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height * 3;
   // A progressive picture is held whole as coefficients (two bytes each)
   // while it is decoded.
@@ -258,8 +273,28 @@ std::int64_t JpegDecodingBytes(std::string_view bytes) {
   return result;
 }
 
+bool JpegStoredSize(std::string_view bytes, int& width, int& height) {
+  if (bytes.empty()) return false;
+  std::unique_ptr<TJpegState> state;
+  try {
+    state = std::make_unique<TJpegState>();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  state->data = reinterpret_cast<const unsigned char*>(bytes.data());
+  state->size = static_cast<unsigned long>(bytes.size());
+  std::int64_t ignored = 0;
+  ReadHeaderOnly(state.get(), &ignored);
+  if (state->storedWidth == 0 || state->storedHeight == 0 || state->storedWidth > 0x7FFFFFFF ||
+      state->storedHeight > 0x7FFFFFFF)
+    return false;
+  width = static_cast<int>(state->storedWidth);
+  height = static_cast<int>(state->storedHeight);
+  return true;
+}
+
 bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif,
-                    std::string* icc) {
+                    std::string* icc, int minLongSide) {
   if (exif != nullptr) exif->clear();
   if (icc != nullptr) icc->clear();
   if (bytes.empty()) return false;
@@ -274,6 +309,7 @@ bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif,
   state->bitmap = &target;
   state->exif = exif;
   state->icc = icc;
+  state->minLongSide = minLongSide;
   Decode(state);
   const bool allocated = state->allocated;
   const int rowsDone = state->rowsDone;

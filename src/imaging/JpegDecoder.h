@@ -22,10 +22,14 @@ std::unique_ptr<Bitmap> DecodeJpeg(std::string_view bytes, std::string* exif = n
                                    std::string* icc = nullptr);
 
 // The same into target, reusing its memory; false (target's contents
-// undefined) when DecodeJpeg would give nullptr.
+// undefined) when DecodeJpeg would give nullptr. With minLongSide > 0 the
+// picture comes out at the smallest of libjpeg's M/8 scales whose long side
+// is at least that (or whole when none is), which is much quicker.
 bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif = nullptr,
-                    std::string* icc = nullptr);
+                    std::string* icc = nullptr, int minLongSide = 0);
 
+// The picture's size as stored (before any EXIF turn), from the header.
+bool JpegStoredSize(std::string_view bytes, int& width, int& height);
 // About the memory decoding will take (the picture, and the coefficients of
 // a progressive one), from the header alone; 0 when there is no header.
 std::int64_t JpegDecodingBytes(std::string_view bytes);

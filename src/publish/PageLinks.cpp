@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "html/HtmlHelpers.h"
+#include "util/TextUtils.h"
 
 namespace zelvora {
 namespace {
@@ -26,24 +27,6 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
     if (k == needle.size()) return i;
   }
   return std::string_view::npos;
-}
-
-void AppendCodePoint(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp <= 0x10FFFF) {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // The character references a browser decodes in an attribute value; the
@@ -74,7 +57,7 @@ std::string DecodeEntities(std::string_view value) {
       unsigned long cp = 0;
       auto [end, ec] = std::from_chars(first, rest.data() + rest.size(), cp, hex ? 16 : 10);
       if (ec == std::errc() && end != first) {
-        AppendCodePoint(out, cp);
+        if (cp <= 0x10FFFF) AppendUtf8(out, static_cast<char32_t>(cp));
         i += static_cast<std::size_t>(end - rest.data());
         if (end < rest.data() + rest.size() && *end == ';') ++i;
         done = true;

@@ -130,6 +130,12 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::PictureCountOne, "picture"},
       {TextId::PictureCountMany, "pictures"},
       {TextId::AlbumPagesLabel, "More pictures:"},
+      {TextId::PageIndexLink, "All pages"},
+      {TextId::CloseWord, "Close"},
+      {TextId::FullScreenWord, "Full screen"},
+      {TextId::SlideshowWord, "Slideshow"},
+      {TextId::PauseWord, "Pause"},
+      {TextId::ZoomWord, "Zoom"},
   };
   return texts;
 }

@@ -124,6 +124,12 @@ inline constexpr int AlbumsNavLabel = 8321;
 inline constexpr int PictureCountOne = 8322;
 inline constexpr int PictureCountMany = 8323;
 inline constexpr int AlbumPagesLabel = 8324;
+inline constexpr int PageIndexLink = 8200;
+inline constexpr int CloseWord = 8201;
+inline constexpr int FullScreenWord = 8202;
+inline constexpr int SlideshowWord = 8203;
+inline constexpr int PauseWord = 8204;
+inline constexpr int ZoomWord = 8205;
 }  // namespace TextId
 
 // The current text with that number; empty for a number that is no text.

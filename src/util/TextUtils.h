@@ -76,6 +76,8 @@ std::size_t Utf8Length(std::string_view text);
 std::size_t Utf8CharLength(std::string_view text, std::size_t position);
 std::string Utf8Left(std::string_view text, std::size_t characters);
 
+// Appends the UTF-8 bytes of a code point; one above U+10FFFF adds nothing.
+void AppendUtf8(std::string& text, char32_t code);
 // True when the whole text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 // The text as UTF-8: valid UTF-8 sequences stay as they are, every other

@@ -244,8 +244,8 @@ for (const gallery of galleries) {
   texts.clear();
   const pages = galleryPages(gallery);
   check(pages.includes('index.html'), `${gallery.name}: index.html exists`);
-  check(pages.includes('pageindex.html') === gallery.frames,
-        `${gallery.name}: pageindex.html exists exactly with frames`);
+  check(pages.includes('pageindex.html') === (gallery.frames || !!gallery.modern),
+        `${gallery.name}: pageindex.html exists exactly with frames or modern pages`);
   for (const name of pages) await checkPage(page, gallery, name);
   if (gallery.imagePages !== undefined) {
     const count = pages.filter((n) => /^image\d+\.html$/.test(n)).length;
@@ -272,6 +272,10 @@ for (const gallery of galleries) {
     const albumStarts = pages.filter((n) => n.endsWith(`${path.sep}index.html`)).length;
     check(albumStarts === gallery.albumCount,
           `${gallery.name}: ${albumStarts} album start pages, not ${gallery.albumCount}`);
+  } else if (gallery.modern) {
+    // Pictures first: the start page is the first thumbnail page.
+    const thumbs = await page.locator('ul.thumbs li').count();
+    check(thumbs > 0, `${gallery.name}: index.html shows ${thumbs} thumbnails`);
   } else {
     const links = await page.locator('a[href^="page"]').count();
     check(links === gallery.pages, `${gallery.name}: index.html links ${links} pages`);
@@ -279,7 +283,7 @@ for (const gallery of galleries) {
 
   // The names read right where the thumbnails are shown, and the upright
   // pictures were met both as thumbnail and as picture.
-  const thumbnailPages = [...texts].filter(([at]) => /\/page\d+\.html#/.test(at))
+  const thumbnailPages = [...texts].filter(([at]) => /\/(page\d+|index)\.html#/.test(at))
     .map(([, text]) => text.normalize('NFC')).join('\n');
   for (const name of gallery.names || []) {
     check(thumbnailPages.includes(name.normalize('NFC')),

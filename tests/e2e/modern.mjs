@@ -1,8 +1,10 @@
 // The checks of a modern gallery at the screens visitors use: a phone, a
-// laptop and a HiDPI laptop. Pages never scroll sideways, thumbnails come
-// at the screen's density in rows that fill the width, each picture shows
-// whole and in proportion, keys and plain links move between pictures, and
-// axe-core finds no serious or critical fault.
+// tablet, a HiDPI laptop and a wide screen, in both colour schemes. The
+// start page opens on thumbnails in rows that fill the width, no thumbnail
+// is drawn larger than its pixels, each picture shows whole and sharp in
+// the viewer, the viewer's taps, zoom, keys, swipes, full screen and
+// slideshow work, plain links work without the script, and axe-core finds
+// no serious or critical fault.
 
 import fs from 'node:fs';
 import path from 'node:path';
@@ -14,8 +16,9 @@ const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'
 
 export const SCREENS = [
   { name: 'phone', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
-  { name: 'laptop', viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 },
-  { name: 'hidpi', viewport: { width: 1440, height: 900 }, deviceScaleFactor: 2 },
+  { name: 'tablet', viewport: { width: 768, height: 1024 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+  { name: 'laptop', viewport: { width: 1440, height: 900 }, deviceScaleFactor: 2 },
+  { name: 'wide', viewport: { width: 2560, height: 1440 }, deviceScaleFactor: 1 },
 ];
 
 function urlOf(gallery, name) {
@@ -30,52 +33,87 @@ async function axeFaults(page) {
     .map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')})`);
 }
 
+async function axeInBothSchemes(page, at, check) {
+  for (const colorScheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme });
+    const faults = await axeFaults(page);
+    check(faults.length === 0, `${at} (${colorScheme}): axe finds ${faults.join('; ')}`);
+  }
+  await page.emulateMedia({ colorScheme: 'light' });
+}
+
 async function noSidewaysScroll(page) {
   return page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
 }
 
+// The pixels of the source an img shows (naturalWidth of a srcset source
+// is divided by its density).
+function sourceWidths(page, selector) {
+  return page.evaluate(async (sel) => Promise.all(Array.from(document.querySelectorAll(sel)).map(async (img) => {
+    if (!img.complete || !img.currentSrc) return 0;
+    const probe = new Image();
+    probe.src = img.currentSrc;
+    await probe.decode().catch(() => {});
+    return probe.naturalWidth;
+  })), selector);
+}
+
 async function checkThumbnailPage(page, gallery, screen, check) {
-  const at = `${gallery.name}/page1.html at ${screen.name}`;
-  await page.goto(urlOf(gallery, 'page1.html'), { waitUntil: 'load' });
+  const at = `${gallery.name}/index.html at ${screen.name}`;
+  await page.goto(urlOf(gallery, 'index.html'), { waitUntil: 'load' });
   check(await noSidewaysScroll(page), `${at}: scrolls sideways`);
   const facts = await page.evaluate(() => {
     const list = document.querySelector('ul.thumbs');
-    const width = list.getBoundingClientRect().width;
     const items = Array.from(list.children).map((li) => {
       const r = li.getBoundingClientRect();
       const img = li.querySelector('img');
-      return { top: Math.round(r.top), left: r.left, right: r.right, height: img.getBoundingClientRect().height,
-               shown: r.top < window.innerHeight, srcset: img.hasAttribute('srcset'),
-               current: img.currentSrc, loaded: img.complete && img.naturalWidth > 0,
+      const ir = img.getBoundingClientRect();
+      const cap = parseFloat(getComputedStyle(li).maxWidth);
+      return { top: Math.round(r.top), left: r.left, right: r.right, height: ir.height, width: ir.width,
+               capped: r.width >= cap - 1,
+               shown: r.top < window.innerHeight, loaded: img.complete && img.naturalWidth > 0,
+               largest: Math.max(...img.srcset.split(',').map((c) => parseInt(c.trim().split(' ')[1], 10) || 0)),
                lazy: img.getAttribute('loading') === 'lazy' };
     });
     const style = getComputedStyle(list);
-    return { width, left: list.getBoundingClientRect().left + parseFloat(style.paddingLeft),
-             right: list.getBoundingClientRect().right - parseFloat(style.paddingRight), items };
+    const box = list.getBoundingClientRect();
+    return { left: box.left + parseFloat(style.paddingLeft), right: box.right - parseFloat(style.paddingRight),
+             row: parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--row')), items };
   });
+  // Pictures first: the first row starts in the upper third of the screen.
+  check(facts.items.length > 0 && facts.items[0].top < screen.viewport.height / 3,
+        `${at}: the first thumbnail starts at ${facts.items[0] && facts.items[0].top}`);
   const rows = new Map();
   for (const item of facts.items) rows.set(item.top, [...(rows.get(item.top) || []), item]);
   const tops = [...rows.keys()].sort((a, b) => a - b);
-  // Every row but the last fills the width, its pictures equally high.
+  // Every row but the last fills the width, its pictures equally high; the
+  // last keeps the row height. (A row whose pictures would have to grow
+  // past the stretch their sources allow stays short: sharpness first.)
   for (const top of tops.slice(0, -1)) {
     const row = rows.get(top);
     const last = row[row.length - 1];
-    check(Math.abs(last.right - facts.right) <= 2 && Math.abs(row[0].left - facts.left) <= 2,
+    check((Math.abs(last.right - facts.right) <= 2 || row.every((i) => i.capped)) &&
+          Math.abs(row[0].left - facts.left) <= 2,
           `${at}: row at ${top} spans ${row[0].left}..${last.right}, not ${facts.left}..${facts.right}`);
     const heights = row.map((i) => i.height);
     check(Math.max(...heights) - Math.min(...heights) <= 3, `${at}: row at ${top} heights ${heights}`);
   }
-  const dense = screen.deviceScaleFactor >= 2;
+  const lastRow = rows.get(tops[tops.length - 1]);
+  check(lastRow.every((i) => Math.abs(i.height - facts.row) <= 2 || i.width < 0.99 * i.largest),
+        `${at}: the last row is ${lastRow.map((i) => i.height)} high, not ${facts.row}`);
+  // No thumbnail drawn above its pixels, but for a picture smaller than that.
+  const pixels = await sourceWidths(page, 'ul.thumbs img');
   let seen = 0;
-  for (const item of facts.items.filter((i) => i.shown && i.srcset && i.loaded)) {
+  for (const [i, item] of facts.items.entries()) {
+    if (!item.shown || !item.loaded) continue;
     seen++;
-    check(item.current.includes('/2x/') === dense,
-          `${at}: thumbnail ${item.current} at device scale ${screen.deviceScaleFactor}`);
+    const need = Math.floor(item.width * screen.deviceScaleFactor);
+    check(pixels[i] >= need - 1 || pixels[i] >= item.largest,
+          `${at}: thumbnail ${i} drawn ${item.width} wide at ${screen.deviceScaleFactor}x from ${pixels[i]} pixels`);
   }
-  check(seen > 0, `${at}: no thumbnail with a 2x source was shown`);
+  check(seen > 0, `${at}: no thumbnail was shown`);
   check(facts.items.some((i) => i.lazy), `${at}: no thumbnail loads lazily`);
-  const faults = await axeFaults(page);
-  check(faults.length === 0, `${at}: axe finds ${faults.join('; ')}`);
+  await axeInBothSchemes(page, at, check);
 }
 
 async function checkImagePage(page, gallery, screen, name, check, withAxe) {
@@ -86,107 +124,188 @@ async function checkImagePage(page, gallery, screen, name, check, withAxe) {
     const el = document.querySelector('figure.picture img');
     const r = el.getBoundingClientRect();
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
-             naturalWidth: el.naturalWidth, naturalHeight: el.naturalHeight,
+             loaded: el.complete && el.naturalWidth > 0,
              tagWidth: Number(el.getAttribute('width')), tagHeight: Number(el.getAttribute('height')),
-             current: el.currentSrc, innerWidth: window.innerWidth, innerHeight: window.innerHeight };
+             current: el.currentSrc, full: el.dataset.full,
+             innerWidth: window.innerWidth, innerHeight: window.innerHeight };
   });
-  check(img.naturalWidth > 0, `${at}: the picture loads`);
+  check(img.loaded, `${at}: the picture loads`);
   check(img.left >= -0.5 && img.top >= -0.5 && img.right <= img.innerWidth + 0.5 &&
         img.bottom <= img.innerHeight + 0.5,
         `${at}: picture at ${img.left},${img.top}..${img.right},${img.bottom} is not whole inside ` +
         `${img.innerWidth}x${img.innerHeight}`);
   check(Math.abs(img.width / img.height - img.tagWidth / img.tagHeight) <= 0.01 * img.tagWidth / img.tagHeight,
         `${at}: shown ${img.width}x${img.height}, the picture is ${img.tagWidth}x${img.tagHeight}`);
-  // A picture larger than the window fills most of it; a small one keeps its size.
-  const large = img.tagWidth > 0.8 * img.innerWidth || img.tagHeight > 0.8 * img.innerHeight;
+  // A picture larger than the window fills it one way; a small one keeps its size.
+  const large = img.tagWidth > img.innerWidth || img.tagHeight > img.innerHeight;
   if (large) {
-    check(Math.max(img.width / img.innerWidth, img.height / img.innerHeight) >= 0.75,
+    check(Math.max(img.width / img.innerWidth, img.height / img.innerHeight) >= 0.95,
           `${at}: shown ${img.width}x${img.height} in ${img.innerWidth}x${img.innerHeight}`);
   } else {
     check(Math.abs(img.width - img.tagWidth) <= 1, `${at}: small picture shown at ${img.width}`);
   }
-  if (withAxe) {
-    const faults = await axeFaults(page);
-    check(faults.length === 0, `${at}: axe finds ${faults.join('; ')}`);
+  // Sharp, and no heavier than the screen needs: a copy unless only the
+  // original has the pixels.
+  const [pixels] = await sourceWidths(page, 'figure.picture img');
+  check(pixels >= Math.min(img.tagWidth, Math.floor(img.width * screen.deviceScaleFactor) - 1),
+        `${at}: drawn ${img.width} wide at ${screen.deviceScaleFactor}x from ${pixels} pixels`);
+  if (img.tagWidth * screen.deviceScaleFactor > 1.5 * img.width * screen.deviceScaleFactor + 2000 ||
+      img.tagWidth / img.tagHeight > 3) {
+    check(img.current.includes('/display/'), `${at}: loads ${img.current}, not a display copy`);
   }
+  if (withAxe) await axeInBothSchemes(page, at, check);
   return img;
 }
 
-async function checkMoving(context, gallery, screen, check) {
-  const at = `${gallery.name} at ${screen.name}`;
+async function settle(page, glob) {
+  await page.waitForURL(glob, { timeout: 6000 }).catch(() => {});
+}
+
+// The viewer on the picture page `name`, whose neighbours are `prev` and `next`.
+async function checkViewer(context, gallery, screen, pages, check) {
+  const at = `${gallery.name} viewer at ${screen.name}`;
+  const { name, prev, next } = pages;
   const page = await context.newPage();
-  await page.goto(urlOf(gallery, 'image1.html'), { waitUntil: 'load' });
-  const moves = [['ArrowRight', 'image2.html'], ['ArrowRight', 'image3.html'], ['ArrowLeft', 'image2.html'],
-                 ['Escape', 'page1.html']];
-  for (const [key, target] of moves) {
-    await Promise.all([page.waitForURL(`**/${target}`, { timeout: 5000 }).catch(() => {}), page.keyboard.press(key)]);
+  await page.goto(urlOf(gallery, name), { waitUntil: 'load' });
+  const picture = page.locator('figure.picture img');
+  const box = await picture.boundingBox();
+  const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  const bare = () => page.evaluate(() => document.body.classList.contains('bare'));
+
+  // A tap or click hides the controls and shows them again; it never leaves.
+  if (screen.hasTouch) await page.touchscreen.tap(cx, cy); else await page.mouse.click(cx, cy);
+  await page.waitForTimeout(450);
+  check(await bare() && page.url().endsWith(`/${name}`), `${at}: a tap does not hide the controls`);
+  if (screen.hasTouch) await page.touchscreen.tap(cx, cy); else await page.mouse.click(cx, cy);
+  await page.waitForTimeout(450);
+  check(!(await bare()), `${at}: a second tap does not show the controls`);
+
+  // A double click zooms to full detail, fetching the large source only then.
+  const requested = [];
+  page.on('request', (request) => requested.push(decodeURIComponent(request.url())));
+  const full = decodeURIComponent(await picture.evaluate((el) => new URL(el.dataset.full, location.href).href));
+  check(!requested.includes(full), `${at}: the full-size picture loads before zooming`);
+  await page.mouse.dblclick(cx, cy);
+  await page.waitForTimeout(600);
+  const zoomed = await page.evaluate(() => {
+    const img = document.querySelector('figure.picture img');
+    return { zoomed: document.querySelector('figure.picture').classList.contains('zoomed'),
+             transform: img.style.transform, current: decodeURIComponent(img.currentSrc) };
+  });
+  check(zoomed.zoomed && zoomed.transform.includes('scale'), `${at}: a double click does not zoom`);
+  check(zoomed.current === full, `${at}: zoomed in, the picture shows ${zoomed.current}, not ${full}`);
+  // A drag pans.
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  await page.mouse.move(cx + 120, cy + 60, { steps: 5 });
+  await page.mouse.up();
+  const panned = await picture.evaluate((el) => el.style.transform);
+  check(panned !== zoomed.transform, `${at}: a drag does not pan (${panned})`);
+  // Escape zooms out, then goes back to the picture's thumbnail.
+  await page.keyboard.press('Escape');
+  check(await picture.evaluate((el) => el.style.transform === ''), `${at}: Escape does not zoom out`);
+  await Promise.all([settle(page, '**/index.html*'), page.keyboard.press('Escape')]);
+  check(/\/index\.html(#p-.*)?$/.test(page.url()), `${at}: Escape leads to ${page.url()}`);
+
+  // Keys move between pictures.
+  await page.goto(urlOf(gallery, name), { waitUntil: 'load' });
+  for (const [key, target] of [['ArrowRight', next], ['ArrowLeft', name]]) {
+    await Promise.all([settle(page, `**/${target}`), page.keyboard.press(key)]);
     check(page.url().endsWith(`/${target}`), `${at}: ${key} leads to ${page.url()}, not ${target}`);
   }
-  await page.goto(urlOf(gallery, 'image2.html'), { waitUntil: 'load' });
-  await Promise.all([page.waitForURL('**/page1.html', { timeout: 5000 }).catch(() => {}), page.keyboard.press('Home')]);
-  check(page.url().endsWith('/page1.html'), `${at}: Home leads to ${page.url()}, not page1.html`);
-
-  // Once a page is shown, the next picture is fetched ahead. (Resource
-  // timing leaves file: URLs out; the browser's requests do not.)
-  const requested = [];
-  page.on('request', (request) => requested.push(request.url()));
-  await page.goto(urlOf(gallery, 'image1.html'), { waitUntil: 'load' });
-  const ahead = await page.evaluate(() => document.querySelector('link[rel="next"]').dataset.src);
-  const aheadName = ahead.split('/').pop();
-  for (let waited = 0; waited < 5000 && !requested.some((u) => u.endsWith(aheadName)); waited += 100) {
-    await page.waitForTimeout(100);
-  }
-  check(requested.some((u) => u.endsWith(aheadName)), `${at}: ${ahead} is not fetched ahead`);
 
   if (screen.hasTouch) {
     // A swipe to the left is Next, to the right Prev.
     const cdp = await context.newCDPSession(page);
     const swipe = async (fromX, toX) => {
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: fromX, y: 400 }] });
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: (fromX + toX) / 2, y: 405 }] });
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: toX, y: 410 }] });
+      const y = Math.round(cy);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: fromX, y }] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: (fromX + toX) / 2, y: y + 5 }] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: toX, y: y + 10 }] });
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     };
-    for (const [from, to, target] of [[330, 60, 'image2.html'], [60, 330, 'image1.html']]) {
-      await Promise.all([page.waitForURL(`**/${target}`, { timeout: 5000 }).catch(() => {}), swipe(from, to)]);
+    const w = screen.viewport.width;
+    for (const [from, to, target] of [[w - 60, 60, next], [60, w - 60, name]]) {
+      await Promise.all([settle(page, `**/${target}`), swipe(from, to)]);
       check(page.url().endsWith(`/${target}`), `${at}: a swipe leads to ${page.url()}, not ${target}`);
     }
+  } else {
+    // Full screen and the slideshow, by their buttons and the space bar.
+    await page.goto(urlOf(gallery, name), { waitUntil: 'load' });
+    const fullButton = page.locator('.tools button').nth(1);
+    await fullButton.click();
+    await page.waitForTimeout(300);
+    check(await page.evaluate(() => document.fullscreenElement !== null), `${at}: the full-screen button does nothing`);
+    await page.evaluate(() => document.exitFullscreen && document.fullscreenElement && document.exitFullscreen());
+    await page.keyboard.press(' ');
+    check(await page.locator('.tools button').first().getAttribute('aria-pressed') === 'true',
+          `${at}: the space bar does not start the slideshow`);
+    await settle(page, `**/${next}`);
+    check(page.url().endsWith(`/${next}`), `${at}: the slideshow stays at ${page.url()}`);
+    await page.waitForLoadState('load');
+    check(await page.locator('.tools button').first().getAttribute('aria-pressed') === 'true',
+          `${at}: the slideshow stops after one picture`);
+    await page.keyboard.press(' ');
+    check(await page.locator('.tools button').first().getAttribute('aria-pressed') === 'false',
+          `${at}: the space bar does not pause the slideshow`);
   }
+
+  // Back to the thumbnails at the same place: scrolled down, a thumbnail
+  // opened, then closed.
+  await page.goto(urlOf(gallery, 'index.html'), { waitUntil: 'load' });
+  const last = page.locator('ul.thumbs li a').last();
+  await last.scrollIntoViewIfNeeded();
+  const scrolled = await page.evaluate(() => window.scrollY);
+  await Promise.all([page.waitForLoadState('load'), last.click()]);
+  await page.waitForTimeout(300);
+  const closeButton = page.locator('.tools button').last();
+  await Promise.all([settle(page, '**/index.html*'), closeButton.click()]);
+  await page.waitForTimeout(500);
+  // Where the browser kept the place, it is restored; where it did not, the
+  // picture's own thumbnail is brought into view.
+  const back = await page.evaluate(() => window.scrollY);
+  const inView = await page.locator('ul.thumbs li').last().evaluate((li) => {
+    const r = li.getBoundingClientRect();
+    return r.bottom > 0 && r.top < window.innerHeight;
+  });
+  check(Math.abs(back - scrolled) <= 40 || inView,
+        `${at}: closing returns to scroll ${back}, not ${scrolled}, the thumbnail out of view`);
   await page.close();
 }
 
 // Without the script the plain links still move from picture to picture.
-async function checkPlainLinks(browser, gallery, check) {
+async function checkPlainLinks(browser, gallery, pages, check) {
+  const { name, next } = pages;
   const context = await browser.newContext({ javaScriptEnabled: false, viewport: { width: 390, height: 844 } });
   const page = await context.newPage();
-  await page.goto(urlOf(gallery, 'image1.html'), { waitUntil: 'load' });
-  await Promise.all([page.waitForURL('**/image2.html'), page.click('nav a[rel="next"]')]);
-  await Promise.all([page.waitForURL('**/image1.html'), page.click('nav a[rel="prev"]')]);
-  await Promise.all([page.waitForURL('**/page1.html'), page.click('nav a.up')]);
-  check(page.url().endsWith('/page1.html'), `${gallery.name}: plain links lead to ${page.url()}`);
+  await page.goto(urlOf(gallery, name), { waitUntil: 'load' });
+  await Promise.all([page.waitForURL(`**/${next}`), page.click('nav a[rel="next"]')]);
+  await Promise.all([page.waitForURL(`**/${name}`), page.click('nav a[rel="prev"]')]);
+  await Promise.all([page.waitForURL('**/index.html*'), page.click('figure.picture a')]);
+  check(/\/index\.html#p-/.test(page.url()), `${gallery.name}: plain links lead to ${page.url()}`);
   await context.close();
 }
 
 export async function checkModernGallery(browser, gallery, check, artifacts) {
-  const imagePages = fs.readdirSync(gallery.dir).filter((n) => /^image\d+\.html$/.test(n));
+  const imagePages = fs.readdirSync(gallery.dir)
+    .filter((n) => n.endsWith('.html') && !/^(index|pageindex|page\d+)\.html$/.test(n));
   for (const screen of SCREENS) {
     const { name, ...options } = screen;
     const context = await browser.newContext(options);
     const page = await context.newPage();
     await checkThumbnailPage(page, gallery, screen, check);
     for (const [i, imagePage] of imagePages.entries()) {
-      const shown = await checkImagePage(page, gallery, screen, imagePage, check, i < 3);
-      // The phone takes the display copy of a large photo, never the original.
-      if (screen.name === 'phone' && shown.tagWidth * shown.tagHeight >= 12e6) {
-        check(shown.current.includes('/display/'), `${gallery.name}/${imagePage} on the phone loads ${shown.current}`);
-      }
+      await checkImagePage(page, gallery, screen, imagePage, check, i < 2);
     }
-    await checkMoving(context, gallery, screen, check);
+    await checkViewer(context, gallery, screen, gallery.viewer, check);
     for (const [pageName, file] of gallery.modernShots || []) {
-      await page.goto(urlOf(gallery, pageName), { waitUntil: 'load' });
-      await page.screenshot({ path: path.join(artifacts, `${screen.name}-${file}`) });
+      for (const colorScheme of ['light', 'dark']) {
+        await page.emulateMedia({ colorScheme });
+        await page.goto(urlOf(gallery, pageName), { waitUntil: 'load' });
+        await page.screenshot({ path: path.join(artifacts, `${screen.name}-${colorScheme}-${file}`) });
+      }
     }
     await context.close();
   }
-  await checkPlainLinks(browser, gallery, check);
+  await checkPlainLinks(browser, gallery, gallery.viewer, check);
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The resampler of the modern pages' thumbnails and display copies: a
+// separable Lanczos-3 filter in 16-bit fixed point, sharp and quick. The
+// classic files keep their own resamplers (Resample.h), whose bytes must
+// not change.
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "imaging/Bitmap.h"
+
+namespace zelvora {
+
+// Sizes the target width x height and fills it from the whole source.
+// False when a side is not positive, the source is empty or the target
+// cannot be allocated. Source and target must be different bitmaps.
+bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height);
+
+struct TChainSize {
+  int Width = 0, Height = 0;
+};
+
+// Makes every size from the source, largest first, each from the one made
+// before it when that is at least as large (a reduction by a small factor
+// needs few filter taps), and hands it to take(index into sizes, bitmap)
+// while it is the only copy kept. Stops and gives false when a size cannot
+// be made or take returns false.
+bool ResampleChain(const Bitmap& source, const std::vector<TChainSize>& sizes,
+                   const std::function<bool(std::size_t, const Bitmap&)>& take);
+
+}  // namespace zelvora
