@@ -64,7 +64,7 @@ std::optional<TAlbums> ParseAlbums(std::string_view text);
 class TGallerySet {
  public:
   // The number of lines SaveToStrings writes.
-  static constexpr int kStoredLineCount = 59;
+  static constexpr int kStoredLineCount = 62;
 
   TGallerySet() { Reset(); }
 
