@@ -10,9 +10,9 @@ ZELVORA_BUILD_PACKAGES=(cmake g++ ninja-build pkg-config
   libheif-dev libwebp-dev libpng-dev libtiff-dev libraw-dev liblcms2-dev)
 # The Debian package and its checks (tests/package/run).
 ZELVORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
-# Location data: exiv2 edits it; the tests tag and read it with exiftool and
-# compare pixels with djpeg.
-ZELVORA_BUILD_PACKAGES+=(libexiv2-dev libimage-exiftool-perl libjpeg-turbo-progs)
+# Location data: the tests tag and read it with exiftool and compare pixels
+# with djpeg.
+ZELVORA_BUILD_PACKAGES+=(libimage-exiftool-perl libjpeg-turbo-progs)
 # The gallery index (what a run wrote) is an SQLite database.
 ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
 # The tests make their HEIC, AVIF, WebP, PNG and TIFF pictures with the

@@ -34,15 +34,15 @@ void TGalleryCheckRunner::Start(const std::string& folder, std::vector<std::stri
       report([this, done, total] { emit Progress(done, total); });
       return !stop->load();
     });
-    int withGps = 0;
+    int withPlace = 0;
     for (const std::string& path : pictures) {
       if (stop->load()) break;
-      if (FileHasGpsPosition(path)) ++withGps;
+      if (FileMayTellPlace(path)) ++withPlace;
     }
-    report([this, result = std::move(result), withGps] {
+    report([this, result = std::move(result), withPlace] {
       thread_->wait();
       thread_.reset();
-      emit Finished(result, withGps);
+      emit Finished(result, withPlace);
     });
   }));
   thread_->start();

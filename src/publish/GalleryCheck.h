@@ -2,11 +2,14 @@
 // The check of a finished gallery before it is uploaded: every link of every
 // page leads to a file inside the gallery folder, pages are whole and UTF-8,
 // the pictures the pages name decode and have the size the pages give,
-// no temporary file of an interrupted run is left, and no published
-// picture tells where it was taken.
+// no temporary file of an interrupted run is left, no symbolic link leads
+// out of the folder, and no published picture tells where it was taken.
+// Besides the problems it gives notes: a home link that leads out of the
+// gallery on purpose, and working files that need not be uploaded.
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelvora {
@@ -19,7 +22,13 @@ enum class TProblemKind {
   PictureDamaged,    // a picture a page names that does not decode or is cut short
   SizeMismatch,      // an img tag whose size is not the picture's
   TemporaryFile,     // a temporary file left by an interrupted run
-  CarriesGpsPosition,
+  TellsPlace,        // a picture tells where it was taken: Detail names the fields
+  MetadataDamaged,   // a picture's metadata cannot be read whole: it may tell the place
+  SymlinkLeavesGallery,  // a symbolic link to something outside the folder: never read
+  ScriptLink,        // a "javascript:", "vbscript:" or "data:" link
+  // Notes, not problems:
+  HomeLinkLeavesGallery,  // the gallery's own home link leads out of it
+  SideFile,          // a working file of the program or the system, not for upload
 };
 
 struct TGalleryProblem {
@@ -37,6 +46,7 @@ struct TGalleryProblem {
 struct TGalleryCheckResult {
   // Sorted by file, then kind.
   std::vector<TGalleryProblem> Problems;
+  std::vector<TGalleryProblem> Notes;
   int Pages = 0;
   int Pictures = 0;
   // False when the folder could not be read or the check was stopped.
@@ -48,11 +58,18 @@ struct TGalleryCheckResult {
 using TCheckProgress = std::function<bool(int done, int total)>;
 
 // Checks the gallery in folder. Pictures are decoded on up to jobs threads
-// (0: one per core), each once.
+// (0: one per core), each once. The home link is the one the gallery's
+// GalleryOptions.gof names.
 TGalleryCheckResult CheckGallery(const std::string& folder, const TCheckProgress& progress = {},
                                  int jobs = 0);
 
 // One line: the file and what is wrong with it, in the interface language.
+// What comes from the gallery's files (names, addresses) is cut to
+// printable text of a sane length.
 std::string DescribeProblem(const TGalleryProblem& problem);
+
+// Whether a file name is one of the side files a check notes: the gallery
+// index and what it leaves beside it, the list file, the desktop's own.
+bool IsSideFileName(std::string_view name);
 
 }  // namespace zelvora
