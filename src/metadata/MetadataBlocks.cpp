@@ -208,9 +208,13 @@ void FindInWebp(TCollector& out, std::string_view file) {
 // ---- TIFF ----
 
 void FindInTiff(TCollector& out, std::string_view file) {
-  out.Add(TMetadataKind::Exif, 0, file.size());
   std::uint32_t first = 0;
   const auto reader = TIfdReader::ForTiff(file, &first);
+  if (!reader) {
+    out.Damage(TMetadataDamage::OutOfBounds, "the TIFF header is cut short");
+    return;
+  }
+  out.Add(TMetadataKind::Exif, 0, file.size());
   const auto ifd0 = reader->ReadIfd(first);
   if (!ifd0) {
     out.Damage(TMetadataDamage::OutOfBounds, "the first IFD lies outside the file");
