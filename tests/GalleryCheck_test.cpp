@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <set>
 
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
@@ -213,6 +215,31 @@ TEST(DescribeProblem, PrintsOnlyPrintableTextOfSaneLength) {
     EXPECT_TRUE(line.starts_with("p?.html: ")) << line.substr(0, 40);
     EXPECT_TRUE(line.ends_with(" " + c.shown)) << line.substr(0, 300);
   }
+}
+
+// A picture a record vouches for is taken at its word: not decoded (a
+// damaged file passes), its size is the record's, and a copy's place is
+// still read unless the record calls the file bare.
+TEST_F(GalleryCheckTest, VouchedPicturesAreNotDecoded) {
+  const fs::path gallery = MakeGallery("vouched");
+  WriteBytes(gallery / "thumbnails/b_thumb.jpg", "not a JPEG, but vouched for");
+  ASSERT_TRUE(test::TagGpsWithExiftool((gallery / "images/a.jpg").string()));
+  std::set<std::string> asked;
+  std::mutex mutex;
+  const TGalleryCheckResult result = CheckGallery(gallery.string(), {}, 2, [&](const std::string& path)
+      -> std::optional<TVouchedPicture> {
+    std::lock_guard<std::mutex> lock(mutex);
+    asked.insert(path);
+    if (path == "thumbnails/b_thumb.jpg") return TVouchedPicture{50, 50, true};
+    if (path == "images/a.jpg") return TVouchedPicture{400, 300, false};
+    return std::nullopt;
+  });
+  std::vector<std::pair<TProblemKind, std::string>> problems;
+  for (const TGalleryProblem& p : result.Problems) problems.emplace_back(p.Kind, p.File);
+  EXPECT_EQ(problems, (std::vector<std::pair<TProblemKind, std::string>>{
+                          {TProblemKind::TellsPlace, "images/a.jpg"},
+                          {TProblemKind::SizeMismatch, "page1.html"}}));
+  EXPECT_TRUE(asked.count("images/b.jpg"));
 }
 
 TEST_F(GalleryCheckTest, FolderThatCannotBeReadIsNoPass) {

@@ -150,8 +150,9 @@ bool SizeFits(int givenW, int givenH, int w, int h, bool anyScale) {
 
 class TChecker {
  public:
-  TChecker(const std::string& folder, const TCheckProgress& progress, int jobs)
-      : root_(folder), progress_(progress), jobs_(jobs) {}
+  TChecker(const std::string& folder, const TCheckProgress& progress, int jobs,
+           const TPictureVouch& vouch)
+      : root_(folder), progress_(progress), jobs_(jobs), vouch_(vouch) {}
 
   TGalleryCheckResult Run() {
     TGalleryCheckResult result;
@@ -291,6 +292,14 @@ class TChecker {
   void ExaminePicture(const std::string& relative, TPictureFacts& facts) {
     const std::string path = (root_ / relative).string();
     if (!facts.Linked && !MayCarryMetadata(relative)) return;
+    if (const std::optional<TVouchedPicture> vouched = vouch_ ? vouch_(relative) : std::nullopt) {
+      facts.Width = vouched->Width;
+      facts.Height = vouched->Height;
+      if (vouched->Bare || !MayCarryMetadata(relative)) return;
+      // Its place still depends on its picture: read, but not decoded.
+      if (std::optional<std::string> bytes = ReadTextFile(path)) ExaminePlace(*bytes, facts);
+      return;
+    }
     std::optional<std::string> bytes = ReadTextFile(path);
     if (!bytes) {
       facts.Decodes = !facts.Linked;
@@ -305,11 +314,13 @@ class TChecker {
         facts.Height = picture->Height();
       }
     }
-    if (MayCarryMetadata(relative)) {
-      const TPlaceTaken place = FindPlaceTaken(*bytes);
-      facts.Places = place.FieldNames();
-      facts.Damage = place.damageNote;
-    }
+    if (MayCarryMetadata(relative)) ExaminePlace(*bytes, facts);
+  }
+
+  static void ExaminePlace(std::string_view bytes, TPictureFacts& facts) {
+    const TPlaceTaken place = FindPlaceTaken(bytes);
+    facts.Places = place.FieldNames();
+    facts.Damage = place.damageNote;
   }
 
   // Each picture once, on as many threads as asked.
@@ -353,6 +364,7 @@ class TChecker {
   const fs::path root_;
   const TCheckProgress& progress_;
   const int jobs_;
+  const TPictureVouch& vouch_;
   std::set<std::string> files_;
   std::vector<std::string> pages_;
   std::map<std::string, TPictureFacts> pictures_;
@@ -370,9 +382,9 @@ class TChecker {
 }  // namespace
 
 TGalleryCheckResult CheckGallery(const std::string& folder, const TCheckProgress& progress,
-                                 int jobs) {
+                                 int jobs, const TPictureVouch& vouch) {
   try {
-    return TChecker(folder, progress, jobs).Run();
+    return TChecker(folder, progress, jobs, vouch).Run();
   } catch (...) {
     return {};
   }

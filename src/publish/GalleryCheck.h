@@ -8,6 +8,7 @@
 // gallery on purpose, and working files that need not be uploaded.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,11 +58,24 @@ struct TGalleryCheckResult {
 // check. Called from the checking threads, never two at a time.
 using TCheckProgress = std::function<bool(int done, int total)>;
 
+// What a record of the run that wrote a picture file tells of it, while the
+// file is still as written: it decodes, at this size; bare when the run
+// wrote it without metadata (thumbnails, converted and reduced copies).
+struct TVouchedPicture {
+  int Width = 0, Height = 0;
+  bool Bare = false;
+};
+// Answers for a picture by its path relative to the gallery folder ("/"
+// between folders); nullopt when no record vouches for the file as it is.
+// Called from the checking threads at once.
+using TPictureVouch = std::function<std::optional<TVouchedPicture>(const std::string& relative)>;
+
 // Checks the gallery in folder. Pictures are decoded on up to jobs threads
-// (0: one per core), each once. The home link is the one the gallery's
+// (0: one per core), each once; a picture vouch answers for is not decoded,
+// and a bare one not read at all. The home link is the one the gallery's
 // GalleryOptions.gof names.
 TGalleryCheckResult CheckGallery(const std::string& folder, const TCheckProgress& progress = {},
-                                 int jobs = 0);
+                                 int jobs = 0, const TPictureVouch& vouch = {});
 
 // One line: the file and what is wrong with it, in the interface language.
 // What comes from the gallery's files (names, addresses) is cut to
