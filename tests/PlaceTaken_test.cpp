@@ -151,12 +151,16 @@ TEST(RemovePlaceTaken, MakerNotePlaces) {
   };
   for (const Case& c : {Case{"CASIO", casio, "Casio HometownCity"},
                         Case{"SAMSUNG", samsung, "Samsung LocationName"},
-                        Case{"Apple", std::string("Apple iOS\0\0\1MM\0\0", 16), ""}}) {
+                        Case{"Apple", std::string("Apple iOS\0\0\1MM\0\0", 16), ""},
+                        // Notes that cannot be read are passed over, never a reason to refuse.
+                        Case{"SAMSUNG", "STMN0100" + std::string(40, '\xFF'), ""},
+                        Case{"CASIO", std::string("QVC\0\0\0\xFF\xFF", 8), ""}}) {
     SCOPED_TRACE(c.make);
     std::string tiff = test::MakeTiff({{0x010F, kTiffAscii, std::string(c.make) + '\0'}}, {}, false,
                                       {{kTagMakerNote, kTiffUndefined, c.note}});
     std::string file = MetadataFile::Jpeg(tiff, "", "");
     EXPECT_EQ(FindPlaceTaken(file).FieldNames(), c.field);
+    EXPECT_EQ(FindPlaceTaken(file).damage, TMetadataDamage::None);
     EXPECT_EQ(RemovePlaceTaken(file), c.field.empty() ? TPlaceRemoval::Unchanged : TPlaceRemoval::Removed);
     EXPECT_FALSE(FindPlaceTaken(file).TellsPlace());
   }

@@ -79,21 +79,19 @@ class TCollector {
     out_.damageNote = std::move(note);
   }
 
-  // The tags of one maker-note IFD that are places.
+  // The tags of one maker-note IFD that are places. Maker notes are often
+  // left with stale offsets by programs that edit the rest of the file; one
+  // that cannot be read is passed over, so that it never keeps the GPS
+  // position from being removed.
   void MakerNoteIfd(const TIfdReader& reader, std::uint32_t ifdOffset, std::size_t base,
                     const char* maker,
                     const std::vector<std::pair<std::uint16_t, const char*>>& tags) {
     const auto ifd = reader.ReadIfd(ifdOffset);
-    if (!ifd) {
-      Damage(TMetadataDamage::OutOfBounds, std::string(maker) + " maker note lies outside its block");
-      return;
-    }
+    if (!ifd || ifd->entries.size() > 1000) return;
     for (const TIfdEntry& entry : ifd->entries) {
       for (const auto& [tag, name] : tags) {
-        if (entry.tag != tag) continue;
-        if (!entry.valueInBounds) {
-          Damage(TMetadataDamage::OutOfBounds, std::string(maker) + " " + name + " lies outside its block");
-        } else if (!AllBlank(reader.Bytes().substr(entry.value.offset, entry.value.size))) {
+        if (entry.tag != tag || !entry.valueInBounds) continue;
+        if (!AllBlank(reader.Bytes().substr(entry.value.offset, entry.value.size))) {
           Add(std::string(maker) + " " + name, {base + entry.value.offset, entry.value.size}, '\0', false);
         }
       }
@@ -112,8 +110,9 @@ class TCollector {
                    known.maker, known.tags);
       return;
     }
-    // Samsung's newer notes are a bare IFD whose offsets count from the note.
-    if (make.starts_with("SAMSUNG") || make.starts_with("Samsung")) {
+    // Samsung's newer notes are a bare IFD whose offsets count from the
+    // note; the older ones are binary ("STMN") and keep no place.
+    if ((make.starts_with("SAMSUNG") || make.starts_with("Samsung")) && !bytes.starts_with("STMN")) {
       const TIfdReader notes(tiff, reader.BigEndian(), note.value.offset);
       MakerNoteIfd(notes, 0, tiffAt, "Samsung",
                    {{0x0030, "LocalLocationName"}, {0x0031, "LocationName"}});
