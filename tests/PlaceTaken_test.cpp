@@ -166,6 +166,27 @@ TEST(RemovePlaceTaken, MakerNotePlaces) {
   }
 }
 
+// A phone's extended XMP (a depth map in pieces) is cut by nature: the
+// places of its first piece are read, the cuts are no damage.
+TEST(RemovePlaceTaken, ExtendedXmpPiecesAreNoDamage) {
+  const std::string extended =
+      Packet("ps:City='Oslo' GDepth:Data='" + std::string(300, 'A') + "'>");
+  std::string jpeg = MetadataFile::Jpeg("", Packet("><ps:Country>Norway</ps:Country>"), "");
+  const std::size_t cut = extended.find("GDepth:Data") + 50;  // the first piece ends in the data
+  for (std::size_t offset : {std::size_t{0}, cut}) {
+    const std::string piece = extended.substr(offset, offset ? std::string::npos : cut);
+    std::string payload = std::string("http://ns.adobe.com/xmp/extension/\0", 35) + std::string(32, 'F') +
+                          std::string("\0\0\x01\x90", 4) +
+                          std::string{'\0', '\0', char(offset >> 8), char(offset & 0xFF)} + piece;
+    const std::size_t length = payload.size() + 2;
+    jpeg.insert(jpeg.find("\xFF\xDA"), std::string("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + payload);
+  }
+  EXPECT_EQ(FindPlaceTaken(jpeg).FieldNames(), "XMP ps:Country, XMP ps:City");
+  ASSERT_EQ(RemovePlaceTaken(jpeg), TPlaceRemoval::Removed);
+  EXPECT_EQ(jpeg.find("Oslo"), std::string::npos);
+  EXPECT_EQ(jpeg.find("Norway"), std::string::npos);
+}
+
 // Damaged files are refused whole: not one byte changes.
 TEST(RemovePlaceTaken, RefusesHostileFilesUntouched) {
   const std::string exif = test::MakeTiff({}, {{0x0002, kTiffRational, std::string(24, '\1')}});

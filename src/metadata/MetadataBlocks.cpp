@@ -128,7 +128,7 @@ void FindInJpeg(TCollector& out, std::string_view file) {
       out.Add(TMetadataKind::Xmp, data + kXmpSignature.size(), size - kXmpSignature.size());
     } else if (marker == 0xE1 && payload.starts_with(kXmpExtension)) {
       const std::size_t header = kXmpExtension.size() + 32 + 4 + 4;  // GUID, full length, offset
-      if (size >= header) out.Add(TMetadataKind::Xmp, data + header, size - header);
+      if (size >= header) out.Add(TMetadataKind::XmpPiece, data + header, size - header);
     } else if (marker == 0xED && payload.starts_with(kPhotoshop)) {
       AddPhotoshopIptc(out, file, data + kPhotoshop.size(), data + size);
     }

@@ -146,12 +146,14 @@ class TCollector {
     for (const auto& [entry, reader] : notes) MakerNote(tiff, block.offset, reader, entry, make);
   }
 
-  void Xmp(const TByteRange& block, std::string_view packet) {
+  void Xmp(const TByteRange& block, std::string_view packet, bool piece) {
     bool damaged = false;
     for (const TXmpPlace& place : FindXmpPlaces(packet, &damaged))
       Add("XMP " + place.name, {block.offset + place.range.offset, place.range.size}, ' ',
           place.position);
-    if (damaged) Damage(TMetadataDamage::Unsupported, "an XMP packet is not well-formed");
+    // A piece of extended XMP is cut off by nature: what its first piece
+    // holds whole is read, the rest (depth maps and the like) passed over.
+    if (damaged && !piece) Damage(TMetadataDamage::Unsupported, "an XMP packet is not well-formed");
   }
 
   void Iptc(const TByteRange& block, std::string_view iptc) {
@@ -201,7 +203,13 @@ TPlaceTaken FindPlaceTaken(std::string_view file) {
     const std::string_view bytes = file.substr(block.range.offset, block.range.size);
     switch (block.kind) {
       case TMetadataKind::Exif: collect.Exif(file, block.range); break;
-      case TMetadataKind::Xmp: collect.Xmp(block.range, bytes); break;
+      case TMetadataKind::Xmp: collect.Xmp(block.range, bytes, false); break;
+      case TMetadataKind::XmpPiece:
+        if (block.range.offset >= kXmpPieceOffsetBefore &&
+            file.substr(block.range.offset - kXmpPieceOffsetBefore, kXmpPieceOffsetBefore) ==
+                std::string_view("\0\0\0\0", 4))
+          collect.Xmp(block.range, bytes, true);
+        break;
       case TMetadataKind::Iptc: collect.Iptc(block.range, bytes); break;
     }
   }

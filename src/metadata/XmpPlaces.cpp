@@ -140,13 +140,7 @@ class TScanner {
         continue;
       }
       if (tag.kind != TTag::Start) continue;
-      if (IsDescription(tag.name)) {
-        for (const TAttribute& a : tag.attributes) {
-          bool position = false;
-          if (IsPlace(a.name, position) && !IsBlank(a.value))
-            places.push_back({std::string(a.name), {a.start, a.end - a.start}, position});
-        }
-      }
+      if (IsDescription(tag.name)) AttributePlaces(tag, places);
       bool position = false;
       if (!open.empty() && IsDescription(open.back()) && IsPlace(tag.name, position)) {
         std::size_t end = tag.end;
@@ -157,6 +151,9 @@ class TScanner {
       }
       if (!tag.selfClosing) open.push_back(tag.name);
     }
+    // Text cut inside a description's start tag (a piece of a larger
+    // packet): its whole attributes still count.
+    if (damaged && tag.kind == TTag::Start && IsDescription(tag.name)) AttributePlaces(tag, places);
     return places;
   }
 
@@ -165,10 +162,21 @@ class TScanner {
     std::size_t pos = 0;
     TTag tag;
     bool ignored = false;
-    while (NextTag(xml_, pos, tag, ignored))
+    bool more = true;
+    while (more) {
+      more = NextTag(xml_, pos, tag, ignored);  // a tag cut short keeps what was read of it
       for (const TAttribute& a : tag.attributes)
         if (a.name.starts_with("xmlns:")) namespaces_[a.name.substr(6)] = a.value;
+    }
     damaged = damaged || ignored;
+  }
+
+  void AttributePlaces(const TTag& tag, std::vector<TXmpPlace>& places) const {
+    for (const TAttribute& a : tag.attributes) {
+      bool position = false;
+      if (IsPlace(a.name, position) && !IsBlank(a.value))
+        places.push_back({std::string(a.name), {a.start, a.end - a.start}, position});
+    }
   }
 
   std::string_view UriOf(std::string_view name) const {
