@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "html/HtmlHelpers.h"
-#include "html/NameMask.h"
+#include "gallery/NameMask.h"
 #include "util/PathUtils.h"
 
 using namespace zelvora;

@@ -64,6 +64,32 @@ TEST(FileUtilsTest, ReadTextFileReportsFailures) {
   EXPECT_FALSE(ReadTextFile(dir.Path().string()).has_value());
 }
 
+TEST(FileUtilsTest, ReadFileBytesStopsAtItsCap) {
+  TempDir dir;
+  const std::string path = dir.Write("t.bin", std::string(1000, 'x'));
+  EXPECT_EQ(zelvora::ReadFileBytes(path, 1000).value_or(""), std::string(1000, 'x'));
+  EXPECT_FALSE(zelvora::ReadFileBytes(path, 999).has_value());
+  EXPECT_FALSE(zelvora::ReadFileBytes(dir.File("missing"), 1000).has_value());
+}
+
+TEST(FileUtilsTest, QuickContentHashTellsSwapsAtEitherEnd) {
+  TempDir dir;
+  const std::string big(300 * 1024, 'a');
+  auto hashOf = [&](std::string bytes) { return QuickContentHash(dir.Write("p.jpg", bytes)); };
+  const auto original = hashOf(big);
+  ASSERT_TRUE(original.has_value());
+  EXPECT_EQ(hashOf(big), original);
+  std::string head = big, tail = big, middle = big;
+  head[10] = 'b';
+  tail[tail.size() - 10] = 'b';
+  middle[middle.size() / 2] = 'b';  // unread: the price of a quick look
+  EXPECT_NE(hashOf(head), original);
+  EXPECT_NE(hashOf(tail), original);
+  EXPECT_EQ(hashOf(middle), original);
+  EXPECT_NE(hashOf("tiny"), hashOf("tinY"));
+  EXPECT_FALSE(QuickContentHash(dir.File("missing")).has_value());
+}
+
 TEST(FileUtilsTest, WriteTextFileMakesTheFolderAndReplaces) {
   TempDir dir;
   const std::string file = dir.File("new/deeper/page.html");

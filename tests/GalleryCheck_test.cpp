@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 
+#include "publish/IndexVouch.h"
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
 
@@ -240,6 +241,30 @@ TEST_F(GalleryCheckTest, VouchedPicturesAreNotDecoded) {
                           {TProblemKind::TellsPlace, "images/a.jpg"},
                           {TProblemKind::SizeMismatch, "page1.html"}}));
   EXPECT_TRUE(asked.count("images/b.jpg"));
+}
+
+// After a run its index vouches for each picture file still as written; a
+// file changed since, or a gallery without an index, is checked in full.
+TEST_F(GalleryCheckTest, TheGalleryIndexVouchesForWhatTheRunWrote) {
+  const fs::path gallery = MakeGallery("indexed");
+  {
+    TIndexVouch index(gallery.string());
+    const TPictureVouch vouch = index.Vouch();
+    ASSERT_TRUE(vouch);
+    const std::optional<TVouchedPicture> thumb = vouch("thumbnails/a_thumb.jpg");
+    ASSERT_TRUE(thumb);
+    EXPECT_TRUE(thumb->Bare);
+    const std::optional<TVouchedPicture> copy = vouch("images/b.jpg");
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->Bare);
+    EXPECT_EQ(copy->Width, 90);
+    WriteBytes(gallery / "images/b.jpg", "changed by hand");
+    EXPECT_FALSE(vouch("images/b.jpg"));
+    EXPECT_FALSE(vouch("page1.html"));
+  }
+  test::RemoveGalleryIndex(gallery.string());
+  EXPECT_FALSE(TIndexVouch(gallery.string()).Vouch());
+  EXPECT_FALSE(fs::exists(gallery / ".zelvora-index.sqlite"));  // a check makes none
 }
 
 TEST_F(GalleryCheckTest, FolderThatCannotBeReadIsNoPass) {

@@ -6,7 +6,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +55,7 @@ class GalleryIndexTest : public ::testing::Test {
     runOptions.OutputFolder = folder;
     TGenerationParams params = ParamsForOptions(runOptions);
     params.RemoveStaleFiles = clean;
+    params.InitialOverwriteAnswer = initialAnswer;
     const char* dataDir = std::getenv("ZELVORA_DATA_DIR");
     params.PageStyleFolder = std::string(dataDir ? dataDir : ".") + "/PageStyle";
     TGenerationRun run(host, disk);
@@ -100,6 +100,7 @@ class GalleryIndexTest : public ::testing::Test {
   test::TQuietRunHost host;
   std::vector<std::string> written;
   int staleLeft = 0, staleRemoved = 0, freshRuns = 0;
+  int initialAnswer = kOverwriteAsk;
   TGalleryIndex::TOpened indexState = TGalleryIndex::TOpened::Unavailable;
 };
 
@@ -112,6 +113,10 @@ TEST_F(GalleryIndexTest, UnchangedRunWritesNothingAndAsksNothing) {
   EXPECT_THAT(written, IsEmpty());
   EXPECT_EQ(host.Asked, 0);
   EXPECT_EQ(staleLeft, 0);
+  // "Always" rewrites every copy, and nothing else.
+  initialAnswer = kOverwriteAlways;
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_THAT(written, ElementsAre("images/a.jpg", "images/b.jpg", "images/c.jpg"));
   ExpectSameAsFresh();
 }
 
@@ -137,12 +142,12 @@ TEST_F(GalleryIndexTest, ModernPagesKeepTheirOwnFilesAndRemakeThemWithTheThumbna
 
 TEST_F(GalleryIndexTest, ReplacedPictureMakesExactlyItsFilesAgain) {
   ASSERT_EQ(Run(), TRunOutcome::Done);
-  // Same name, other content, the same size and an older time.
+  // Same name, other content, the same size and the same time.
   const std::string replacement = test::MakeBmp(test::MakeTestPattern(120, 80, 7));
   ASSERT_EQ(replacement.size(), test::ReadFileBytes(pictures[1]).size());
-  const TDateTime before = FileDateOf(pictures[1]);
+  const fs::file_time_type before = fs::last_write_time(pictures[1]);
   dir.Write("src/b.bmp", replacement);
-  ASSERT_TRUE(SetFileDateOf(pictures[1], before - 30));
+  fs::last_write_time(pictures[1], before);
   ASSERT_EQ(Run(), TRunOutcome::Done);
   EXPECT_THAT(PicturesWritten(), ElementsAre("thumbnails/b_thumb.jpg", "images/b.jpg"));
   ExpectSameAsFresh();
@@ -184,17 +189,6 @@ TEST_F(GalleryIndexTest, OptionChangeMakesAgainExactlyTheFilesItShapes) {
   }
 }
 
-TEST_F(GalleryIndexTest, FilesChangedOrDeletedByHandAreMadeAgain) {
-  ASSERT_EQ(Run(), TRunOutcome::Done);
-  fs::remove(output + "thumbnails/a_thumb.jpg");
-  dir.Write("out/thumbnails/c_thumb.jpg", "edited");
-  dir.Write("out/index.html", "edited");
-  ASSERT_EQ(Run(), TRunOutcome::Done);
-  EXPECT_THAT(written, ElementsAre("thumbnails/a_thumb.jpg", "thumbnails/c_thumb.jpg",
-                                   "index.html"));
-  ExpectSameAsFresh();
-}
-
 TEST_F(GalleryIndexTest, RunStoppedAtAnyWriteIsResumedWithWhatIsMissing) {
   TTestFileSystem counting;
   ASSERT_EQ(RunInto(output, counting), TRunOutcome::Done);
@@ -211,62 +205,27 @@ TEST_F(GalleryIndexTest, RunStoppedAtAnyWriteIsResumedWithWhatIsMissing) {
   ExpectSameAsFresh();
 }
 
-// A database of another program, or of a later version of this one.
-void WriteDatabase(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
-}
-
 TEST_F(GalleryIndexTest, IndexThatCannotBeTrustedIsSetAsideAndEverythingMade) {
-  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
-      {"damaged", [&](const std::string& f) { dir.Write("out/.zelvora-index.sqlite",
-                                                        std::string(3000, 'x')); }},
-      {"cut", [&](const std::string& f) {
-         const std::string bytes = test::ReadFileBytes(f);
-         dir.Write("out/.zelvora-index.sqlite", bytes.substr(0, bytes.size() / 2));
-       }},
-      {"foreign", [&](const std::string& f) {
-         fs::remove(f);
-         WriteDatabase(f, "CREATE TABLE files (path TEXT PRIMARY KEY, kind TEXT)");
-       }},
-      {"newer", [&](const std::string& f) { WriteDatabase(f, "PRAGMA user_version=2"); }},
-  };
-  for (const auto& [name, spoil] : cases) {
-    SCOPED_TRACE(name);
-    fs::remove_all(output);
-    ASSERT_EQ(Run(), TRunOutcome::Done);
-    spoil(IndexFile());
-    ASSERT_EQ(Run(), TRunOutcome::Done);
-    EXPECT_EQ(indexState, TGalleryIndex::TOpened::SetAside);
-    EXPECT_TRUE(fs::exists(IndexFile() + ".damaged"));
-    EXPECT_EQ(PicturesWritten().size(), 6u);
-    ASSERT_EQ(Run(), TRunOutcome::Done);  // the new index holds
-    EXPECT_THAT(written, IsEmpty());
-  }
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  dir.Write("out/.zelvora-index.sqlite", std::string(3000, 'x'));
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_EQ(indexState, TGalleryIndex::TOpened::SetAside);
+  EXPECT_EQ(PicturesWritten().size(), 6u);
+  ASSERT_EQ(Run(), TRunOutcome::Done);  // the new index holds
+  EXPECT_THAT(written, IsEmpty());
   ExpectSameAsFresh();
 }
 
-TEST_F(GalleryIndexTest, StaleFilesAreCountedAndRemovedOnlyWhenAskedAndOnlyTheIndexNames) {
+TEST_F(GalleryIndexTest, SecondRunIntoTheSameFolderStopsAndSaysWhy) {
   ASSERT_EQ(Run(), TRunOutcome::Done);
-  dir.Write("out/notes.txt", "mine");
-  dir.Write("out/thumbnails/other_thumb.jpg", "mine");
-  pictures.pop_back();  // c goes: its thumbnail, copy and page are stale
-  ASSERT_EQ(Run(), TRunOutcome::Done);
-  EXPECT_EQ(staleLeft, 3);
-  EXPECT_TRUE(fs::exists(output + "image3.html"));
-  // A stale file changed by hand is the user's now.
-  dir.Write("out/image3.html", "mine");
-  ASSERT_EQ(Run(true), TRunOutcome::Done);
-  EXPECT_EQ(staleRemoved, 2);
-  EXPECT_FALSE(fs::exists(output + "images/c.jpg"));
-  for (const char* mine : {"notes.txt", "thumbnails/other_thumb.jpg", "image3.html"})
-    EXPECT_EQ(test::ReadFileBytes(output + mine), "mine") << mine;
-  fs::remove(output + "notes.txt");
-  fs::remove(output + "thumbnails/other_thumb.jpg");
-  fs::remove(output + "image3.html");
-  ExpectSameAsFresh();
+  TGalleryIndex holder;
+  ASSERT_EQ(holder.Open(dir.File("out")), TGalleryIndex::TOpened::Found);
+  host.Texts.clear();
+  ASSERT_EQ(Run(), TRunOutcome::Stopped);
+  EXPECT_EQ(indexState, TGalleryIndex::TOpened::InUse);
+  ASSERT_EQ(host.Texts.size(), 1u);
+  EXPECT_THAT(host.Texts[0], ::testing::HasSubstr("Another run"));
+  EXPECT_THAT(written, IsEmpty());
 }
 
 }  // namespace

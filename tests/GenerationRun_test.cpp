@@ -281,8 +281,9 @@ TEST_F(OverwriteTest, NoToAllKeepsEveryCopyAndLeavesUnchangedFilesAlone) {
   host.Replies = {TOverwriteReply::NoToAll};
   EXPECT_EQ(Run(), TRunOutcome::Done);
   ASSERT_EQ(host.Asked.size(), 1u);
-  EXPECT_EQ(host.Asked[0], "File already exists:\n" + output +
-                               "images/a.jpg\nYou are sure to rewrite this file?");
+  // The gallery wrote these copies: they were changed by hand since.
+  EXPECT_EQ(host.Asked[0], "This file was changed by hand since the gallery wrote it:\n" +
+                               output + "images/a.jpg\nReplace it with a new copy of its picture?");
   EXPECT_EQ(run.OverwriteAnswer(), kOverwriteNever);
   for (const char* name : {"a", "b", "c"}) EXPECT_EQ(Copy(name), "old copy");
   // The thumbnails are still the index's, the pages the same byte for byte.

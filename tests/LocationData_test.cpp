@@ -127,6 +127,47 @@ TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
       RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null");
   EXPECT_EQ(kept.status, 0);
   EXPECT_THAT(kept.out, HasSubstr("3 published pictures tell where they were taken"));
+
+  // Turning the option on for the next run cleans every copy the run made,
+  // without --overwrite.
+  const test::TCommandResult again =
+      RunCommand(make + "--set Image_RemoveLocation=yes " + ShellQuote(dir.File("kept")) + " 2>&1");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_THAT(again.out, Not(HasSubstr("tell")));
+  EXPECT_THAT(Exiftool("-r -q -a -s -G1 " + ShellQuote(dir.File("kept"))),
+              Not(ContainsRegex("Oslo|Norway|59 deg|10 deg")));
+}
+
+// A picture published as JPEG (a phone's HEIC, or one reduced to the size
+// limits) keeps its date taken, camera and exposure, upright, and its place
+// only without the option; its thumbnail stays bare.
+TEST(LocationDataTest, ConvertedAndReducedCopiesKeepTheirMetadata) {
+  TempDir dir;
+  TaggedPhoto(dir, "src/a.jpg", 1);
+  const std::string heic = dir.File("src/b.heic");
+  ASSERT_EQ(RunCommand("convert " + ShellQuote(dir.File("src/a.jpg")) + " " + ShellQuote(heic)).status, 0);
+  const std::string tags = "-Make=Apple '-Model=iPhone 13' '-DateTimeOriginal=2024:05:17 10:11:12' "
+                           "-ExposureTime=1/120 -FNumber=1.6";
+  for (const char* name : {"src/a.jpg", "src/b.heic"})
+    ASSERT_TRUE(test::TagGpsWithExiftool(dir.File(name), tags));
+  const std::string make = ShellQuote(test::ZelvoraMakePath()) +
+                           " --quiet --set Image_LimitWebPageImageSize=yes --set Image_MaxWidth=32"
+                           " --set Image_MaxHeight=32 --set Image_ResizeSrcImages=yes --folder " +
+                           ShellQuote(dir.File("src")) + " ";
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove);
+    const std::string out = dir.File(remove ? "clean" : "kept");
+    ASSERT_EQ(RunCommand(make + (remove ? "--set Image_RemoveLocation=yes " : "") + ShellQuote(out) +
+                         " 2>/dev/null").status, 0);
+    for (const char* copy : {"/images/a.jpg", "/images/b.jpg"}) {
+      SCOPED_TRACE(copy);
+      const std::string read = Exiftool("-s3 -Model -DateTimeOriginal -ExposureTime -Orientation " +
+                                        ShellQuote(out + copy));
+      EXPECT_EQ(read, "iPhone 13\n2024:05:17 10:11:12\n1/120\nHorizontal (normal)\n");
+      EXPECT_EQ(MayTellPlace(test::ReadFileBytes(out + copy)), !remove);
+    }
+    EXPECT_EQ(Exiftool("-s3 -Model " + ShellQuote(out + "/thumbnails/a_thumb.jpg")), "");
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "html/NameMask.h"
+#include "gallery/NameMask.h"
 
 #include <gtest/gtest.h>
 

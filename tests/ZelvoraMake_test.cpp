@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "gallery/FirstRunOptions.h"
@@ -540,6 +541,15 @@ TEST_F(ZelvoraMakeTest, WithoutATerminalACopyIsReplacedExactlyWhenItsPictureChan
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.err, HasSubstr("picture copies already in the output folder: 3 replaced, 0 kept"));
   EXPECT_EQ(ReadFileBytes(copyA), ReadFileBytes(a));
+
+  // A copy retouched in the gallery is the user's work: --overwrite never
+  // keeps it and says why.
+  std::ofstream(copyA, std::ios::binary) << "retouched";
+  r = Make({"--folder", dir.File("src"), "--overwrite", "never", dir.File("out")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFileBytes(copyA), "retouched");
+  EXPECT_THAT(r.err, HasSubstr("0 replaced (their pictures changed in time or size), 1 kept (1 "
+                               "changed by hand since the gallery wrote them)"));
 }
 
 TEST_F(ZelvoraMakeTest, CleanRemovesExactlyTheFilesThePreviousGalleryLeftOver) {

@@ -1,5 +1,6 @@
 #include "app/GalleryCheckRunner.h"
 
+#include "publish/IndexVouch.h"
 #include "publish/LocationData.h"
 
 namespace zelvora {
@@ -30,10 +31,12 @@ void TGalleryCheckRunner::Start(const std::string& folder, std::vector<std::stri
         this, [this, serial, call] { if (serial == serial_) call(); }, Qt::QueuedConnection);
   };
   thread_.reset(QThread::create([folder, pictures = std::move(pictures), stop, report, this] {
+    // What the gallery index vouches for is not decoded again.
+    TIndexVouch index(folder);
     TGalleryCheckResult result = CheckGallery(folder, [&](int done, int total) {
       report([this, done, total] { emit Progress(done, total); });
       return !stop->load();
-    });
+    }, 0, index.Vouch());
     int withPlace = 0;
     for (const std::string& path : pictures) {
       if (stop->load()) break;

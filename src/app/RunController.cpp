@@ -74,6 +74,7 @@ void TRunController::JoinWorker() {
   galleryStartPage_ = run_->GalleryStartPage();
   staleLeft_ = run_->StaleFilesLeft();
   staleRemoved_ = run_->StaleFilesRemoved();
+  indexNote_ = IndexStateNote(run_->IndexState());
 }
 
 void TRunController::WorkerEnded(int serial, TRunOutcome outcome) {

@@ -61,6 +61,8 @@ class TRunController : public QObject, private IRunHost {
   // Files of earlier runs the last finished run left or removed.
   int StaleFilesLeft() const { return staleLeft_; }
   int StaleFilesRemoved() const { return staleRemoved_; }
+  // Why the last run could not use the gallery index; empty when it could.
+  std::string IndexNote() const { return indexNote_; }
 
  signals:
   // All on the window's thread, in the order the engine reported them.
@@ -111,6 +113,7 @@ class TRunController : public QObject, private IRunHost {
   bool pauseAnnounced_ = false;
   std::string galleryStartPage_;
   int staleLeft_ = 0, staleRemoved_ = 0;
+  std::string indexNote_;
 
   std::mutex requestMutex_;
   std::condition_variable requestDone_;

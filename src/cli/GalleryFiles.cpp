@@ -12,7 +12,7 @@
 
 #include "gallery/ListFiles.h"
 #include "html/HtmlHelpers.h"
-#include "html/NameMask.h"
+#include "gallery/NameMask.h"
 #include "imaging/ImageKind.h"
 #include "util/DateValue.h"
 #include "util/FileUtils.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "texts/InterfaceTexts.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
 
@@ -206,6 +207,7 @@ TOverwriteReply TTerminalHost::AskOverwrite(const std::string& path, const std::
                                             const std::string& text) {
   std::lock_guard<std::mutex> lock(askMutex_);
   bool replace = false;
+  const bool changedByHand = text.starts_with(InterfaceText(TextId::ChangedByHand));
   switch (standing_) {
     case TStanding::ReplaceAll:
       replace = true;
@@ -214,6 +216,13 @@ TOverwriteReply TTerminalHost::AskOverwrite(const std::string& path, const std::
       replace = false;
       break;
     case TStanding::ByPicture:
+      // A copy changed by hand is the user's work, whatever its picture did.
+      if (changedByHand) {
+        ++keptByHand_;
+        kept_ += 1;
+        keptPaths_.push_back(path);
+        return TOverwriteReply::No;
+      }
       replace = CopyIsStale(path);
       break;
     case TStanding::Ask: {

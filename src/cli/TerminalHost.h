@@ -47,6 +47,8 @@ class TTerminalHost : public IRunHost {
   // Picture copies that were already there, replaced and kept.
   int ReplacedCopies() const { return replaced_; }
   int KeptCopies() const { return kept_; }
+  // Of those kept, the copies changed by hand since the gallery wrote them.
+  int KeptChangedByHand() const { return keptByHand_; }
   const std::vector<std::string>& KeptCopyPaths() const { return keptPaths_; }
   // Whether the picture of a copy changed since the copy was made: the
   // picture's time differs from the copy's, or, for a plain copy, its size. A converted or
@@ -74,7 +76,7 @@ class TTerminalHost : public IRunHost {
   std::unordered_map<std::string, int> copyIndex_;
   bool copyIndexMade_ = false;
   std::mutex askMutex_;
-  int replaced_ = 0, kept_ = 0;
+  int replaced_ = 0, kept_ = 0, keptByHand_ = 0;
   std::vector<std::string> keptPaths_;
   bool showBars_;
   TGenerationRun* run_ = nullptr;

@@ -20,6 +20,7 @@
 #include "gallery/ImageGalleryList.h"
 #include "generation/GenerationRun.h"
 #include "publish/GalleryCheck.h"
+#include "publish/IndexVouch.h"
 #include "publish/LocationSummary.h"
 #include "util/PathUtils.h"
 
@@ -68,14 +69,20 @@ void TellAboutCopies(const zelvora::cli::TTerminalHost& host, zelvora::cli::TOve
   std::string message = "picture copies already in the output folder: " +
                         std::to_string(replaced) + " replaced";
   if (byPicture) message += " (their pictures changed in time or size)";
+  const int byHand = host.KeptChangedByHand();
   message += ", " + std::to_string(kept) + " kept";
-  if (byPicture && kept > 0) message += " (unchanged; --overwrite always replaces them too)";
+  if (byHand > 0)
+    message += " (" + std::to_string(byHand) + " changed by hand since the gallery wrote them)";
+  if (byPicture && kept > byHand)
+    message += " (unchanged; --overwrite always replaces them too)";
   Say(message);
 }
 
 // --check: the problems on standard output, one a line, then a summary.
 int CheckGalleryFolder(const std::string& folder, bool quiet, int jobs) {
-  const zelvora::TGalleryCheckResult result = zelvora::CheckGallery(folder, {}, jobs);
+  // What the gallery index vouches for is not decoded again.
+  zelvora::TIndexVouch index(folder);
+  const zelvora::TGalleryCheckResult result = zelvora::CheckGallery(folder, {}, jobs, index.Vouch());
   if (!result.Completed) return Fail("cannot read the gallery folder " + folder);
   for (const zelvora::TGalleryProblem& problem : result.Problems)
     std::cout << zelvora::DescribeProblem(problem) << "\n";
@@ -226,6 +233,7 @@ int Main(int argc, char** argv) {
   TellAboutCopies(host, line->Overwrite, interactive);
   TellAboutLocations(list, options);
 
+  if (const std::string note = IndexStateNote(run.IndexState()); !note.empty()) Say(note);
   if (run.IndexState() == TGalleryIndex::TOpened::Found) {
     // The folder's index named what earlier runs wrote; the run settled it.
     if (run.StaleFilesRemoved() > 0)

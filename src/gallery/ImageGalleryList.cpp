@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "html/NameMask.h"
+#include "gallery/NameMask.h"
 #include "imaging/ImageKind.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"

@@ -1,6 +1,9 @@
 #include "generation/GalleryIndex.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -17,7 +20,10 @@ namespace fs = std::filesystem;
 
 // Marks the file as ours ("Zelv"), and the layout of its table.
 constexpr int kApplicationId = 0x5A656C76;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
+// Records between commits: a killed run loses at most these, and makes
+// their files again.
+constexpr int kBatchSize = 256;
 
 constexpr const char* kSchema =
     "CREATE TABLE files ("
@@ -28,12 +34,14 @@ constexpr const char* kSchema =
     " source TEXT NOT NULL,"
     " source_size INTEGER NOT NULL,"
     " source_modified_ns INTEGER NOT NULL,"
+    " source_content INTEGER NOT NULL,"
     " fingerprint TEXT NOT NULL,"
     " width INTEGER NOT NULL,"
     " height INTEGER NOT NULL,"
     " source_width INTEGER NOT NULL,"
     " source_height INTEGER NOT NULL"
-    ") WITHOUT ROWID";
+    ") WITHOUT ROWID; "
+    "CREATE TABLE gallery (folder TEXT NOT NULL)";
 
 // Kinds are stored by name, so that the file reads plainly and a kind added
 // later never changes the meaning of an old record.
@@ -74,6 +82,11 @@ class TStatement {
   TStatement& operator=(const TStatement&) = delete;
 
   explicit operator bool() const { return statement_ != nullptr; }
+  // Ready for the next use, keeping the compiled statement.
+  void Reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
   sqlite3_stmt* get() const { return statement_; }
   void Bind(int index, const std::string& text) {
     sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
@@ -100,11 +113,18 @@ std::optional<std::int64_t> PragmaValue(sqlite3* db, const char* sql) {
   return statement.Int(0);
 }
 
-bool IsBusy(int code) {
+// A failure of the place, not of the file: the index cannot be kept here.
+bool IsUnusableHere(int code) {
   code &= 0xFF;
   return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CANTOPEN ||
          code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_IOERR ||
          code == SQLITE_FULL;
+}
+
+std::string CanonicalFolder(const std::string& folder) {
+  std::error_code ec;
+  const fs::path canonical = fs::canonical(fs::path(folder), ec);
+  return ec ? folder : canonical.string();
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -114,12 +134,39 @@ void RemoveQuietly(const std::string& path) {
 
 }  // namespace
 
+// The statements a run uses over and over, compiled once per open.
+struct TGalleryIndex::TStatements {
+  explicit TStatements(sqlite3* db)
+      : Find(db,
+             "SELECT kind, size, modified_ns, source, source_size, source_modified_ns,"
+             " source_content, fingerprint, width, height, source_width, source_height"
+             " FROM files WHERE path = ?1"),
+        Record(db,
+               "INSERT OR REPLACE INTO files (path, kind, size, modified_ns, source,"
+               " source_size, source_modified_ns, source_content, fingerprint, width, height,"
+               " source_width, source_height)"
+               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"),
+        Forget(db, "DELETE FROM files WHERE path = ?1") {}
+  bool Valid() const { return Find && Record && Forget; }
+  TStatement Find, Record, Forget;
+};
+
 TGalleryIndex::~TGalleryIndex() { Close(); }
 
 void TGalleryIndex::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (db_ && batched_ > 0) Execute("COMMIT");
+  CloseLocked();
+}
+
+void TGalleryIndex::CloseLocked() {
+  delete statements_;
+  statements_ = nullptr;
+  batched_ = 0;
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
 }
 
 bool TGalleryIndex::IsOpen() const {
@@ -129,48 +176,81 @@ bool TGalleryIndex::IsOpen() const {
 
 void TGalleryIndex::Fail() {
   // A write the index could not take leaves it as it was before that
-  // write; the run goes on without it and makes what it cannot vouch for.
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
+  // batch; the run goes on without it and makes what it cannot vouch for.
+  const int lockHeld = lock_;
+  lock_ = -1;  // the folder stays the run's until it ends
+  CloseLocked();
+  lock_ = lockHeld;
 }
 
 bool TGalleryIndex::Execute(const char* sql) {
   return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder) {
+bool TGalleryIndex::Batch() {
+  if (batched_ >= kBatchSize) {
+    if (!Execute("COMMIT")) return false;
+    batched_ = 0;
+  }
+  if (batched_ == 0 && !Execute("BEGIN")) return false;
+  ++batched_;
+  return true;
+}
+
+TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIndexPlace place) {
   Close();
   std::lock_guard<std::mutex> lock(mutex_);
   folder_ = IncludeTrailingBackslash(galleryFolder);
   touched_.clear();
+  if (place == TIndexPlace::InMemory) {
+    const TOpened opened = OpenFile(":memory:", std::string());
+    return opened == TOpened::SetAside ? TOpened::Unavailable : opened;
+  }
+  // One run at a time per folder: the lock lives as long as the index is
+  // the run's, and the system drops it when a run is killed.
+  lock_ = ::open(galleryFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(lock_);
+    lock_ = -1;
+    if (busy) return TOpened::InUse;
+  }
   const std::string file = folder_ + std::string(kFileName);
-  const TOpened opened = OpenFile(file);
+  const std::string folderName = CanonicalFolder(galleryFolder);
+  const TOpened opened = OpenFile(file, folderName);
   if (opened != TOpened::SetAside) return opened;
 
-  // Not an index this program can read: kept for a look, never trusted.
+  // Not an index this program can read, or not this folder's: kept for a
+  // look, never trusted.
   std::error_code ec;
   fs::rename(fs::path(file), fs::path(file + std::string(kSetAsideSuffix)), ec);
   if (ec) return TOpened::Unavailable;
   RemoveQuietly(file + "-wal");
   RemoveQuietly(file + "-shm");
-  return OpenFile(file) == TOpened::Created ? TOpened::SetAside : TOpened::Unavailable;
+  return OpenFile(file, folderName) == TOpened::Created ? TOpened::SetAside
+                                                        : TOpened::Unavailable;
 }
 
-TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file) {
+TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
+                                               const std::string& folderName) {
   std::error_code ec;
   const bool existed = fs::exists(fs::path(file), ec);
   int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
   auto give_up = [&](TOpened result) {
+    delete statements_;
+    statements_ = nullptr;
     sqlite3_close_v2(db_);
     db_ = nullptr;
     return result;
   };
-  if (code != SQLITE_OK) return give_up(IsBusy(code) ? TOpened::Unavailable : TOpened::SetAside);
+  if (code != SQLITE_OK)
+    return give_up(IsUnusableHere(code) ? TOpened::Unavailable : TOpened::SetAside);
   sqlite3_extended_result_codes(db_, 1);
-  // One run at a time holds the index; no shared-memory file beside it.
-  // The write-ahead log with NORMAL sync keeps every committed record
-  // through a crash of the program, and the file whole through a power cut.
+  // No shared-memory file beside it: the folder's lock already keeps other
+  // runs out. The write-ahead log with NORMAL sync keeps every committed
+  // batch through a crash of the program, and the file whole through a
+  // power cut.
   if (!Execute("PRAGMA locking_mode=EXCLUSIVE")) return give_up(TOpened::Unavailable);
   const std::optional<std::int64_t> application = PragmaValue(db_, "PRAGMA application_id");
   const std::optional<std::int64_t> version = PragmaValue(db_, "PRAGMA user_version");
@@ -178,7 +258,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file) {
       PragmaValue(db_, "SELECT count(*) FROM sqlite_master");
   if (!application || !version || !tables) {
     code = sqlite3_errcode(db_);
-    return give_up(IsBusy(code) ? TOpened::Unavailable : TOpened::SetAside);
+    return give_up(IsUnusableHere(code) ? TOpened::Unavailable : TOpened::SetAside);
   }
   const bool empty = *application == 0 && *version == 0 && *tables == 0;
   if (!empty) {
@@ -187,17 +267,28 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file) {
     TStatement check(db_, "PRAGMA quick_check");
     if (!check || sqlite3_step(check.get()) != SQLITE_ROW || check.Text(0) != "ok")
       return give_up(TOpened::SetAside);
+    // An index copied in from another folder vouches for files it never saw.
+    TStatement owner(db_, "SELECT folder FROM gallery");
+    if (!owner || sqlite3_step(owner.get()) != SQLITE_ROW || owner.Text(0) != folderName)
+      return give_up(TOpened::SetAside);
   }
-  if (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL"))
+  if (file != ":memory:" &&
+      (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL")))
     return give_up(TOpened::Unavailable);
   if (empty) {
     const std::string setup = std::string("BEGIN; ") + kSchema +
                               "; PRAGMA application_id=" + std::to_string(kApplicationId) +
-                              "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
-                              "; COMMIT;";
+                              "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
     if (!Execute(setup.c_str())) return give_up(TOpened::Unavailable);
-    return TOpened::Created;
+    TStatement insert(db_, "INSERT INTO gallery (folder) VALUES (?1)");
+    if (!insert) return give_up(TOpened::Unavailable);
+    insert.Bind(1, folderName);
+    if (sqlite3_step(insert.get()) != SQLITE_DONE || !Execute("COMMIT"))
+      return give_up(TOpened::Unavailable);
   }
+  statements_ = new TStatements(db_);
+  if (!statements_->Valid()) return give_up(TOpened::Unavailable);
+  if (empty) return TOpened::Created;
   return existed ? TOpened::Found : TOpened::Created;
 }
 
@@ -211,11 +302,8 @@ std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string relative = Relative(path);
   if (!db_ || relative.empty()) return std::nullopt;
-  TStatement statement(db_,
-                       "SELECT kind, size, modified_ns, source, source_size, source_modified_ns,"
-                       " fingerprint, width, height, source_width, source_height"
-                       " FROM files WHERE path = ?1");
-  if (!statement) return std::nullopt;
+  TStatement& statement = statements_->Find;
+  statement.Reset();
   statement.Bind(1, relative);
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
   const std::optional<TIndexKind> kind = KindNamed(statement.Text(0));
@@ -225,12 +313,14 @@ std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
   record.Path = path;
   record.File = {statement.Int(1), statement.Int(2)};
   record.Source = statement.Text(3);
-  record.SourceStamp = {statement.Int(4), statement.Int(5)};
-  record.Fingerprint = statement.Text(6);
-  record.Width = static_cast<int>(statement.Int(7));
-  record.Height = static_cast<int>(statement.Int(8));
-  record.SourceWidth = static_cast<int>(statement.Int(9));
-  record.SourceHeight = static_cast<int>(statement.Int(10));
+  record.SourceStamp = {statement.Int(4), statement.Int(5),
+                        static_cast<std::uint64_t>(statement.Int(6))};
+  record.Fingerprint = statement.Text(7);
+  record.Width = static_cast<int>(statement.Int(8));
+  record.Height = static_cast<int>(statement.Int(9));
+  record.SourceWidth = static_cast<int>(statement.Int(10));
+  record.SourceHeight = static_cast<int>(statement.Int(11));
+  statement.Reset();
   return record;
 }
 
@@ -238,16 +328,12 @@ bool TGalleryIndex::Record(const TIndexRecord& record) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string relative = Relative(record.Path);
   if (!db_ || relative.empty()) return false;
-  // One statement is one transaction: the record is there whole or not at all.
-  TStatement statement(db_,
-                       "INSERT OR REPLACE INTO files (path, kind, size, modified_ns, source,"
-                       " source_size, source_modified_ns, fingerprint, width, height,"
-                       " source_width, source_height)"
-                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-  if (!statement) {
+  if (!Batch()) {
     Fail();
     return false;
   }
+  TStatement& statement = statements_->Record;
+  statement.Reset();
   statement.Bind(1, relative);
   statement.Bind(2, std::string(KindName(record.Kind)));
   statement.Bind(3, record.File.Size);
@@ -255,15 +341,17 @@ bool TGalleryIndex::Record(const TIndexRecord& record) {
   statement.Bind(5, record.Source);
   statement.Bind(6, record.SourceStamp.Size);
   statement.Bind(7, record.SourceStamp.ModifiedNs);
-  statement.Bind(8, record.Fingerprint);
-  statement.Bind(9, std::int64_t{record.Width});
-  statement.Bind(10, std::int64_t{record.Height});
-  statement.Bind(11, std::int64_t{record.SourceWidth});
-  statement.Bind(12, std::int64_t{record.SourceHeight});
+  statement.Bind(8, static_cast<std::int64_t>(record.SourceStamp.Content));
+  statement.Bind(9, record.Fingerprint);
+  statement.Bind(10, std::int64_t{record.Width});
+  statement.Bind(11, std::int64_t{record.Height});
+  statement.Bind(12, std::int64_t{record.SourceWidth});
+  statement.Bind(13, std::int64_t{record.SourceHeight});
   if (sqlite3_step(statement.get()) != SQLITE_DONE) {
     Fail();
     return false;
   }
+  statement.Reset();
   touched_.insert(relative);
   return true;
 }
@@ -272,16 +360,18 @@ bool TGalleryIndex::Forget(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string relative = Relative(path);
   if (!db_ || relative.empty()) return false;
-  TStatement statement(db_, "DELETE FROM files WHERE path = ?1");
-  if (!statement) {
+  if (!Batch()) {
     Fail();
     return false;
   }
+  TStatement& statement = statements_->Forget;
+  statement.Reset();
   statement.Bind(1, relative);
   if (sqlite3_step(statement.get()) != SQLITE_DONE) {
     Fail();
     return false;
   }
+  statement.Reset();
   touched_.erase(relative);
   return true;
 }

@@ -4,10 +4,13 @@
 // what it would write, resume after a stop, and tell the files that the
 // gallery no longer uses.
 //
-// Every file is recorded by one statement of its own as soon as it is whole,
-// so an index left by a stopped, killed or disk-full run names only files
-// that are whole. Paths are kept relative to the gallery folder; a path
-// outside it is never recorded. Safe to use from several threads.
+// Records are committed in batches (and at Close). A record names a file by
+// its size and time as written, so an index left by a killed run vouches
+// only for files that are whole: a file replaced after its record was
+// committed no longer matches it. Paths are kept relative to the gallery
+// folder; a path outside it is never recorded. The index records the folder
+// it belongs to: one copied into another folder is set aside. One run at a
+// time holds it. Safe to use from several threads.
 
 #include <cstdint>
 #include <mutex>
@@ -38,6 +41,12 @@ enum class TIndexKind {
   Support,      // a stylesheet or script the pages load
 };
 
+// Where an index is kept.
+enum class TIndexPlace {
+  InFolder,  // the gallery folder's own file
+  InMemory,  // nowhere: for tests, and where nothing may be kept
+};
+
 struct TIndexRecord {
   TIndexKind Kind = TIndexKind::Page;
   std::string Path;  // full path, inside the gallery folder
@@ -59,8 +68,10 @@ class TGalleryIndex {
   enum class TOpened {
     Found,        // the folder's index, as an earlier run left it
     Created,      // there was none
-    SetAside,     // the file there was damaged, foreign or newer: renamed, a new one made
-    Unavailable,  // no index can be kept here (read-only, or in use by another run)
+    SetAside,     // the file there was damaged, foreign, newer or of another folder:
+                  // renamed, a new one made
+    Unavailable,  // no index can be kept here (read-only, no room)
+    InUse,        // another run holds the index of this folder
   };
 
   TGalleryIndex() = default;
@@ -70,7 +81,8 @@ class TGalleryIndex {
 
   // Opens the index of galleryFolder (which must exist), or makes one.
   // Forgets what an earlier Open noted about written and kept files.
-  TOpened Open(const std::string& galleryFolder);
+  TOpened Open(const std::string& galleryFolder, TIndexPlace place = TIndexPlace::InFolder);
+  // Commits what is recorded and lets the index go.
   void Close();
   bool IsOpen() const;
 
@@ -88,13 +100,21 @@ class TGalleryIndex {
   std::vector<std::string> NotWrittenThisRun();
 
  private:
-  TOpened OpenFile(const std::string& file);
+  struct TStatements;
+  TOpened OpenFile(const std::string& file, const std::string& folderName);
+  bool Prepare();
   bool Execute(const char* sql);
+  // Commits the open batch when it is full; starts one when none is open.
+  bool Batch();
   std::string Relative(const std::string& path) const;
+  void CloseLocked();
   void Fail();  // after a failed statement: the index is no longer used
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  TStatements* statements_ = nullptr;
+  int batched_ = 0;
+  int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
   std::set<std::string> touched_;   // relative paths recorded or kept this run
 };

@@ -20,7 +20,6 @@
 #include "imaging/ImageKind.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/JpegWriter.h"
-#include "publish/LocationData.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
@@ -29,8 +28,6 @@
 namespace zelvora {
 
 namespace {
-
-constexpr auto kPauseWait = std::chrono::milliseconds(50);
 
 // A gallery subfolder from its URL path: "/" becomes the native separator,
 // trailing delimiters go.
@@ -67,11 +64,15 @@ bool IsPlainFileName(const std::string& name) {
 
 }  // namespace
 
-std::int64_t UncompressedBmpSize(int width, int height) {
-  if (width < 0) width = 0;
-  if (height < 0) height = 0;
-  std::int64_t rowBytes = (static_cast<std::int64_t>(width) * 3 + 3) / 4 * 4;
-  return 14 + 40 + rowBytes * height;
+std::string IndexStateNote(TGalleryIndex::TOpened state) {
+  switch (state) {
+    case TGalleryIndex::TOpened::SetAside:
+      return InterfaceText(TextId::IndexSetAside);
+    case TGalleryIndex::TOpened::Unavailable:
+      return InterfaceText(TextId::IndexUnavailable);
+    default:
+      return {};
+  }
 }
 
 TGenerationParams ParamsForOptions(const TGallerySet& options) {
@@ -82,57 +83,7 @@ TGenerationParams ParamsForOptions(const TGallerySet& options) {
 }
 
 TGenerationRun::TGenerationRun(IRunHost& host, IRunFileSystem& fileSystem)
-    : host_(host), fs_(fileSystem) {}
-
-void TGenerationRun::Freeze() {
-  {
-    std::lock_guard<std::mutex> lock(flagMutex_);
-    paused_ = true;
-    abortRequested_ = false;
-  }
-  flagChanged_.notify_all();
-}
-
-void TGenerationRun::Continue() {
-  {
-    std::lock_guard<std::mutex> lock(flagMutex_);
-    paused_ = false;
-    abortRequested_ = false;
-  }
-  flagChanged_.notify_all();
-}
-
-void TGenerationRun::Abort() {
-  {
-    std::lock_guard<std::mutex> lock(flagMutex_);
-    paused_ = false;
-    abortRequested_ = true;
-  }
-  flagChanged_.notify_all();
-}
-
-void TGenerationRun::WaitWhilePaused() {
-  bool waited = false;
-  if (paused_) {
-    host_.SetRunState(TRunState::Paused);
-    waited = true;
-  }
-  while (paused_ && !abortRequested_) {
-    host_.ProcessEvents(true);
-    std::unique_lock<std::mutex> lock(flagMutex_);
-    flagChanged_.wait_for(lock, kPauseWait, [this] { return !paused_ || abortRequested_; });
-  }
-  if (abortRequested_) paused_ = false;
-  // Continue put the run back to work: Next reads "Free&ze" again.
-  else if (waited) host_.SetRunState(TRunState::Running);
-  host_.ProcessEvents(false);
-}
-
-bool TGenerationRun::CheckPoint() {
-  host_.ProcessEvents(false);
-  WaitWhilePaused();
-  return abortRequested_;
-}
+    : host_(host), fs_(fileSystem), guards_(host, fileSystem) {}
 
 void TGenerationRun::Advance(TProgressBar bar) {
   if (bar == TProgressBar::Thumbnails) {
@@ -150,12 +101,7 @@ TRunOutcome TGenerationRun::Stop() {
   pagePosition_ = 0;
   host_.SetProgress(TProgressBar::Thumbnails, 0, thumbMaximum_);
   host_.SetProgress(TProgressBar::Pages, 0, pageMaximum_);
-  {
-    std::lock_guard<std::mutex> lock(flagMutex_);
-    paused_ = false;
-    abortRequested_ = true;
-  }
-  flagChanged_.notify_all();
+  guards_.Abort();
   host_.SetRunState(TRunState::Ready);
   host_.ProcessEvents(false);
   return TRunOutcome::Stopped;
@@ -166,90 +112,20 @@ TRunOutcome TGenerationRun::Finish() {
   return TRunOutcome::Done;
 }
 
-void TGenerationRun::ShowDiskFull(const std::string& target) {
-  std::string volume = fs_.VolumeOf(target);
-  // Drive letters are shown in capitals; a POSIX mount point keeps its case,
-  // or the message would name a folder that does not exist.
-  if (kNativePathStyle == PathStyle::Windows) volume = UpperCase(volume);
-  std::string text = InterfaceText(TextId::NoFreeSpace) + " \"" + volume + "\"\n" +
-                     InterfaceText(TextId::FreeSpaceAndContinue);
-  host_.ShowMessage(TRunMessage::DiskFull, InterfaceText(TextId::WriteErrorTitle), text);
+TGalleryWriter::TAsk TGenerationRun::AskReplace() {
+  return [this](const std::string& path, TReplaceReason reason) {
+    return ConfirmOverwrite(path, reason);
+  };
 }
 
-template <typename Operation>
-bool TGenerationRun::Guarded(Operation&& operation, std::int64_t neededSize,
-                             const std::string& target, TGuardKind kind, bool retry,
-                             bool report) {
-  bool ok = operation();
-  while (!ok && retry && !abortRequested_) {
-    std::int64_t freeSpace = fs_.FreeSpace(target);
-    std::int64_t existing = fs_.FileSize(target);
-    if (existing > 0) freeSpace += existing;
-    if (neededSize < freeSpace) {
-      // There is room: the failure is not the disk's size.
-      if (report) {
-        if (kind == TGuardKind::Copy) {
-          host_.ShowMessage(TRunMessage::CopyError, InterfaceText(TextId::CopyErrorTitle),
-                            InterfaceText(TextId::FileCopyError) + "\n\n" + target + "\n\n" +
-                                InterfaceText(TextId::CreationAborted));
-        } else {
-          host_.ShowMessage(TRunMessage::WriteError, InterfaceText(TextId::WriteErrorTitle),
-                            InterfaceText(TextId::FileWriteError) + "\n" +
-                                InterfaceText(TextId::CreationAborted));
-        }
-      }
-      Abort();
-    } else {
-      host_.SetRunState(TRunState::Paused);
-      if (report) ShowDiskFull(target);
-      {
-        std::lock_guard<std::mutex> lock(flagMutex_);
-        paused_ = true;
-      }
-      WaitWhilePaused();
-    }
-    if (!abortRequested_) ok = operation();
-  }
-  return ok;
-}
-
-bool TGenerationRun::WriteTextFileGuarded(const std::string& path, const std::string& text,
-                                          bool retry, bool report) {
-  return Guarded([&] { return fs_.WriteFile(path, text); },
-                 static_cast<std::int64_t>(text.size()), path, TGuardKind::Text, retry, report);
-}
-
-bool TGenerationRun::WriteJPEGFileGuarded(const std::string& path, const Bitmap& bitmap,
-                                          int quality, bool retry, bool report,
-                                          bool progressive, bool smoothing) {
-  // Smoothing only matters when a JPEG is read back; encode once, write as
-  // often as the disk needs.
-  (void)smoothing;
-  std::optional<std::string> bytes = EncodeBitmapAsJPEG(bitmap, quality, progressive);
-  return Guarded([&] { return bytes.has_value() && fs_.WriteFile(path, *bytes); },
-                 UncompressedBmpSize(bitmap.Width(), bitmap.Height()), path, TGuardKind::JPEG,
-                 retry, report);
-}
-
-bool TGenerationRun::WriteEncodedJPEGGuarded(const std::string& path,
-                                             const std::optional<std::string>& bytes, int width,
-                                             int height) {
-  // A picture the encoder failed on is a write that fails, as if encoded here.
-  return Guarded([&] { return bytes.has_value() && fs_.WriteFile(path, *bytes); },
-                 UncompressedBmpSize(width, height), path, TGuardKind::JPEG, true, true);
-}
-
-bool TGenerationRun::CopyFileGuarded(const std::string& source, const std::string& target,
-                                     bool retry, bool report) {
-  return Guarded([&] { return fs_.CopyFile(source, target); }, fs_.FileSize(source), target,
-                 TGuardKind::Copy, retry, report);
-}
-
-bool TGenerationRun::ConfirmOverwrite(const std::string& path) {
+bool TGenerationRun::ConfirmOverwrite(const std::string& path, TReplaceReason reason) {
   if (overwriteAnswer_ == kOverwriteAlways) return true;
   if (!fs_.FileExists(path)) return true;
   if (overwriteAnswer_ == kOverwriteNever) return false;
-  std::string text = "File already exists:\n" + path + "\nYou are sure to rewrite this file?";
+  std::string text = reason == TReplaceReason::ChangedByHand
+                         ? InterfaceText(TextId::ChangedByHand) + "\n" + path + "\n" +
+                               InterfaceText(TextId::RewriteChangedCopy)
+                         : "File already exists:\n" + path + "\nYou are sure to rewrite this file?";
   switch (host_.AskOverwrite(path, "Confirm", text)) {
     case TOverwriteReply::Yes:
       return true;
@@ -304,26 +180,11 @@ struct TGenerationRun::TRunPlan {
   TPictureExtrasTable Extras;
 };
 
-// One picture file as the run makes it and the index records it.
-struct TGenerationRun::TPictureFile {
-  TIndexKind Kind = TIndexKind::Thumbnail;
-  std::string Path;
-  std::string Source;
-  std::optional<TFileStamp> SourceStamp;
-  std::string Fingerprint;
-  int Width = 0, Height = 0;
-  int SourceWidth = 0, SourceHeight = 0;
-};
-
 TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
                                 const TGenerationParams& params) {
   // 1. A fresh run.
   overwriteAnswer_ = params.InitialOverwriteAnswer;
-  {
-    std::lock_guard<std::mutex> lock(flagMutex_);
-    paused_ = false;
-    abortRequested_ = false;
-  }
+  guards_.Reset();
   host_.SetRunState(TRunState::Running);
 
   // 2. Descriptions are printed exactly when there is something to print.
@@ -346,10 +207,18 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   }
   // The index is the run's until it ends, whichever way.
   struct TCloseIndex {
-    TGalleryIndex& Index;
-    ~TCloseIndex() { Index.Close(); }
-  } closeIndex{index_};
-  indexState_ = index_.Open(ExcludeTrailingDelimiters(plan.OutputFolder));
+    TGalleryWriter& Writer;
+    ~TCloseIndex() { Writer.Close(); }
+  } closeIndex{writer_};
+  indexState_ = writer_.Open(ExcludeTrailingDelimiters(plan.OutputFolder));
+  if (indexState_ == TGalleryIndex::TOpened::InUse) {
+    host_.ShowMessage(TRunMessage::WriteError, InterfaceText(TextId::WriteErrorTitle),
+                      InterfaceText(TextId::IndexInUse) + "\n" + plan.OutputFolder);
+    return Stop();
+  }
+  if (params.InitialOverwriteAnswer == kOverwriteAlways)
+    for (TIndexKind kind : {TIndexKind::Copy, TIndexKind::Converted, TIndexKind::Reduced})
+      writer_.RewriteAlways(kind);
   if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan) ||
       !WriteImagePages(plan) ||
       !WriteTablePages(plan) || !WriteIndexAndFrameset(plan) || !WriteListAndOptions(plan))
@@ -383,7 +252,7 @@ TGenerationRun::TFolders TGenerationRun::MakeFolders(TRunPlan& plan) {
   const std::string thumbSub = FolderFromURLPath(options.Thumb_URLPath);
   const std::string imageSub = FolderFromURLPath(options.Image_URLPath);
   if (!StaysInside(thumbSub) || (!options.KeepLocationOfImages && !StaysInside(imageSub))) {
-    ShowWriteError();
+    guards_.ShowWriteError();
     return TFolders::Refused;
   }
   plan.ThumbFolder = thumbSub.empty() ? plan.OutputFolder
@@ -408,16 +277,16 @@ bool TGenerationRun::CopyBackground(TRunPlan& plan) {
     const std::string name = FreeNameForCopy(plan.List, plan.ThumbFolder,
                                              FileNameOf(params.BackgroundImagePath),
                                              params.BackgroundImagePath);
-    TPictureFile file;
+    TGalleryFile file;
     file.Kind = TIndexKind::Background;
     file.Path = plan.ThumbFolder + name;
     file.Source = params.BackgroundImagePath;
-    file.SourceStamp = fs_.Stamp(file.Source);
+    file.SourceStamp = fs_.SourceStamp(file.Source);
     file.Fingerprint = PictureFingerprint(file.Kind, plan.Options);
-    if (PutPictureFile(file, false, [&] {
-          return CopyFileGuarded(params.BackgroundImagePath, file.Path, true, true) &&
-                 (!plan.Options.Image_RemoveLocation || RemoveLocationGuarded(file.Path));
-        }) == TPut::Failed)
+    if (!Accepted(writer_.PutFile(file, {}, [&] {
+          return guards_.CopyFileGuarded(params.BackgroundImagePath, file.Path, true, true) &&
+                 (!plan.Options.Image_RemoveLocation || guards_.RemoveLocationGuarded(file.Path));
+        })))
       return false;
     plan.Options.HTMLPage_Background = plan.Options.Thumb_URLPath + name;
   } else {
@@ -430,17 +299,17 @@ bool TGenerationRun::CopyPageStyleFiles(TRunPlan& plan) {
   if (!plan.Modern) return true;
   // Replaced without asking, as the background is: they belong to the pages.
   for (const char* name : {kModernStyleSheetName, kModernScriptName}) {
-    TPictureFile file;
+    TGalleryFile file;
     file.Kind = TIndexKind::Support;
     file.Path = plan.OutputFolder + name;
     file.Source = plan.Params.PageStyleFolder.empty()
                       ? std::string()
                       : JoinPath(plan.Params.PageStyleFolder, name);
-    file.SourceStamp = fs_.Stamp(file.Source);
+    file.SourceStamp = fs_.SourceStamp(file.Source);
     file.Fingerprint = PictureFingerprint(file.Kind, plan.Options);
-    if (PutPictureFile(file, false, [&] {
-          return CopyFileGuarded(file.Source, file.Path, true, true);
-        }) == TPut::Failed)
+    if (!Accepted(writer_.PutFile(file, {}, [&] {
+          return guards_.CopyFileGuarded(file.Source, file.Path, true, true);
+        })))
       return false;
   }
   return true;
@@ -465,14 +334,14 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     task.CopyImages = plan.CopyImages;
     task.ConvertToJPEG = plan.Params.ConvertToJPEG;
     task.Background = ColorRGB(plan.Options.HTMLPage_BGColor);
-    if (task.Load) task.SourceStamp = fs_.Stamp(task.FileName);
+    if (task.Load) task.SourceStamp = fs_.SourceStamp(task.FileName);
     known.push_back(task.Load ? KnownPicture(plan, *plan.List.Items(i), task) : std::nullopt);
     if (known.back()) task.Load = false;
     tasks.push_back(std::move(task));
   }
   const int jobs = plan.Params.Jobs > 0 ? plan.Params.Jobs : DefaultJobCount();
   TPicturePipeline pipeline(std::move(tasks), plan.Options, jobs,
-                            [this] { return paused_.load() || abortRequested_.load(); });
+                            [this] { return guards_.Paused() || guards_.AbortRequested(); });
 
   std::size_t next = 0;
   for (int i = 0; i < plan.Count; ++i) {
@@ -490,7 +359,7 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
         return false;
     }
     Advance(TProgressBar::Thumbnails);
-    if (CheckPoint()) return false;
+    if (guards_.CheckPoint()) return false;
   }
   return true;
 }
@@ -503,7 +372,7 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
     return true;
   }
   if (!IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName)) {
-    ShowWriteError();
+    guards_.ShowWriteError();
     return false;
   }
   if (known && !KnownPicture(plan, item, task)) {
@@ -517,11 +386,11 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
       return true;
     }
   }
-  const TPictureFile thumb = ThumbnailFile(plan, item, task, picture);
-  if (PutPictureFile(thumb, false, [&] {
-        return WriteEncodedJPEGGuarded(thumb.Path, picture.ThumbJpeg, picture.ThumbWidth,
+  const TGalleryFile thumb = ThumbnailFile(plan, item, task, picture);
+  if (!Accepted(writer_.PutFile(thumb, {}, [&] {
+        return guards_.WriteEncodedJPEGGuarded(thumb.Path, picture.ThumbJpeg, picture.ThumbWidth,
                                        picture.ThumbHeight);
-      }) == TPut::Failed)
+      })))
     return false;
   item.ImageWidth = picture.ImageWidth;
   item.ImageHeight = picture.ImageHeight;
@@ -534,26 +403,26 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
 
 bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
                                const TPreparedPicture& picture) {
-  const TPictureFile copy = CopyFile(plan, item, task, picture);
+  const TGalleryFile copy = CopyFile(plan, item, task, picture);
   if (picture.WriteCopyAsJpeg) {
     item.ImageName = FileNameOf(copy.Path);
-    const TPut put = PutPictureFile(copy, true, [&] {
-      if (!WriteEncodedJPEGGuarded(copy.Path, picture.CopyJpeg, picture.CopyWidth,
+    const TPut put = writer_.PutFile(copy, AskReplace(), [&] {
+      if (!guards_.WriteEncodedJPEGGuarded(copy.Path, picture.CopyJpeg, picture.CopyWidth,
                                    picture.CopyHeight))
         return false;
       fs_.SetFileDate(copy.Path, item.FileDate);
       return true;
     });
-    if (put == TPut::Failed || overwriteAnswer_ == kOverwriteCancelled) return false;
+    if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
     item.FileSize = fs_.FileSize(copy.Path);
     // A copy the user chose to keep still takes its picture's date.
     if (put == TPut::Refused) fs_.SetFileDate(copy.Path, item.FileDate);
   } else {
-    const TPut put = PutPictureFile(copy, true, [&] {
-      return CopyFileGuarded(item.FileName, copy.Path, true, true) &&
-             (!plan.Options.Image_RemoveLocation || RemoveLocationGuarded(copy.Path));
+    const TPut put = writer_.PutFile(copy, AskReplace(), [&] {
+      return guards_.CopyFileGuarded(item.FileName, copy.Path, true, true) &&
+             (!plan.Options.Image_RemoveLocation || guards_.RemoveLocationGuarded(copy.Path));
     });
-    if (put == TPut::Failed || overwriteAnswer_ == kOverwriteCancelled) return false;
+    if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
     // Without its location the copy is smaller than its picture.
     if (plan.Options.Image_RemoveLocation && put != TPut::Refused)
       item.FileSize = fs_.FileSize(copy.Path);
@@ -561,12 +430,12 @@ bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TP
   return true;
 }
 
-TGenerationRun::TPictureFile TGenerationRun::PictureFile(const TRunPlan& plan,
+TGalleryFile TGenerationRun::PictureFile(const TRunPlan& plan,
                                                          const TPictureTask& task,
                                                          const TPreparedPicture& picture,
                                                          TIndexKind kind, std::string path,
                                                          int width, int height) const {
-  TPictureFile file;
+  TGalleryFile file;
   file.Kind = kind;
   file.Path = std::move(path);
   file.Source = task.FileName;
@@ -579,7 +448,7 @@ TGenerationRun::TPictureFile TGenerationRun::PictureFile(const TRunPlan& plan,
   return file;
 }
 
-TGenerationRun::TPictureFile TGenerationRun::ThumbnailFile(const TRunPlan& plan,
+TGalleryFile TGenerationRun::ThumbnailFile(const TRunPlan& plan,
                                                            const TImageGalleryItem& item,
                                                            const TPictureTask& task,
                                                            const TPreparedPicture& picture) const {
@@ -587,7 +456,7 @@ TGenerationRun::TPictureFile TGenerationRun::ThumbnailFile(const TRunPlan& plan,
                      picture.ThumbWidth, picture.ThumbHeight);
 }
 
-TGenerationRun::TPictureFile TGenerationRun::CopyFile(const TRunPlan& plan,
+TGalleryFile TGenerationRun::CopyFile(const TRunPlan& plan,
                                                       const TImageGalleryItem& item,
                                                       const TPictureTask& task,
                                                       const TPreparedPicture& picture) const {
@@ -601,7 +470,7 @@ TGenerationRun::TPictureFile TGenerationRun::CopyFile(const TRunPlan& plan,
       picture.ImageWidth, picture.ImageHeight);
 }
 
-TGenerationRun::TPictureFile TGenerationRun::Thumb2xFile(const TRunPlan& plan,
+TGalleryFile TGenerationRun::Thumb2xFile(const TRunPlan& plan,
                                                          const TImageGalleryItem& item,
                                                          const TPictureTask& task,
                                                          const TPreparedPicture& picture) const {
@@ -611,7 +480,7 @@ TGenerationRun::TPictureFile TGenerationRun::Thumb2xFile(const TRunPlan& plan,
                      picture.Thumb2xWidth, picture.Thumb2xHeight);
 }
 
-TGenerationRun::TPictureFile TGenerationRun::DisplayFile(const TRunPlan& plan,
+TGalleryFile TGenerationRun::DisplayFile(const TRunPlan& plan,
                                                          const TImageGalleryItem& item,
                                                          const TPictureTask& task,
                                                          const TPreparedPicture& picture) const {
@@ -622,63 +491,15 @@ TGenerationRun::TPictureFile TGenerationRun::DisplayFile(const TRunPlan& plan,
                      picture.DisplayWidth, picture.DisplayHeight);
 }
 
-bool TGenerationRun::UpToDate(const TPictureFile& file, TIndexRecord* found) {
-  if (!file.SourceStamp) return false;
-  const std::optional<TIndexRecord> record = index_.Find(file.Path);
-  if (!record || record->Kind != file.Kind || record->Source != file.Source ||
-      record->SourceStamp != *file.SourceStamp || record->Fingerprint != file.Fingerprint)
-    return false;
-  // A file changed or deleted by hand is made again.
-  const std::optional<TFileStamp> onDisk = fs_.Stamp(file.Path);
-  if (!onDisk || *onDisk != record->File) return false;
-  if (found) *found = *record;
-  return true;
-}
-
-template <typename Write>
-TGenerationRun::TPut TGenerationRun::PutPictureFile(const TPictureFile& file, bool ask,
-                                                    Write&& write) {
-  // The run's own file, unchanged: nothing to make and nothing to ask.
-  if (UpToDate(file)) {
-    index_.Keep(file.Path);
-    return TPut::UpToDate;
-  }
-  if (ask && !ConfirmOverwrite(file.Path)) {
-    // Kept by the user's answer: part of this gallery, whatever made it.
-    index_.Keep(file.Path);
-    return TPut::Refused;
-  }
-  // The old record goes first: a run killed during the write must not
-  // leave a record that vouches for the new file.
-  if (index_.Find(file.Path)) index_.Forget(file.Path);
-  if (!write()) return TPut::Failed;
-  // A copy that is its own picture is the user's, never the gallery's.
-  if (!file.SourceStamp || fs_.SameFile(file.Source, file.Path)) return TPut::Written;
-  if (const std::optional<TFileStamp> written = fs_.Stamp(file.Path)) {
-    TIndexRecord record;
-    record.Kind = file.Kind;
-    record.Path = file.Path;
-    record.File = *written;
-    record.Source = file.Source;
-    record.SourceStamp = *file.SourceStamp;
-    record.Fingerprint = file.Fingerprint;
-    record.Width = file.Width;
-    record.Height = file.Height;
-    record.SourceWidth = file.SourceWidth;
-    record.SourceHeight = file.SourceHeight;
-    index_.Record(record);
-  }
-  return TPut::Written;
-}
-
 std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& plan,
                                                              const TImageGalleryItem& item,
                                                              const TPictureTask& task) {
-  if (!index_.IsOpen() || !IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName))
+  if (!writer_.IsOpen() || !IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName))
     return std::nullopt;
-  TIndexRecord thumb;
   TPreparedPicture picture;
-  if (!UpToDate(ThumbnailFile(plan, item, task, picture), &thumb)) return std::nullopt;
+  const std::optional<TIndexRecord> known = writer_.Known(ThumbnailFile(plan, item, task, picture));
+  if (!known) return std::nullopt;
+  const TIndexRecord& thumb = *known;
   picture.HasThumbnail = true;
   picture.ThumbWidth = thumb.Width;
   picture.ThumbHeight = thumb.Height;
@@ -697,9 +518,8 @@ std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& pla
   }
   if (plan.CopyImages) {
     // The copy's record also holds the size it was written at.
-    TIndexRecord copy;
-    if (!UpToDate(CopyFile(plan, item, task, picture), &copy) ||
-        copy.Width != picture.ImageWidth || copy.Height != picture.ImageHeight)
+    const std::optional<TIndexRecord> copy = writer_.Known(CopyFile(plan, item, task, picture));
+    if (!copy || copy->Width != picture.ImageWidth || copy->Height != picture.ImageHeight)
       return std::nullopt;
   }
   if (plan.Modern && !KnownModernFiles(plan, item, task, picture)) return std::nullopt;
@@ -710,18 +530,19 @@ bool TGenerationRun::KnownModernFiles(const TRunPlan& plan, const TImageGalleryI
                                       const TPictureTask& task, TPreparedPicture& picture) {
   // A picture too small for a 2x thumbnail has no record of one: it is
   // loaded again, which costs little for a small picture.
-  TIndexRecord twice;
-  if (!UpToDate(Thumb2xFile(plan, item, task, picture), &twice)) return false;
+  const std::optional<TIndexRecord> twice = writer_.Known(Thumb2xFile(plan, item, task, picture));
+  if (!twice) return false;
   picture.HasThumb2x = true;
-  picture.Thumb2xWidth = twice.Width;
-  picture.Thumb2xHeight = twice.Height;
+  picture.Thumb2xWidth = twice->Width;
+  picture.Thumb2xHeight = twice->Height;
   if ((IsWebCompatibleImage(task.FileName) || picture.WriteCopyAsJpeg) &&
       NeedsDisplayCopy(picture.ImageWidth, picture.ImageHeight)) {
-    TIndexRecord display;
-    if (!UpToDate(DisplayFile(plan, item, task, picture), &display)) return false;
+    const std::optional<TIndexRecord> display =
+        writer_.Known(DisplayFile(plan, item, task, picture));
+    if (!display) return false;
     picture.HasDisplayCopy = true;
-    picture.DisplayWidth = display.Width;
-    picture.DisplayHeight = display.Height;
+    picture.DisplayWidth = display->Width;
+    picture.DisplayHeight = display->Height;
   }
   // The caption is read from the picture's file; it need not be decoded.
   std::string bytes;
@@ -757,74 +578,42 @@ bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index, const TP
   return true;
 }
 
-bool TGenerationRun::PutJpegInItsFolder(const TPictureFile& file,
+bool TGenerationRun::PutJpegInItsFolder(const TGalleryFile& file,
                                         const std::optional<std::string>& bytes, int width,
                                         int height) {
   fs_.ForceFolders(ExcludeTrailingDelimiters(FilePathOf(file.Path)));
-  return PutPictureFile(file, false, [&] {
-           return WriteEncodedJPEGGuarded(file.Path, bytes, width, height);
-         }) != TPut::Failed;
+  return Accepted(writer_.PutFile(file, {}, [&] {
+    return guards_.WriteEncodedJPEGGuarded(file.Path, bytes, width, height);
+  }));
 }
 
 bool TGenerationRun::WriteGalleryText(TIndexKind kind, const std::string& path,
                                       const std::string& text) {
-  // A text that is already there byte for byte is left alone, so that an
-  // upload tool sends only what changed.
-  const std::optional<TFileStamp> before = fs_.Stamp(path);
-  const std::optional<TIndexRecord> record = index_.Find(path);
-  auto recordAs = [&](const TFileStamp& stamp) {
-    TIndexRecord now;
-    now.Kind = kind;
-    now.Path = path;
-    now.File = stamp;
-    index_.Record(now);
-  };
-  if (before && before->Size == static_cast<std::int64_t>(text.size())) {
-    if (const std::optional<std::string> old = fs_.ReadFile(path); old && *old == text) {
-      if (record && record->Kind == kind && record->File == *before) {
-        index_.Keep(path);
-      } else {
-        recordAs(*before);
-      }
-      return true;
-    }
-  }
-  if (record) index_.Forget(path);
-  if (!WriteTextFileGuarded(path, text, true, true)) return false;
-  if (const std::optional<TFileStamp> written = fs_.Stamp(path)) recordAs(*written);
-  return true;
+  return Accepted(writer_.PutText(kind, path, text,
+                                  [this](const std::string& p, const std::string& t) {
+                                    return guards_.WriteTextFileGuarded(p, t, true, true);
+                                  }));
+}
+
+bool TGenerationRun::Accepted(TPut put) {
+  // A failed write has told the user; a path out of the gallery has not.
+  if (put == TPut::Outside) guards_.ShowWriteError();
+  return put != TPut::Failed && put != TPut::Outside;
 }
 
 void TGenerationRun::SettleStaleFiles(const TRunPlan& plan) {
-  if (!index_.IsOpen()) return;
-  std::vector<std::string> stale = index_.NotWrittenThisRun();
-  if (stale.empty()) return;
   // Never a picture of the list, whatever an index says.
   std::vector<std::string> pictures;
   for (int i = 0; i < plan.Count; ++i)
     if (plan.List.IsImage(i)) pictures.push_back(plan.List.Items(i)->FileName);
-  auto isPicture = [&](const std::string& path) {
-    for (const std::string& picture : pictures)
-      if (FileNameOf(picture) == FileNameOf(path) && fs_.SameFile(picture, path)) return true;
-    return false;
-  };
-  for (const std::string& path : stale) {
-    const std::optional<TIndexRecord> record = index_.Find(path);
-    const std::optional<TFileStamp> onDisk = fs_.Stamp(path);
-    // Gone, changed by hand, or not the gallery's to remove: no longer the
-    // index's business.
-    if (!record || !onDisk || *onDisk != record->File ||
-        !StaysInside(path.substr(plan.OutputFolder.size())) || isPicture(path)) {
-      index_.Forget(path);
-      continue;
-    }
-    if (!plan.Params.RemoveStaleFiles) {
-      ++staleLeft_;
-    } else if (fs_.RemoveFile(path)) {
-      index_.Forget(path);
-      ++staleRemoved_;
-    }
-  }
+  const TGalleryWriter::TStale stale =
+      writer_.SettleStale(plan.Params.RemoveStaleFiles, [&](const std::string& path) {
+        for (const std::string& picture : pictures)
+          if (FileNameOf(picture) == FileNameOf(path) && fs_.SameFile(picture, path)) return true;
+        return false;
+      });
+  staleLeft_ = stale.Left;
+  staleRemoved_ = stale.Removed;
 }
 
 bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
@@ -849,7 +638,7 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
     // The bar counts every picture: one copied as it is gets no page of
     // its own, and the bar must still reach its end.
     if (list.IsImage(i)) Advance(TProgressBar::Pages);
-    if (CheckPoint()) return false;
+    if (guards_.CheckPoint()) return false;
   }
   return true;
 }
@@ -874,7 +663,7 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
                           plan.OutputFolder + "page" + std::to_string(page) + ".html", text))
       return false;
     Advance(TProgressBar::Pages);
-    if (CheckPoint()) return false;
+    if (guards_.CheckPoint()) return false;
     if (position <= start) break;  // a writer that does not move on must not loop forever
   }
   return true;
@@ -890,7 +679,7 @@ bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
     return false;
   galleryStartPage_ = indexPath;
   Advance(TProgressBar::Pages);
-  if (CheckPoint()) return false;
+  if (guards_.CheckPoint()) return false;
   if (!framed) return true;
 
   const std::string framesetPath = plan.OutputFolder + "index.html";
@@ -898,7 +687,7 @@ bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
     return false;
   galleryStartPage_ = framesetPath;
   Advance(TProgressBar::Pages);
-  return !CheckPoint();
+  return !guards_.CheckPoint();
 }
 
 bool TGenerationRun::WriteListAndOptions(TRunPlan& plan) {
@@ -910,26 +699,6 @@ bool TGenerationRun::WriteListAndOptions(TRunPlan& plan) {
   return plan.Options.SaveToText(optionsText) &&
          WriteGalleryText(TIndexKind::Options, plan.OutputFolder + "GalleryOptions.gof",
                           optionsText);
-}
-
-bool TGenerationRun::RemoveLocationGuarded(const std::string& path) {
-  // Plain copies carry their picture's metadata; converted pictures and
-  // thumbnails are written without any. A copy whose metadata cannot be
-  // edited stays as it is, and the gallery check names it.
-  std::optional<std::string> bytes = ReadTextFile(path);
-  if (!bytes || RemoveLocation(*bytes) != TLocationRemoval::Removed) return true;
-  const TDateTime date = FileDateOf(path);
-  if (!Guarded([&] { return fs_.WriteFile(path, *bytes); },
-               static_cast<std::int64_t>(bytes->size()), path, TGuardKind::Text, true, true))
-    return false;
-  fs_.SetFileDate(path, date);
-  return true;
-}
-
-void TGenerationRun::ShowWriteError() {
-  host_.ShowMessage(TRunMessage::WriteError, InterfaceText(TextId::WriteErrorTitle),
-                    InterfaceText(TextId::FileWriteError) + "\n" +
-                        InterfaceText(TextId::CreationAborted));
 }
 
 }  // namespace zelvora

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "generation/GalleryIndex.h"
+#include "generation/GalleryWriter.h"
 #include "generation/RunFileSystem.h"
+#include "generation/RunGuards.h"
 #include "generation/RunHost.h"
 
 namespace zelvora {
@@ -74,6 +76,11 @@ enum class TRunOutcome {
 // no thumbnail, no copy and no known size), in list order.
 std::vector<std::string> UnreadablePictures(const TImageGalleryList& list);
 
+// What the user is told of an index the run could not use (set aside, or
+// none can be kept): why, and that everything is made again. Empty when the
+// index served.
+std::string IndexStateNote(TGalleryIndex::TOpened state);
+
 class TGenerationRun {
  public:
   TGenerationRun(IRunHost& host, IRunFileSystem& fileSystem);
@@ -87,19 +94,20 @@ class TGenerationRun {
 
   // The buttons. Safe to call from another thread or from the host's
   // ProcessEvents; they only set the flags the run checks.
-  void Freeze();    // "Free&ze": pause at the next check point
-  void Continue();  // "&Continue"
-  void Abort();     // "&Abort", or the window closing
+  void Freeze() { guards_.Freeze(); }      // "Free&ze": pause at the next check point
+  void Continue() { guards_.Continue(); }  // "&Continue"
+  void Abort() { guards_.Abort(); }        // "&Abort", or the window closing
 
-  bool Paused() const { return paused_; }
-  bool AbortRequested() const { return abortRequested_; }
+  bool Paused() const { return guards_.Paused(); }
+  bool AbortRequested() const { return guards_.AbortRequested(); }
   int OverwriteAnswer() const { return overwriteAnswer_; }
   // Full path of the page "&Show me!" opens; kept across runs.
   const std::string& GalleryStartPage() const { return galleryStartPage_; }
   void SetGalleryStartPage(const std::string& path) { galleryStartPage_ = path; }
 
   // How the last run found the gallery index of its folder (Unavailable
-  // when it wrote nothing).
+  // when it wrote nothing; InUse when another run held the folder and this
+  // one stopped).
   TGalleryIndex::TOpened IndexState() const { return indexState_; }
   // Files of earlier runs that the last run found unused: left in place, or
   // removed (TGenerationParams::RemoveStaleFiles). Counted at the end of a
@@ -107,26 +115,12 @@ class TGenerationRun {
   int StaleFilesLeft() const { return staleLeft_; }
   int StaleFilesRemoved() const { return staleRemoved_; }
 
-  // The guarded writers: try once, and while the try failed, retry is on and
-  // no abort is requested, tell a write error (abort) from a full disk (wait
-  // paused, then try again). True when the last try succeeded.
-  bool WriteTextFileGuarded(const std::string& path, const std::string& text, bool retry,
-                            bool report);
-  bool WriteJPEGFileGuarded(const std::string& path, const Bitmap& bitmap, int quality,
-                            bool retry, bool report, bool progressive, bool smoothing);
-  bool CopyFileGuarded(const std::string& source, const std::string& target, bool retry,
-                       bool report);
   // The overwrite question; updates OverwriteAnswer. True when the file may
   // be written.
-  bool ConfirmOverwrite(const std::string& path);
-  // The check point after every unit of work.
-  void WaitWhilePaused();
+  bool ConfirmOverwrite(const std::string& path,
+                        TReplaceReason reason = TReplaceReason::Exists);
 
  private:
-  enum class TGuardKind { Text, JPEG, Copy };
-  template <typename Operation>
-  bool Guarded(Operation&& operation, std::int64_t neededSize, const std::string& target,
-               TGuardKind kind, bool retry, bool report);
   TRunOutcome Run(TImageGalleryList& list, TGallerySet& options, const TGenerationParams& params);
   // The phases of a run, in order; false when the run must stop.
   struct TRunPlan;
@@ -139,24 +133,22 @@ class TGenerationRun {
                     TPreparedPicture picture, bool known);
   bool WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
                  const TPreparedPicture& picture);
-  // The gallery index. Every picture file goes through PutPictureFile,
-  // every page and text file through WriteGalleryText.
-  struct TPictureFile;
-  enum class TPut { UpToDate, Written, Refused, Failed };
-  TPictureFile PictureFile(const TRunPlan& plan, const TPictureTask& task,
+  // Every file goes through the gallery writer: picture files through
+  // PutFile, pages and texts through WriteGalleryText.
+  TGalleryWriter::TAsk AskReplace();
+  // Whether a put may go on; tells the user of a path that leads out.
+  bool Accepted(TPut put);
+  TGalleryFile PictureFile(const TRunPlan& plan, const TPictureTask& task,
                            const TPreparedPicture& picture, TIndexKind kind, std::string path,
                            int width, int height) const;
-  TPictureFile ThumbnailFile(const TRunPlan& plan, const TImageGalleryItem& item,
+  TGalleryFile ThumbnailFile(const TRunPlan& plan, const TImageGalleryItem& item,
                              const TPictureTask& task, const TPreparedPicture& picture) const;
-  TPictureFile CopyFile(const TRunPlan& plan, const TImageGalleryItem& item,
+  TGalleryFile CopyFile(const TRunPlan& plan, const TImageGalleryItem& item,
                         const TPictureTask& task, const TPreparedPicture& picture) const;
-  TPictureFile Thumb2xFile(const TRunPlan& plan, const TImageGalleryItem& item,
+  TGalleryFile Thumb2xFile(const TRunPlan& plan, const TImageGalleryItem& item,
                            const TPictureTask& task, const TPreparedPicture& picture) const;
-  TPictureFile DisplayFile(const TRunPlan& plan, const TImageGalleryItem& item,
+  TGalleryFile DisplayFile(const TRunPlan& plan, const TImageGalleryItem& item,
                            const TPictureTask& task, const TPreparedPicture& picture) const;
-  bool UpToDate(const TPictureFile& file, TIndexRecord* record = nullptr);
-  template <typename Write>
-  TPut PutPictureFile(const TPictureFile& file, bool ask, Write&& write);
   // What the index knows of a picture whose files are all up to date, so
   // that it need not be loaded; nullopt when something must be made.
   std::optional<TPreparedPicture> KnownPicture(const TRunPlan& plan,
@@ -169,7 +161,7 @@ class TGenerationRun {
   bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
                                const TPreparedPicture& picture);
   // Puts an encoded JPEG of the modern pages into its own subfolder.
-  bool PutJpegInItsFolder(const TPictureFile& file, const std::optional<std::string>& bytes,
+  bool PutJpegInItsFolder(const TGalleryFile& file, const std::optional<std::string>& bytes,
                           int width, int height);
   bool CopyPageStyleFiles(TRunPlan& plan);
   bool WriteGalleryText(TIndexKind kind, const std::string& path, const std::string& text);
@@ -178,35 +170,20 @@ class TGenerationRun {
   bool WriteTablePages(TRunPlan& plan);
   bool WriteIndexAndFrameset(TRunPlan& plan);
   bool WriteListAndOptions(TRunPlan& plan);
-  bool WriteEncodedJPEGGuarded(const std::string& path, const std::optional<std::string>& bytes,
-                               int width, int height);
-  // Rewrites a plain copy without its location, keeping its date.
-  bool RemoveLocationGuarded(const std::string& path);
-  void ShowWriteError();
-  // Lets events run, waits while paused; true when the run must stop.
-  bool CheckPoint();
   TRunOutcome Stop();
   TRunOutcome Finish();
   void Advance(TProgressBar bar);
-  void ShowDiskFull(const std::string& target);
 
   IRunHost& host_;
   IRunFileSystem& fs_;
-  std::atomic<bool> paused_{false};
-  std::atomic<bool> abortRequested_{false};
-  std::mutex flagMutex_;
-  std::condition_variable flagChanged_;
+  TRunGuards guards_;
   int overwriteAnswer_ = kOverwriteAsk;
   std::string galleryStartPage_;
   int thumbPosition_ = 0, thumbMaximum_ = 100;
   int pagePosition_ = 0, pageMaximum_ = 100;
-  TGalleryIndex index_;
+  TGalleryWriter writer_{fs_};
   TGalleryIndex::TOpened indexState_ = TGalleryIndex::TOpened::Unavailable;
   int staleLeft_ = 0, staleRemoved_ = 0;
 };
-
-// Bytes the bitmap takes as an uncompressed BMP stream: the room a JPEG of
-// it needs at most, for the full-disk test.
-std::int64_t UncompressedBmpSize(int width, int height);
 
 }  // namespace zelvora

@@ -74,8 +74,36 @@ std::optional<TFileStamp> TRealFileSystem::Stamp(const std::string& path) {
                         info.st_mtim.tv_nsec};
 }
 
-std::optional<std::string> TRealFileSystem::ReadFile(const std::string& path) {
-  return ReadTextFile(path);
+std::optional<TFileStamp> TRealFileSystem::SourceStamp(const std::string& path) {
+  std::optional<TFileStamp> stamp = Stamp(path);
+  if (!stamp) return std::nullopt;
+  const std::optional<std::uint64_t> content = QuickContentHash(path);
+  if (!content) return std::nullopt;
+  stamp->Content = *content;
+  return stamp;
+}
+
+std::optional<std::string> TRealFileSystem::ReadFile(const std::string& path,
+                                                     std::int64_t maxBytes) {
+  return ReadFileBytes(path, maxBytes);
+}
+
+std::string TRealFileSystem::ResolvedPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : resolved.string();
+}
+
+std::vector<std::string> TRealFileSystem::FilesStartingWith(const std::string& folder,
+                                                            const std::string& prefix) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(prefix)) files.push_back(it->path().string());
+  }
+  return files;
 }
 
 bool TRealFileSystem::RemoveFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/DateValue.h"
 
@@ -17,6 +18,10 @@ namespace zelvora {
 struct TFileStamp {
   std::int64_t Size = 0;
   std::int64_t ModifiedNs = 0;  // modification time, nanoseconds since 1970
+  // A quick fingerprint of the content (its first and last 64 KiB), for
+  // sources only: it tells a file swapped for another of the same size and
+  // time. 0 where it was not taken.
+  std::uint64_t Content = 0;
   friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
 };
 
@@ -43,8 +48,17 @@ class IRunFileSystem {
   virtual std::string VolumeOf(const std::string& path) = 0;
   // Size and modification time of a regular file; nullopt when there is none.
   virtual std::optional<TFileStamp> Stamp(const std::string& path) = 0;
-  // The whole file; nullopt when it cannot be read.
-  virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+  // Stamp with its Content fingerprint taken: how a source file is looked at.
+  virtual std::optional<TFileStamp> SourceStamp(const std::string& path) = 0;
+  // The whole file, if it holds at most maxBytes; nullopt otherwise or when
+  // it cannot be read.
+  virtual std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) = 0;
+  // The path with every symbolic link resolved, as far as it exists; the
+  // path itself where it cannot be resolved.
+  virtual std::string ResolvedPath(const std::string& path) = 0;
+  // Files in folder (not below it) whose names start with prefix.
+  virtual std::vector<std::string> FilesStartingWith(const std::string& folder,
+                                                     const std::string& prefix) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
   // Whether both paths name one existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
@@ -63,7 +77,11 @@ class TRealFileSystem : public IRunFileSystem {
   std::int64_t FreeSpace(const std::string& path) override;
   std::string VolumeOf(const std::string& path) override;
   std::optional<TFileStamp> Stamp(const std::string& path) override;
-  std::optional<std::string> ReadFile(const std::string& path) override;
+  std::optional<TFileStamp> SourceStamp(const std::string& path) override;
+  std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) override;
+  std::string ResolvedPath(const std::string& path) override;
+  std::vector<std::string> FilesStartingWith(const std::string& folder,
+                                             const std::string& prefix) override;
   bool RemoveFile(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
 };

@@ -8,6 +8,7 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/Colors.h"
+#include "imaging/FitSize.h"
 
 namespace zelvora {
 
@@ -17,12 +18,6 @@ class TGallerySet;
 inline constexpr int kThumbFrameWidth = 1;
 inline constexpr int kThumbShadowOffset = 7;
 inline constexpr TColor kThumbFrameColor = kColorBlack;
-
-struct TPixelSize {
-  int Width = 0;
-  int Height = 0;
-  friend bool operator==(const TPixelSize&, const TPixelSize&) = default;
-};
 
 // Scales picture into Thumb_MaxWidth x Thumb_MaxHeight (never enlarging) and
 // decorates it. nullptr for an empty picture or when memory runs out.
@@ -39,11 +34,6 @@ std::unique_ptr<Bitmap> DecorateThumbnail(const Bitmap& scaled, const TGallerySe
 // the picture is too small to give more detail than the 1x thumbnail.
 std::unique_ptr<Bitmap> MakeThumbnail2x(const Bitmap& picture, const TGallerySet& options,
                                         int thumbWidth, int thumbHeight);
-
-// The largest size of the picture's proportions within maxWidth x maxHeight
-// (a limit of 0 or less is no limit); never larger than the input, each side
-// at least 1.
-TPixelSize FitSize(int width, int height, int maxWidth, int maxHeight);
 
 // What the step-3 preview draws: an outer panel holding one inner panel
 // that stands for a thumbnail of the chosen size, shrunk to fit.

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "html/NameMask.h"
+#include "gallery/NameMask.h"
 #include "util/PathUtils.h"
 
 namespace zelvora {

@@ -5,10 +5,10 @@
 
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
-#include "generation/Thumbnail.h"
 #include "html/HtmlHelpers.h"
 #include "html/ThumbTablePages.h"
 #include "imaging/Colors.h"
+#include "imaging/FitSize.h"
 #include "texts/InterfaceTexts.h"
 #include "util/TextUtils.h"
 

@@ -6,7 +6,7 @@
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "html/HtmlHelpers.h"
-#include "html/NameMask.h"
+#include "gallery/NameMask.h"
 #include "imaging/Colors.h"
 #include "texts/InterfaceTexts.h"
 #include "util/DateFormat.h"

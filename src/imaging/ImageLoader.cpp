@@ -22,10 +22,7 @@
 namespace zelvora {
 namespace {
 
-// No picture within the pixel limit needs a larger file (a 32-bit BMP of
-// kMaxPixels, with room for headers); larger files are refused unread.
-constexpr std::uintmax_t kMaxFileBytes =
-    static_cast<std::uintmax_t>(Bitmap::kMaxPixels) * 4 + 64 * 1024 * 1024;
+constexpr std::uintmax_t kMaxFileBytes = static_cast<std::uintmax_t>(kMaxPictureFileBytes);
 
 // Reads the whole file into bytes, reusing its memory.
 bool ReadWholeFile(std::string_view path, std::string& bytes) {

@@ -27,6 +27,11 @@ struct TLoadBuffers {
   Bitmap Picture;
 };
 
+// No picture within the pixel limit needs a larger file (a 32-bit BMP of
+// Bitmap::kMaxPixels, with room for headers); larger files are refused
+// unread, wherever a picture is read whole.
+inline constexpr std::int64_t kMaxPictureFileBytes = Bitmap::kMaxPixels * 4 + 64 * 1024 * 1024;
+
 // LoadImageFile into buffers.Picture; false where LoadImageFile gives
 // nullptr (the picture's contents are then undefined).
 bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers,

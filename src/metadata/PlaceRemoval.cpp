@@ -39,10 +39,22 @@ void MendPngChecksums(std::string& file, std::string_view before,
   }
 }
 
+// Kinds the gallery publishes that have no EXIF, XMP or IPTC block.
+bool IsKindWithoutMetadata(std::string_view bytes) {
+  return bytes.empty() || bytes.starts_with("GIF8") || bytes.starts_with("BM") ||
+         bytes.starts_with(std::string_view("\0\0\1\0", 4)) ||  // ICO
+         (bytes.size() >= 2 && bytes[0] == 0x0A && static_cast<unsigned char>(bytes[1]) <= 5);  // PCX
+}
+
 }  // namespace
 
 TPlaceRemoval RemovePlaceTaken(std::string& file, std::string* why) {
   const TPlaceTaken place = FindPlaceTaken(file);
+  if (place.container == TMetadataContainer::Unknown) {
+    if (IsKindWithoutMetadata(file)) return TPlaceRemoval::Unchanged;
+    if (why) *why = "not a kind of file whose metadata can be edited";
+    return TPlaceRemoval::Refused;
+  }
   if (place.damage != TMetadataDamage::None) {
     if (why) *why = place.damageNote;
     return TPlaceRemoval::Refused;

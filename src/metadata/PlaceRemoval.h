@@ -12,9 +12,9 @@
 namespace zelvora {
 
 enum class TPlaceRemoval {
-  Unchanged,  // the file tells no place: its bytes are as they were
+  Unchanged,  // the file tells no place (GIF, BMP, ICO and PCX never do): bytes as they were
   Removed,    // every field FindPlaceTaken named is blank now
-  Refused,    // the file's structure is damaged: bytes untouched, why says what
+  Refused,    // damaged, or a kind the editor does not know: bytes untouched, why says what
 };
 
 TPlaceRemoval RemovePlaceTaken(std::string& file, std::string* why = nullptr);

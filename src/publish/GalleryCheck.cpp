@@ -297,10 +297,12 @@ class TChecker {
       facts.Height = vouched->Height;
       if (vouched->Bare || !MayCarryMetadata(relative)) return;
       // Its place still depends on its picture: read, but not decoded.
-      if (std::optional<std::string> bytes = ReadTextFile(path)) ExaminePlace(*bytes, facts);
+      if (std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes))
+        ExaminePlace(*bytes, facts);
       return;
     }
-    std::optional<std::string> bytes = ReadTextFile(path);
+    // Through the loader's cap: a file too large to be a picture is not one.
+    std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     if (!bytes) {
       facts.Decodes = !facts.Linked;
       return;

@@ -75,6 +75,19 @@ const std::map<int, std::string>& BuiltInTexts() {
        "Files of earlier runs that the gallery no longer uses, left in the output folder:"},
       {TextId::StaleFilesRemoved,
        "Files of earlier runs that the gallery no longer uses, removed:"},
+      {TextId::ChangedByHand, "This file was changed by hand since the gallery wrote it:"},
+      {TextId::RewriteChangedCopy, "Replace it with a new copy of its picture?"},
+      {TextId::IndexInUse,
+       "Another run is making a gallery in this folder. Wait until it ends, then try again:"},
+      {TextId::IndexSetAside,
+       "The gallery index of this folder could not be used (damaged, of another version or "
+       "copied from another folder); it was set aside and everything is made again."},
+      {TextId::IndexUnavailable,
+       "No gallery index can be kept in this folder (read-only or full); everything is made "
+       "again."},
+      {TextId::ForeignFilesInFolder,
+       "The output folder holds no gallery, but files of these names, which the gallery "
+       "would replace:"},
       {TextId::PageWord, "Page"},
       {TextId::ImageWord, "Image"},
       {TextId::HomeWord, "Home"},

@@ -91,6 +91,13 @@ inline constexpr int PagesNavLabel = 7031;
 inline constexpr int PictureNavLabel = 7032;
 inline constexpr int TakenLabel = 7033;
 inline constexpr int CameraLabel = 7034;
+// The gallery writer's questions and notes.
+inline constexpr int ChangedByHand = 8000;
+inline constexpr int RewriteChangedCopy = 8001;
+inline constexpr int IndexInUse = 8002;
+inline constexpr int IndexSetAside = 8003;
+inline constexpr int IndexUnavailable = 8004;
+inline constexpr int ForeignFilesInFolder = 8005;
 }  // namespace TextId
 
 // The current text with that number; empty for a number that is no text.

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cerrno>
 #include <cmath>
 #include <thread>
@@ -163,11 +166,16 @@ bool HasRoomFor(std::string_view path, std::int64_t bytes) {
 }
 
 std::optional<std::string> ReadTextFile(std::string_view path) {
-  if (!UsablePath(path)) return std::nullopt;
+  return ReadFileBytes(path, std::numeric_limits<std::int64_t>::max());
+}
+
+std::optional<std::string> ReadFileBytes(std::string_view path, std::int64_t maxBytes) {
+  if (!UsablePath(path) || maxBytes < 0) return std::nullopt;
   TFileHandle file(OpenRetrying(std::string(path).c_str(), O_RDONLY));
   if (!file.Valid()) return std::nullopt;
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  if (S_ISREG(info.st_mode) && info.st_size > maxBytes) return std::nullopt;
   std::string text;
   try {
     if (S_ISREG(info.st_mode) && info.st_size > 0)
@@ -180,12 +188,49 @@ std::optional<std::string> ReadTextFile(std::string_view path) {
         return std::nullopt;
       }
       if (got == 0) break;
+      // A file that grows while it is read, or a pipe, stops at the cap too.
+      if (static_cast<std::int64_t>(text.size()) + got > maxBytes) return std::nullopt;
       text.append(buffer, static_cast<std::size_t>(got));
     }
   } catch (...) {
     return std::nullopt;
   }
   return text;
+}
+
+std::optional<std::uint64_t> QuickContentHash(std::string_view path) {
+  constexpr std::int64_t kPart = 64 * 1024;
+  if (!UsablePath(path)) return std::nullopt;
+  TFileHandle file(OpenRetrying(std::string(path).c_str(), O_RDONLY));
+  if (!file.Valid()) return std::nullopt;
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  // FNV-1a: fast, and enough to tell one picture from another.
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  auto mix = [&hash](const unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+  };
+  const std::int64_t size = info.st_size;
+  mix(reinterpret_cast<const unsigned char*>(&size), sizeof size);
+  unsigned char buffer[kPart];
+  auto readAt = [&](std::int64_t offset, std::int64_t count) {
+    std::int64_t done = 0;
+    while (done < count) {
+      const ssize_t got = ::pread(file.Get(), buffer + done, static_cast<std::size_t>(count - done),
+                                  static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += got;
+    }
+    mix(buffer, static_cast<std::size_t>(count));
+    return true;
+  };
+  if (!readAt(0, std::min(size, kPart))) return std::nullopt;
+  if (size > kPart) {
+    const std::int64_t tailStart = std::max(kPart, size - kPart);
+    if (!readAt(tailStart, size - tailStart)) return std::nullopt;
+  }
+  return hash;
 }
 
 bool WriteTextFile(std::string_view path, std::string_view text) {
@@ -227,6 +272,19 @@ bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, bool d
 
 bool IsTemporaryFileName(std::string_view name) {
   return name.starts_with(kTemporaryPrefix) && name.ends_with(kTemporarySuffix);
+}
+
+bool IsLeftTemporaryFileName(std::string_view name) {
+  if (!IsTemporaryFileName(name)) return false;
+  // ".zelvora-<pid>-<n>.tmp": the writer's process id comes first.
+  std::string_view rest = name.substr(kTemporaryPrefix.size());
+  long long pid = 0;
+  std::size_t digits = 0;
+  while (digits < rest.size() && digits < 10 && rest[digits] >= '0' && rest[digits] <= '9')
+    pid = pid * 10 + (rest[digits++] - '0');
+  if (digits == 0 || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+  if (pid == ::getpid()) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 namespace {

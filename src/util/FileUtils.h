@@ -22,6 +22,13 @@ bool HasRoomFor(std::string_view path, std::int64_t bytes);
 
 // The whole file; nullopt when it does not exist or was not read completely.
 std::optional<std::string> ReadTextFile(std::string_view path);
+// The whole file when it holds at most maxBytes; nullopt when it is larger,
+// does not exist or was not read completely. Never takes more memory than
+// maxBytes, whatever the file claims.
+std::optional<std::string> ReadFileBytes(std::string_view path, std::int64_t maxBytes);
+// A quick fingerprint of a file's content: a hash of its size, its first and
+// its last 64 KiB. nullopt when it cannot be read.
+std::optional<std::uint64_t> QuickContentHash(std::string_view path);
 // Creates the folder when missing, then creates or replaces the file in
 // place. True when every byte was written.
 bool WriteTextFile(std::string_view path, std::string_view text);
@@ -40,6 +47,9 @@ bool CopyFileWithDate(std::string_view source, std::string_view target);
 // True for the names WriteFileAtomically and CopyFileWithDate give their
 // temporary files.
 bool IsTemporaryFileName(std::string_view name);
+// True for such a name whose writing process has ended: what a killed run
+// left behind, safe to remove.
+bool IsLeftTemporaryFileName(std::string_view name);
 // Hands a path or address to the desktop's default handler (xdg-open).
 bool OpenDocument(std::string_view pathOrAddress);
 

@@ -13,6 +13,7 @@ namespace zelvora::test {
 class TQuietRunHost : public IRunHost {
  public:
   std::vector<TRunMessage> Kinds;
+  std::vector<std::string> Texts;  // of the messages, in order
   std::function<void(bool waiting)> OnEvents;
   TOverwriteReply OverwriteReply = TOverwriteReply::Closed;
   int Asked = 0;
@@ -22,8 +23,9 @@ class TQuietRunHost : public IRunHost {
     if (OnEvents) OnEvents(waiting);
   }
   void SetRunState(TRunState) override {}
-  void ShowMessage(TRunMessage kind, const std::string&, const std::string&) override {
+  void ShowMessage(TRunMessage kind, const std::string&, const std::string& text) override {
     Kinds.push_back(kind);
+    Texts.push_back(text);
   }
   TOverwriteReply AskOverwrite(const std::string&, const std::string&,
                                const std::string&) override {

@@ -267,6 +267,10 @@ void TStep5Page::ShowStaleFiles(bool done) {
     if (!text.isEmpty()) text += "\n";
     text += ToQString(InterfaceText(TextId::StaleFilesLeft) + " " + std::to_string(left));
   }
+  if (const std::string note = done ? controller_->IndexNote() : std::string(); !note.empty()) {
+    if (!text.isEmpty()) text += "\n";
+    text += ToQString(note);
+  }
   staleFilesLabel_->setText(text);
   staleFilesLabel_->setVisible(!text.isEmpty());
 }

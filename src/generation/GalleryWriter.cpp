@@ -1,0 +1,164 @@
+#include "generation/GalleryWriter.h"
+
+#include <set>
+
+#include "util/FileUtils.h"
+#include "util/PathUtils.h"
+
+namespace zelvora {
+
+namespace {
+
+// Temporary files are named ".zelvora-<pid>-<n>.tmp".
+constexpr const char* kTemporaryPrefix = ".zelvora-";
+
+}  // namespace
+
+TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TIndexPlace place) {
+  folder_ = IncludeTrailingBackslash(galleryFolder);
+  rewrite_ = 0;
+  cleaned_.clear();
+  root_ = IncludeTrailingBackslash(fs_.ResolvedPath(galleryFolder));
+  return index_.Open(galleryFolder, place);
+}
+
+void TGalleryWriter::RemoveLeftTemporaryFiles(const std::string& path) {
+  // Once per folder and run: what a killed run left beside the files goes.
+  const std::string folder = FilePathOf(path);
+  if (!cleaned_.insert(folder).second) return;
+  for (const std::string& file : fs_.FilesStartingWith(folder, kTemporaryPrefix))
+    if (IsLeftTemporaryFileName(FileNameOf(file))) fs_.RemoveFile(file);
+}
+
+std::optional<TIndexRecord> TGalleryWriter::Known(const TGalleryFile& file) {
+  if (!file.SourceStamp || (rewrite_ & Bit(file.Kind))) return std::nullopt;
+  std::optional<TIndexRecord> record = index_.Find(file.Path);
+  if (!record || record->Kind != file.Kind || record->Source != file.Source ||
+      record->SourceStamp != *file.SourceStamp || record->Fingerprint != file.Fingerprint)
+    return std::nullopt;
+  // A file changed or deleted by hand is made again.
+  const std::optional<TFileStamp> onDisk = fs_.Stamp(file.Path);
+  if (!onDisk || *onDisk != record->File) return std::nullopt;
+  return record;
+}
+
+TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TWrite& write) {
+  if (!Inside(file.Path)) return TPut::Outside;
+  RemoveLeftTemporaryFiles(file.Path);
+  // The gallery's own file, unchanged: nothing to make and nothing to ask.
+  if (Known(file)) {
+    index_.Keep(file.Path);
+    return TPut::UpToDate;
+  }
+  const std::optional<TIndexRecord> record = index_.Find(file.Path);
+  const std::optional<TFileStamp> onDisk =
+      record && fs_.FileExists(file.Path) ? fs_.Stamp(file.Path) : std::nullopt;
+  // A file the gallery made and nobody changed since is the gallery's to
+  // make again (other options, another picture): never kept by a question,
+  // or turning an option on (removing locations) would not reach it.
+  const bool galleryOwn = record && onDisk && *onDisk == record->File;
+  if (ask && !galleryOwn && fs_.FileExists(file.Path)) {
+    // Changed by hand: the gallery wrote it, and it is no longer as written.
+    const TReplaceReason reason =
+        record && onDisk ? TReplaceReason::ChangedByHand : TReplaceReason::Exists;
+    if (!ask(file.Path, reason)) {
+      // Kept by the user's answer: part of this gallery, whatever made it.
+      index_.Keep(file.Path);
+      return TPut::Refused;
+    }
+  }
+  // The old record goes first: it must not vouch for the file being replaced.
+  if (record) index_.Forget(file.Path);
+  if (!write()) return TPut::Failed;
+  // A copy that is its own picture is the user's, never the gallery's.
+  if (!file.SourceStamp || fs_.SameFile(file.Source, file.Path)) return TPut::Written;
+  if (const std::optional<TFileStamp> written = fs_.Stamp(file.Path)) {
+    TIndexRecord now;
+    now.Kind = file.Kind;
+    now.Path = file.Path;
+    now.File = *written;
+    now.Source = file.Source;
+    now.SourceStamp = *file.SourceStamp;
+    now.Fingerprint = file.Fingerprint;
+    now.Width = file.Width;
+    now.Height = file.Height;
+    now.SourceWidth = file.SourceWidth;
+    now.SourceHeight = file.SourceHeight;
+    index_.Record(now);
+  }
+  return TPut::Written;
+}
+
+TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std::string& text,
+                             const TWriteText& write) {
+  if (!Inside(path)) return TPut::Outside;
+  RemoveLeftTemporaryFiles(path);
+  const std::optional<TFileStamp> before = fs_.Stamp(path);
+  const std::optional<TIndexRecord> record = index_.Find(path);
+  auto recordAs = [&](const TFileStamp& stamp) {
+    TIndexRecord now;
+    now.Kind = kind;
+    now.Path = path;
+    now.File = stamp;
+    index_.Record(now);
+  };
+  if (before && before->Size == static_cast<std::int64_t>(text.size())) {
+    const std::optional<std::string> old =
+        fs_.ReadFile(path, static_cast<std::int64_t>(text.size()));
+    if (old && *old == text) {
+      if (record && record->Kind == kind && record->File == *before)
+        index_.Keep(path);
+      else
+        recordAs(*before);
+      return TPut::UpToDate;
+    }
+  }
+  if (record) index_.Forget(path);
+  if (!write(path, text)) return TPut::Failed;
+  if (const std::optional<TFileStamp> written = fs_.Stamp(path)) recordAs(*written);
+  return TPut::Written;
+}
+
+bool TGalleryWriter::Inside(const std::string& path) {
+  // Names come from option files, rename masks and an index anybody may
+  // edit, and a folder on the way may be a link: what the path leads to
+  // must lie in the gallery.
+  if (path.size() <= folder_.size() || path.compare(0, folder_.size(), folder_) != 0)
+    return false;
+  const std::string relative = path.substr(folder_.size());
+  if (relative.empty() || IsPathDelimiter(relative.front())) return false;
+  for (std::size_t start = 0; start <= relative.size();) {
+    std::size_t end = start;
+    while (end < relative.size() && !IsPathDelimiter(relative[end])) ++end;
+    if (end - start == 2 && relative.compare(start, 2, "..") == 0) return false;
+    start = end + 1;
+  }
+  const std::string resolved = fs_.ResolvedPath(path);
+  return resolved.size() > root_.size() && resolved.compare(0, root_.size(), root_) == 0;
+}
+
+TGalleryWriter::TStale TGalleryWriter::SettleStale(
+    bool remove, const std::function<bool(const std::string&)>& isProtected) {
+  TStale counts;
+  if (!index_.IsOpen()) return counts;
+  for (const std::string& path : index_.NotWrittenThisRun()) {
+    const std::optional<TIndexRecord> record = index_.Find(path);
+    const std::optional<TFileStamp> onDisk = fs_.Stamp(path);
+    // Gone, changed by hand, or not the gallery's to remove: no longer the
+    // index's business.
+    if (!record || !onDisk || *onDisk != record->File || !Inside(path) ||
+        (isProtected && isProtected(path))) {
+      index_.Forget(path);
+      continue;
+    }
+    if (!remove) {
+      ++counts.Left;
+    } else if (fs_.RemoveFile(path)) {
+      index_.Forget(path);
+      ++counts.Removed;
+    }
+  }
+  return counts;
+}
+
+}  // namespace zelvora

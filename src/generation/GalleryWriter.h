@@ -1,0 +1,119 @@
+#pragma once
+// The one door through which a run puts files into a gallery folder. It
+// owns the gallery index and its rules: a file is left alone while it is
+// still what the run would write; a file the index does not vouch for is
+// replaced only as the caller's question allows; what earlier runs wrote
+// and this run did not is told, or removed, only while it is still as the
+// gallery wrote it and lies inside the gallery folder.
+//
+// The writer knows nothing of pages or pictures: the caller names each file
+// (a TGalleryFile: where, what kind, made of which source with which
+// options) and hands over how to write it and whom to ask. Pictures, album
+// files, video files and texts all come through here, so the index spans
+// everything a gallery holds. Used from one thread at a time.
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "generation/GalleryIndex.h"
+#include "generation/RunFileSystem.h"
+
+namespace zelvora {
+
+// One file made of a source file: what the index records of it.
+struct TGalleryFile {
+  TIndexKind Kind = TIndexKind::Thumbnail;
+  std::string Path;    // full path inside the gallery folder
+  std::string Source;  // full path of the file it is made of
+  // The source as it was looked at (size, time, content fingerprint);
+  // nullopt when unknown: such a file is never up to date, and never recorded.
+  std::optional<TFileStamp> SourceStamp;
+  // The options that shape the file: another fingerprint makes it again.
+  std::string Fingerprint;
+  int Width = 0, Height = 0;              // the file's picture
+  int SourceWidth = 0, SourceHeight = 0;  // the source as loaded
+};
+
+// How a put ended.
+enum class TPut {
+  UpToDate,  // the gallery's own file was still right: nothing written
+  Written,
+  Refused,   // the question said keep the existing file
+  Failed,    // the write failed; the caller's guarded write has told the user
+  Outside,   // the path leads out of the gallery folder (a link, ".."): nothing written
+};
+
+// Why a file that is there is about to be replaced.
+enum class TReplaceReason {
+  Exists,         // a file the index does not know, or one made of another source
+  ChangedByHand,  // the gallery wrote it, and it was changed since
+};
+
+class TGalleryWriter {
+ public:
+  // Asked before an existing file the index cannot vouch for is replaced;
+  // true: replace it. Empty: replace without asking.
+  using TAsk = std::function<bool(const std::string& path, TReplaceReason reason)>;
+  // Writes the file (guarded: retries, messages); true when it is whole.
+  using TWrite = std::function<bool()>;
+  using TWriteText = std::function<bool(const std::string& path, const std::string& text)>;
+
+  explicit TGalleryWriter(IRunFileSystem& fileSystem) : fs_(fileSystem) {}
+
+  // Opens the index of galleryFolder (which must exist), or makes one, and
+  // removes the temporary files a killed run left there. InMemory keeps the
+  // index in memory only (for tests, and where no file may be written).
+  TGalleryIndex::TOpened Open(const std::string& galleryFolder,
+                              TIndexPlace place = TIndexPlace::InFolder);
+  void Close() { index_.Close(); }
+  bool IsOpen() const { return index_.IsOpen(); }
+
+  // Every put rewrites files of these kinds, whatever the index says
+  // (the standing answer "always" for copies).
+  void RewriteAlways(TIndexKind kind) { rewrite_ |= Bit(kind); }
+
+  // The record of file when the file on disk is still exactly what the
+  // index says this file would be; nullopt when it must be made.
+  std::optional<TIndexRecord> Known(const TGalleryFile& file);
+
+  // Puts a file made of a source: left alone when Known, otherwise asked
+  // about (when it exists and ask is given), written and recorded. Before
+  // the first file of a folder, the temporary files killed runs left there
+  // are removed.
+  TPut PutFile(const TGalleryFile& file, const TAsk& ask, const TWrite& write);
+
+  // Puts a text (page, list, options): a text that is there byte for byte
+  // is left alone (UpToDate), so that an upload tool sends only what
+  // changed. Never Refused: a gallery's texts are its own.
+  TPut PutText(TIndexKind kind, const std::string& path, const std::string& text,
+               const TWriteText& write);
+
+  // Files of earlier runs that this run neither wrote nor kept. Those still
+  // as the gallery wrote them, inside the gallery folder (no symbolic link
+  // leads out) and not protected (a picture of the list) are counted, or
+  // removed when remove is set; the rest are forgotten.
+  struct TStale {
+    int Left = 0, Removed = 0;
+  };
+  TStale SettleStale(bool remove, const std::function<bool(const std::string&)>& isProtected);
+
+  // Whether path lies in the gallery folder, every link on the way followed.
+  bool Inside(const std::string& path);
+
+  TGalleryIndex& Index() { return index_; }
+
+ private:
+  static unsigned Bit(TIndexKind kind) { return 1u << static_cast<unsigned>(kind); }
+  void RemoveLeftTemporaryFiles(const std::string& path);
+
+  IRunFileSystem& fs_;
+  TGalleryIndex index_;
+  std::string folder_;  // with a trailing separator
+  std::string root_;    // the folder with its links followed, with a trailing separator
+  unsigned rewrite_ = 0;
+  std::set<std::string> cleaned_;  // folders cleared of left temporary files
+};
+
+}  // namespace zelvora

@@ -1,0 +1,254 @@
+// The gallery writer's rules, on a file system in memory: what is made
+// again, what is asked, what is left alone, and what may be removed.
+
+#include "generation/GalleryWriter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/MemoryFileSystem.h"
+#include "support/TestSupport.h"
+
+namespace zelvora {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using test::TMemoryFileSystem;
+
+class GalleryWriterTest : public ::testing::Test {
+ protected:
+  GalleryWriterTest() : gallery(dir.File("g")) {
+    fs::create_directories(gallery);
+    disk.Put("/src/a.jpg", "picture a");
+  }
+  std::string In(const std::string& name) const { return gallery + "/" + name; }
+  TGalleryFile Thumb(const std::string& name = "t/a_thumb.jpg") {
+    TGalleryFile file;
+    file.Path = In(name);
+    file.Source = "/src/a.jpg";
+    file.SourceStamp = disk.SourceStamp(file.Source);
+    file.Fingerprint = "quality 75";
+    file.Width = 120;
+    return file;
+  }
+  TPut Put(TGalleryWriter& writer, const TGalleryFile& file, bool ask = false) {
+    TGalleryWriter::TAsk question;
+    if (ask)
+      question = [this](const std::string& path, TReplaceReason reason) {
+        asked.emplace_back(path.substr(gallery.size() + 1), reason);
+        return answer;
+      };
+    return writer.PutFile(file, question, [&] { return disk.WriteFile(file.Path, "new"); });
+  }
+  TPut PutText(TGalleryWriter& writer, const std::string& name, const std::string& text) {
+    return writer.PutText(TIndexKind::Page, In(name), text,
+                          [this](const std::string& p, const std::string& t) {
+                            return disk.WriteFile(p, t);
+                          });
+  }
+
+  test::TempDir dir;
+  std::string gallery;
+  TMemoryFileSystem disk;
+  std::vector<std::pair<std::string, TReplaceReason>> asked;
+  bool answer = true;
+};
+
+TEST_F(GalleryWriterTest, FileIsMadeAgainExactlyWhenSourceOptionsOrItsOwnBytesChanged) {
+  struct TCase {
+    const char* name;
+    std::function<void(TGalleryWriter&, TGalleryFile&)> change;
+    TPut second;
+  };
+  const std::vector<TCase> cases = {
+      {"nothing", [](TGalleryWriter&, TGalleryFile&) {}, TPut::UpToDate},
+      // Same size, same time, other bytes: only the content fingerprint tells.
+      {"source swapped",
+       [&](TGalleryWriter&, TGalleryFile& f) {
+         disk.Put(f.Source, "picture b", disk.Files[f.Source].ModifiedNs);
+         f.SourceStamp = disk.SourceStamp(f.Source);
+       },
+       TPut::Written},
+      {"source touched",
+       [&](TGalleryWriter&, TGalleryFile& f) {
+         disk.Put(f.Source, "picture a");
+         f.SourceStamp = disk.SourceStamp(f.Source);
+       },
+       TPut::Written},
+      {"source unknown", [](TGalleryWriter&, TGalleryFile& f) { f.SourceStamp.reset(); },
+       TPut::Written},
+      {"options", [](TGalleryWriter&, TGalleryFile& f) { f.Fingerprint = "quality 50"; },
+       TPut::Written},
+      {"kind", [](TGalleryWriter&, TGalleryFile& f) { f.Kind = TIndexKind::Copy; },
+       TPut::Written},
+      {"deleted", [&](TGalleryWriter&, TGalleryFile& f) { disk.Files.erase(f.Path); },
+       TPut::Written},
+      {"edited", [&](TGalleryWriter&, TGalleryFile& f) { disk.Put(f.Path, "edited"); },
+       TPut::Written},
+      {"always rewritten",
+       [](TGalleryWriter& w, TGalleryFile&) { w.RewriteAlways(TIndexKind::Thumbnail); },
+       TPut::Written},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGalleryWriter writer(disk);
+    ASSERT_EQ(writer.Open(gallery, TIndexPlace::InMemory), TGalleryIndex::TOpened::Created);
+    disk.Put("/src/a.jpg", "picture a", 5);
+    TGalleryFile file = Thumb();
+    ASSERT_EQ(Put(writer, file), TPut::Written);
+    c.change(writer, file);
+    EXPECT_EQ(Put(writer, file), c.second);
+    // What was written is vouched for, unless nothing can vouch for it.
+    EXPECT_EQ(writer.Known(file).has_value(),
+              file.SourceStamp.has_value() && std::string(c.name) != "always rewritten");
+  }
+}
+
+TEST_F(GalleryWriterTest, ExistingFileIsAskedAboutWithTheRightReasonAndTheAnswerHolds) {
+  TGalleryWriter writer(disk);
+  writer.Open(gallery, TIndexPlace::InMemory);
+  disk.Put(In("images/mine.jpg"), "the user's");
+  TGalleryFile mine = Thumb("images/mine.jpg");
+  TGalleryFile ours = Thumb("images/a.jpg");
+  ASSERT_EQ(Put(writer, ours, true), TPut::Written);  // nothing there: nothing asked
+  EXPECT_EQ(Put(writer, ours, true), TPut::UpToDate);
+  disk.Put(ours.Path, "retouched");
+  answer = false;
+  EXPECT_EQ(Put(writer, mine, true), TPut::Refused);
+  EXPECT_EQ(Put(writer, ours, true), TPut::Refused);
+  EXPECT_THAT(asked, ElementsAre(std::pair("images/mine.jpg", TReplaceReason::Exists),
+                                 std::pair("images/a.jpg", TReplaceReason::ChangedByHand)));
+  EXPECT_EQ(disk.Files[mine.Path].Bytes, "the user's");
+  EXPECT_EQ(disk.Files[ours.Path].Bytes, "retouched");
+  answer = true;
+  EXPECT_EQ(Put(writer, mine, true), TPut::Written);
+  EXPECT_EQ(Put(writer, mine, true), TPut::UpToDate);
+}
+
+TEST_F(GalleryWriterTest, TextThatIsThereByteForByteIsNotWrittenAgain) {
+  TGalleryWriter writer(disk);
+  writer.Open(gallery, TIndexPlace::InMemory);
+  disk.Put(In("page1.html"), "same");
+  EXPECT_EQ(PutText(writer, "page1.html", "same"), TPut::UpToDate);
+  EXPECT_EQ(PutText(writer, "index.html", "first"), TPut::Written);
+  EXPECT_EQ(PutText(writer, "index.html", "first"), TPut::UpToDate);
+  EXPECT_EQ(PutText(writer, "index.html", "second"), TPut::Written);
+  EXPECT_EQ(disk.Written, std::vector<std::string>({In("index.html"), In("index.html")}));
+  EXPECT_EQ(disk.Files[In("index.html")].Bytes, "second");
+  EXPECT_TRUE(writer.Index().Find(In("page1.html")));
+}
+
+TEST_F(GalleryWriterTest, StaleFilesGoOnlyWhileTheGallerysOwnAndInsideItsFolder) {
+  const std::vector<std::string> names = {"kept.html",      "old.html",      "edited.html",
+                                          "gone.html",      "protected.html", "lnk/victim.txt"};
+  {
+    TGalleryWriter first(disk);
+    ASSERT_EQ(first.Open(gallery), TGalleryIndex::TOpened::Created);
+    for (const std::string& name : names)
+      ASSERT_EQ(PutText(first, name, "page " + name), TPut::Written);
+    EXPECT_EQ(PutText(first, "../up.html", "page"), TPut::Outside);
+  }
+  disk.Put(In("edited.html"), "mine now");
+  disk.Files.erase(In("gone.html"));
+  // The folder is now a link out, to a file that looks just as recorded.
+  disk.Files["/outside/victim.txt"] = disk.Files[In("lnk/victim.txt")];
+  disk.Files.erase(In("lnk/victim.txt"));
+  disk.Links[In("lnk")] = "/outside";
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "remove" : "count");
+    TGalleryWriter again(disk);
+    ASSERT_EQ(again.Open(gallery), TGalleryIndex::TOpened::Found);
+    ASSERT_EQ(PutText(again, "kept.html", "page kept.html"), TPut::UpToDate);
+    const TGalleryWriter::TStale stale = again.SettleStale(
+        remove, [&](const std::string& path) { return path == In("protected.html"); });
+    EXPECT_EQ(stale.Left, remove ? 0 : 1);
+    EXPECT_EQ(stale.Removed, remove ? 1 : 0);
+  }
+  EXPECT_THAT(disk.Removed, ElementsAre(In("old.html")));
+  EXPECT_TRUE(disk.FileExists("/outside/victim.txt"));
+  TGalleryWriter writer(disk);
+  writer.Open(gallery, TIndexPlace::InMemory);
+  EXPECT_EQ(PutText(writer, "lnk/victim.txt", "other"), TPut::Outside);
+  EXPECT_EQ(disk.Files["/outside/victim.txt"].Bytes, "page lnk/victim.txt");
+  EXPECT_TRUE(disk.FileExists(In("edited.html")));
+}
+
+TEST_F(GalleryWriterTest, IndexBelongsToOneFolderAndOneRunAtATime) {
+  {
+    TGalleryWriter first(disk);
+    ASSERT_EQ(first.Open(gallery), TGalleryIndex::TOpened::Created);
+    TGalleryWriter second(disk);
+    EXPECT_EQ(second.Open(gallery), TGalleryIndex::TOpened::InUse);
+    first.Close();
+    EXPECT_EQ(second.Open(gallery), TGalleryIndex::TOpened::Found);
+  }
+  const std::string copied = dir.File("copy");
+  fs::create_directories(copied);
+  fs::copy_file(In(std::string(TGalleryIndex::kFileName)),
+                copied + "/" + std::string(TGalleryIndex::kFileName));
+  TGalleryWriter elsewhere(disk);
+  EXPECT_EQ(elsewhere.Open(copied), TGalleryIndex::TOpened::SetAside);
+}
+
+// A database of another program, or of a later version of this one.
+void WriteDatabase(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST_F(GalleryWriterTest, IndexThatCannotBeTrustedIsSetAsideAndVouchesForNothing) {
+  const std::string index = In(std::string(TGalleryIndex::kFileName));
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"damaged", [&] { dir.Write("g/" + std::string(TGalleryIndex::kFileName), std::string(3000, 'x')); }},
+      {"cut",
+       [&] {
+         const std::string bytes = test::ReadFileBytes(index);
+         dir.Write("g/" + std::string(TGalleryIndex::kFileName), bytes.substr(0, bytes.size() / 2));
+       }},
+      {"foreign",
+       [&] {
+         fs::remove(index);
+         WriteDatabase(index, "CREATE TABLE files (path TEXT PRIMARY KEY, kind TEXT)");
+       }},
+      {"newer", [&] { WriteDatabase(index, "PRAGMA user_version=3"); }},
+  };
+  for (const auto& [name, spoil] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(gallery);
+    fs::create_directories(gallery);
+    {
+      TGalleryWriter writer(disk);
+      ASSERT_EQ(writer.Open(gallery), TGalleryIndex::TOpened::Created);
+      ASSERT_EQ(Put(writer, Thumb()), TPut::Written);
+    }
+    spoil();
+    TGalleryWriter writer(disk);
+    EXPECT_EQ(writer.Open(gallery), TGalleryIndex::TOpened::SetAside);
+    EXPECT_TRUE(fs::exists(index + std::string(TGalleryIndex::kSetAsideSuffix)));
+    EXPECT_FALSE(writer.Known(Thumb()));
+  }
+}
+
+TEST_F(GalleryWriterTest, TemporaryFilesOfEndedRunsGoThoseOfLiveOnesStay) {
+  // A process id no process has: the largest the system allows.
+  const std::string dead = ".zelvora-4194304-1.tmp";
+  const std::string live = ".zelvora-" + std::to_string(::getppid()) + "-1.tmp";
+  for (const std::string& name : {dead, live, std::string(".zelvora-x.tmp")})
+    disk.Put(In("t/" + name), "part");
+  TGalleryWriter writer(disk);
+  writer.Open(gallery, TIndexPlace::InMemory);
+  Put(writer, Thumb());
+  EXPECT_THAT(disk.Removed, ElementsAre(In("t/" + dead)));
+}
+
+}  // namespace
+}  // namespace zelvora
