@@ -25,7 +25,8 @@ cpu() {
   local best=""
   for _ in 1 2 3; do
     local t
-    t=$( { /usr/bin/time -f '%U %S' "$@" > /dev/null 2>/dev/null; } 2>&1 | tail -n1 | awk '{ printf "%.3f", $1 + $2 }')
+    /usr/bin/time -f '%U %S' -o "$work/time" "$@" > /dev/null 2>&1 || true
+    t=$(tail -n1 "$work/time" | awk '{ printf "%.3f", $1 + $2 }')
     best=$(awk -v a="$t" -v b="${best:-$t}" 'BEGIN { print (a < b) ? a : b }')
   done
   echo "$best"
