@@ -13,6 +13,7 @@
 #include "gallery/ListFiles.h"
 #include "settings/UsefulRegistry.h"
 #include "support/FormatTools.h"
+#include "support/MetadataFiles.h"
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
 #include "util/FileUtils.h"
@@ -139,6 +140,49 @@ void VideoSeeds() {
   }
 }
 
+// Files that tell where they were taken, for the location editor: small
+// ones made here, and pictures tagged by exiftool where it is installed.
+void PlaceSeeds() {
+  const std::string exif = test::MakeTiff(
+      {{0x010F, 2, std::string("CASIO\0", 6)}},
+      {{1, 2, std::string("N\0", 2)}, {2, 5, std::string(24, '\1')}, {6, 5, std::string(8, '\2')}},
+      false, {{0x927C, 7, std::string("QVC\0\0\0\1\0\x06\x30\x02\0\4\0\0\0Oslo\0\0\0\0", 24)}});
+  const std::string xmp =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' photoshop:State='V'>"
+      "<photoshop:City>Oslo</photoshop:City></rdf:Description></rdf:RDF></x:xmpmeta>";
+  const std::string iptc("\x1C\x02\x5A\x00\x04Oslo", 9);
+  Seed("place_jpeg", "made.jpg", test::MetadataFile::Jpeg(exif, xmp, iptc));
+  Seed("place_png", "made.png", test::MetadataFile::Png(exif, xmp));
+  Seed("place_webp", "made.webp", test::MetadataFile::Webp(exif, xmp));
+  Seed("place_heif", "made.heic", test::MetadataFile::Heif(exif, xmp, "heic"));
+  Seed("place_heif", "idat.avif", test::MetadataFile::Heif(exif, xmp, "avif", true));
+  Seed("place_tiff", "made.tif", exif);
+
+  const test::TempDir dir;
+  const std::string pam = test::MakePam(test::MakeStoredQuadrants(24, 16, 1));
+  const std::string tag =
+      " && exiftool -q -overwrite_original -GPSLatitude=59.9 -GPSLatitudeRef=N -GPSLongitude=10.7 "
+      "-GPSLongitudeRef=E -XMP-photoshop:City=Oslo -IPTC:City=Oslo -XMP-iptcExt:LocationShownCity=Bergen {out}";
+  const std::pair<const char*, std::string> tagged[] = {
+      {"place_jpeg", "tagged.jpg|convert {in} {out}"},
+      {"place_png", "tagged.png|convert {in} PNG24:{out}"},
+      {"place_webp", "tagged.webp|convert {in} PNG24:x.png && cwebp -quiet x.png -o {out}"},
+      {"place_heif", "tagged.heic|convert {in} PNG24:x.png && heif-enc -q 50 x.png -o {out}"},
+      {"place_heif", "tagged.avif|convert {in} PNG24:x.png && avifenc -s 10 x.png {out}"},
+      {"place_tiff", "tagged.tif|convert {in} {out}"},
+  };
+  for (const auto& [target, spec] : tagged) {
+    const std::string name = spec.substr(0, spec.find('|'));
+    const std::string command =
+        std::string("cd '") + dir.Path().string() + "' && " + spec.substr(spec.find('|') + 1) + tag;
+    if (auto bytes = test::RunTool(dir, command, "in.pam", pam, name.c_str()))
+      Seed(target, name, *bytes);
+    else
+      std::fprintf(stderr, "make_seeds: no %s (is its tool installed?)\n", name.c_str());
+  }
+}
+
 void TextSeeds() {
   TGallerySet options;
   std::string text;
@@ -207,6 +251,7 @@ int main(int argc, char** argv) {
     PictureSeeds();
     ModernPictureSeeds();
     VideoSeeds();
+    PlaceSeeds();
     TextSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_seeds: %s\n", e.what());

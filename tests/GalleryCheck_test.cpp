@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <set>
 
+#include "publish/IndexVouch.h"
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
 #include "support/VideoClips.h"
@@ -127,7 +130,29 @@ TEST_F(GalleryCheckTest, EveryPlantedFaultIsFoundAndNamed) {
        [](const fs::path& g) {
          ASSERT_TRUE(test::TagGpsWithExiftool((g / "images/b.jpg").string()));
        },
-       "", TProblemKind::CarriesGpsPosition, "images/b.jpg"},
+       "", TProblemKind::TellsPlace, "images/b.jpg"},
+      {"photo naming only its town in IPTC",
+       [](const fs::path& g) {
+         ASSERT_EQ(RunCommand("exiftool -q -overwrite_original -IPTC:City=Oslo " +
+                              ShellQuote((g / "images/a.jpg").string())).status, 0);
+       },
+       "", TProblemKind::TellsPlace, "images/a.jpg"},
+      {"copy that is a link out of the gallery",
+       [](const fs::path& g) {
+         fs::remove(g / "images/a.jpg");
+         fs::create_symlink("/etc/passwd", g / "images/a.jpg");
+       },
+       "", TProblemKind::SymlinkLeavesGallery, "images/a.jpg"},
+      {"page that is a link out of the gallery",
+       [](const fs::path& g) { fs::create_symlink("/etc/hostname", g / "extra.html"); }, "",
+       TProblemKind::SymlinkLeavesGallery, "extra.html"},
+      {"script link",
+       [](const fs::path& g) {
+         std::string page = test::ReadFileBytes((g / "page1.html").string());
+         page.insert(page.find("</body>"), "<a href=\" Java&#9;Script:alert(1)\">x</a>");
+         WriteBytes(g / "page1.html", page);
+       },
+       "", TProblemKind::ScriptLink, "page1.html"},
   };
   int n = 0;
   for (const TPlanted& c : cases) {
@@ -184,6 +209,97 @@ TEST_F(GalleryCheckTest, VideosDecodeStartEarlyAndTellNoPlace) {
       {TProblemKind::VideoCarriesLocation, "unlinked.mp4", ""},
   };
   EXPECT_EQ(result.Problems, expected);
+}
+
+// The home link may lead out of the gallery on purpose, and the working
+// files may stay where they are: both are notes, not problems.
+TEST_F(GalleryCheckTest, HomeLinkOutAndSideFilesAreNotes) {
+  for (const char* home : {"../", "../albums.html"}) {
+    SCOPED_TRACE(home);
+    const fs::path gallery = MakeGallery(std::string("home") + (home[3] ? "2" : "1"),
+                                         "--set Navig_HomeURL=" + ShellQuote(home));
+    WriteBytes(gallery / ".DS_Store", "x");
+    const TGalleryCheckResult result = CheckGallery(gallery.string());
+    EXPECT_EQ(result.Problems, std::vector<TGalleryProblem>{});
+    std::vector<std::string> notes;
+    for (const TGalleryProblem& note : result.Notes)
+      notes.push_back(note.Kind == TProblemKind::SideFile ? note.File : "home " + note.Detail);
+    EXPECT_THAT(notes, ::testing::IsSupersetOf(std::vector<std::string>{
+                           "home " + std::string(home), ".DS_Store", ".zelvora-index.sqlite",
+                           "ImageIndex.igl"}));
+    // Any other link out is still a problem.
+    std::string page = test::ReadFileBytes((gallery / "page1.html").string());
+    page.insert(page.find("</body>"), "<a href=\"../other.html\">x</a>");
+    WriteBytes(gallery / "page1.html", page);
+    EXPECT_EQ(CheckGallery(gallery.string()).Problems,
+              (std::vector<TGalleryProblem>{{TProblemKind::LeavesGallery, "page1.html", "../other.html"}}));
+  }
+}
+
+// What a page or a file name holds is shown as printable text of a sane
+// length: no terminal escapes, no bytes that are not UTF-8, no 20 MB lines.
+TEST(DescribeProblem, PrintsOnlyPrintableTextOfSaneLength) {
+  const struct {
+    std::string detail, shown;
+  } cases[] = {
+      {"\x1B]0;owned\x07\x1B[31mred", "?]0;owned??[31mred"},
+      {"Z\xC3\xBCrich \xFC \xE2\x80\xAEtxt.exe \xC2\x9B", "Z\xC3\xBCrich ? ?txt.exe ?"},
+      {std::string(20'000'000, 'a'), std::string(200, 'a') + "..."},
+  };
+  for (const auto& c : cases) {
+    const std::string line = DescribeProblem({TProblemKind::LeavesGallery, "p\x1B.html", c.detail});
+    EXPECT_TRUE(line.starts_with("p?.html: ")) << line.substr(0, 40);
+    EXPECT_TRUE(line.ends_with(" " + c.shown)) << line.substr(0, 300);
+  }
+}
+
+// A picture a record vouches for is taken at its word: not decoded (a
+// damaged file passes), its size is the record's, and a copy's place is
+// still read unless the record calls the file bare.
+TEST_F(GalleryCheckTest, VouchedPicturesAreNotDecoded) {
+  const fs::path gallery = MakeGallery("vouched");
+  WriteBytes(gallery / "thumbnails/b_thumb.jpg", "not a JPEG, but vouched for");
+  ASSERT_TRUE(test::TagGpsWithExiftool((gallery / "images/a.jpg").string()));
+  std::set<std::string> asked;
+  std::mutex mutex;
+  const TGalleryCheckResult result = CheckGallery(gallery.string(), {}, 2, [&](const std::string& path)
+      -> std::optional<TVouchedPicture> {
+    std::lock_guard<std::mutex> lock(mutex);
+    asked.insert(path);
+    if (path == "thumbnails/b_thumb.jpg") return TVouchedPicture{50, 50, true};
+    if (path == "images/a.jpg") return TVouchedPicture{400, 300, false};
+    return std::nullopt;
+  });
+  std::vector<std::pair<TProblemKind, std::string>> problems;
+  for (const TGalleryProblem& p : result.Problems) problems.emplace_back(p.Kind, p.File);
+  EXPECT_EQ(problems, (std::vector<std::pair<TProblemKind, std::string>>{
+                          {TProblemKind::TellsPlace, "images/a.jpg"},
+                          {TProblemKind::SizeMismatch, "page1.html"}}));
+  EXPECT_TRUE(asked.count("images/b.jpg"));
+}
+
+// After a run its index vouches for each picture file still as written; a
+// file changed since, or a gallery without an index, is checked in full.
+TEST_F(GalleryCheckTest, TheGalleryIndexVouchesForWhatTheRunWrote) {
+  const fs::path gallery = MakeGallery("indexed");
+  {
+    TIndexVouch index(gallery.string());
+    const TPictureVouch vouch = index.Vouch();
+    ASSERT_TRUE(vouch);
+    const std::optional<TVouchedPicture> thumb = vouch("thumbnails/a_thumb.jpg");
+    ASSERT_TRUE(thumb);
+    EXPECT_TRUE(thumb->Bare);
+    const std::optional<TVouchedPicture> copy = vouch("images/b.jpg");
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->Bare);
+    EXPECT_EQ(copy->Width, 90);
+    WriteBytes(gallery / "images/b.jpg", "changed by hand");
+    EXPECT_FALSE(vouch("images/b.jpg"));
+    EXPECT_FALSE(vouch("page1.html"));
+  }
+  test::RemoveGalleryIndex(gallery.string());
+  EXPECT_FALSE(TIndexVouch(gallery.string()).Vouch());
+  EXPECT_FALSE(fs::exists(gallery / ".zelvora-index.sqlite"));  // a check makes none
 }
 
 TEST_F(GalleryCheckTest, FolderThatCannotBeReadIsNoPass) {

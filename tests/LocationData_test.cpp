@@ -15,7 +15,9 @@ namespace zelvora {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using test::ReadFileBytes;
 using test::RunCommand;
 using test::ShellQuote;
@@ -53,16 +55,14 @@ std::string TaggedPhoto(const TempDir& dir, const std::string& name, unsigned se
 TEST(LocationDataTest, RemovesEveryPlaceAndKeepsPictureOrientationAndProfile) {
   TempDir dir;
   const std::string original = ReadFileBytes(TaggedPhoto(dir, "photo.jpg", 1));
-  ASSERT_TRUE(HasGpsPosition(original));
+  ASSERT_TRUE(MayTellPlace(original));
 
   std::string bytes = original;
   ASSERT_EQ(RemoveLocation(bytes), TLocationRemoval::Removed);
-  EXPECT_FALSE(HasGpsPosition(bytes));
+  EXPECT_FALSE(MayTellPlace(bytes));
   const std::string path = dir.Write("clean.jpg", bytes);
   const std::string q = ShellQuote(path);
-  EXPECT_EQ(Exiftool("-s -gps:all -XMP-exif:all -XMP-photoshop:all -IPTC:City "
-                     "-IPTC:Country-PrimaryLocationName " + q),
-            "");
+  EXPECT_THAT(Exiftool("-a -s -G1 " + q), Not(ContainsRegex("Oslo|Norway|59 deg|10 deg")));
   EXPECT_EQ(Exiftool("-s3 -n -Orientation " + q), "6\n");
   EXPECT_EQ(Exiftool("-b -ICC_Profile " + q), TinyIccProfile());
   EXPECT_EQ(ScanData(bytes), ScanData(original));
@@ -78,20 +78,23 @@ TEST(LocationDataTest, FilesWithoutPlaceOrNotPicturesStayAsTheyAre) {
     const char* what;
     std::string bytes;
     TLocationRemoval expected;
+    bool mayTellPlace;  // damaged metadata cannot vouch for itself
   } cases[] = {
       {"photo without a place", test::MakeJpeg(test::MakePhotoLikePicture(16, 16)),
-       TLocationRemoval::Unchanged},
+       TLocationRemoval::Unchanged, false},
       {"cut JPEG header", std::string("\xFF\xD8\xFF\xE1\x00\x40" "Exif\0\0II*\0", 16),
-       TLocationRemoval::Failed},
-      {"no picture", "plain text", TLocationRemoval::Failed},
-      {"empty", "", TLocationRemoval::Unchanged},
+       TLocationRemoval::Failed, true},
+      {"no picture", "plain text", TLocationRemoval::Failed, false},
+      {"GIF", test::MakeGif(test::GifFromBitmap(test::MakeTestPattern(4, 4, 4))),
+       TLocationRemoval::Unchanged, false},
+      {"empty", "", TLocationRemoval::Unchanged, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string bytes = c.bytes;
     EXPECT_EQ(RemoveLocation(bytes), c.expected);
     EXPECT_EQ(bytes, c.bytes);
-    EXPECT_FALSE(HasGpsPosition(c.bytes));
+    EXPECT_EQ(MayTellPlace(c.bytes), c.mayTellPlace);
   }
 }
 
@@ -110,7 +113,8 @@ TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
 
   const std::string clean = dir.File("clean");
   ASSERT_EQ(RunCommand(make + "--set Image_RemoveLocation=yes " + ShellQuote(clean)).status, 0);
-  EXPECT_EQ(Exiftool("-r -q -s -gps:all -XMP-photoshop:City -IPTC:City " + ShellQuote(clean)), "");
+  EXPECT_THAT(Exiftool("-r -q -a -s -G1 " + ShellQuote(clean)),
+              Not(ContainsRegex("Oslo|Norway|59 deg|10 deg")));
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
     SCOPED_TRACE(name);
     const std::string djpeg = "djpeg -pnm ";
@@ -122,7 +126,48 @@ TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
   const test::TCommandResult kept =
       RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null");
   EXPECT_EQ(kept.status, 0);
-  EXPECT_THAT(kept.out, HasSubstr("3 published pictures carry a GPS position"));
+  EXPECT_THAT(kept.out, HasSubstr("3 published pictures tell where they were taken"));
+
+  // Turning the option on for the next run cleans every copy the run made,
+  // without --overwrite.
+  const test::TCommandResult again =
+      RunCommand(make + "--set Image_RemoveLocation=yes " + ShellQuote(dir.File("kept")) + " 2>&1");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_THAT(again.out, Not(HasSubstr("tell")));
+  EXPECT_THAT(Exiftool("-r -q -a -s -G1 " + ShellQuote(dir.File("kept"))),
+              Not(ContainsRegex("Oslo|Norway|59 deg|10 deg")));
+}
+
+// A picture published as JPEG (a phone's HEIC, or one reduced to the size
+// limits) keeps its date taken, camera and exposure, upright, and its place
+// only without the option; its thumbnail stays bare.
+TEST(LocationDataTest, ConvertedAndReducedCopiesKeepTheirMetadata) {
+  TempDir dir;
+  TaggedPhoto(dir, "src/a.jpg", 1);
+  const std::string heic = dir.File("src/b.heic");
+  ASSERT_EQ(RunCommand("convert " + ShellQuote(dir.File("src/a.jpg")) + " " + ShellQuote(heic)).status, 0);
+  const std::string tags = "-Make=Apple '-Model=iPhone 13' '-DateTimeOriginal=2024:05:17 10:11:12' "
+                           "-ExposureTime=1/120 -FNumber=1.6";
+  for (const char* name : {"src/a.jpg", "src/b.heic"})
+    ASSERT_TRUE(test::TagGpsWithExiftool(dir.File(name), tags));
+  const std::string make = ShellQuote(test::ZelvoraMakePath()) +
+                           " --quiet --set Image_LimitWebPageImageSize=yes --set Image_MaxWidth=32"
+                           " --set Image_MaxHeight=32 --set Image_ResizeSrcImages=yes --folder " +
+                           ShellQuote(dir.File("src")) + " ";
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove);
+    const std::string out = dir.File(remove ? "clean" : "kept");
+    ASSERT_EQ(RunCommand(make + (remove ? "--set Image_RemoveLocation=yes " : "") + ShellQuote(out) +
+                         " 2>/dev/null").status, 0);
+    for (const char* copy : {"/images/a.jpg", "/images/b.jpg"}) {
+      SCOPED_TRACE(copy);
+      const std::string read = Exiftool("-s3 -Model -DateTimeOriginal -ExposureTime -Orientation " +
+                                        ShellQuote(out + copy));
+      EXPECT_EQ(read, "iPhone 13\n2024:05:17 10:11:12\n1/120\nHorizontal (normal)\n");
+      EXPECT_EQ(MayTellPlace(test::ReadFileBytes(out + copy)), !remove);
+    }
+    EXPECT_EQ(Exiftool("-s3 -Model " + ShellQuote(out + "/thumbnails/a_thumb.jpg")), "");
+  }
 }
 
 }  // namespace

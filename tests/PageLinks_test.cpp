@@ -27,6 +27,14 @@ TEST(PageLinksTest, AddressesLeadToTheWebOutsideOrToAGalleryFile) {
       {"images/my%20photo.jpg?v=2#x", "", TLinkTarget::Inside, "images/my photo.jpg"},
       {"./12:30.jpg", "", TLinkTarget::Inside, "12:30.jpg"},
       {"../thumbnails/a.jpg", "pages/", TLinkTarget::Inside, "thumbnails/a.jpg"},
+      // Scripts and data, however a browser would still run or show them.
+      {"javascript:alert(1)", "", TLinkTarget::Script, ""},
+      {" \x01JavaScript:alert(1)", "", TLinkTarget::Script, ""},
+      {"java\tscr\nipt:alert(1)", "", TLinkTarget::Script, ""},
+      {"VBScript:msgbox", "", TLinkTarget::Script, ""},
+      {"data:text/html,<b>x</b>", "", TLinkTarget::Script, ""},
+      {"java script:x", "", TLinkTarget::Inside, "java script:x"},
+      {"images/javascript:x.jpg", "", TLinkTarget::Inside, "images/javascript:x.jpg"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);

@@ -11,6 +11,7 @@
 #include "imaging/ImageKind.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/PlausibleSize.h"
+#include "metadata/PlaceRemoval.h"
 #include "settings/UsefulRegistry.h"
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
@@ -39,6 +40,10 @@ TEST(Regressions, EveryFileIsReadAgain) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const std::string path = file.string();
+    // The location editor refuses a damaged file whole or edits it in place.
+    std::string bytes = test::ReadFileBytes(path), edited = bytes;
+    if (RemovePlaceTaken(edited) != TPlaceRemoval::Removed) EXPECT_EQ(edited, bytes);
+    EXPECT_EQ(edited.size(), bytes.size());
     if (IsImageFile(path)) {
       auto bitmap = LoadImageFile(path);
       if (bitmap) {

@@ -10,9 +10,9 @@ ZELVORA_BUILD_PACKAGES=(cmake g++ ninja-build pkg-config
   libheif-dev libwebp-dev libpng-dev libtiff-dev libraw-dev liblcms2-dev)
 # The Debian package and its checks (tests/package/run).
 ZELVORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
-# Location data: exiv2 edits it; the tests tag and read it with exiftool and
-# compare pixels with djpeg.
-ZELVORA_BUILD_PACKAGES+=(libexiv2-dev libimage-exiftool-perl libjpeg-turbo-progs)
+# Location data: the tests tag and read it with exiftool and compare pixels
+# with djpeg.
+ZELVORA_BUILD_PACKAGES+=(libimage-exiftool-perl libjpeg-turbo-progs)
 # The gallery index (what a run wrote) is an SQLite database.
 ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
 # Videos: probe, poster frame, remux and conversion over FFmpeg's libraries.
@@ -29,7 +29,8 @@ ZELVORA_PICTURE_TOOL_PACKAGES+=(ffmpeg)
 ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ZELVORA_FUZZ_TARGETS=(decode_jpeg decode_bitmaps options_file list_file language_file
   settings_store html_url name_mask decode_png decode_webp decode_heif decode_tiff decode_raw
-  color_profile page_links probe_video album_words)
+  color_profile page_links probe_video album_words place_jpeg place_heif place_png
+  place_webp place_tiff)
 # bench/speed_bench.sh: djpeg to compare with, GNU time for the peak memory.
 ZELVORA_BENCH_PACKAGES=(libjpeg-turbo-progs time)
 # bench/formats_bench.sh also decodes with dwebp, avifdec and heif-convert.

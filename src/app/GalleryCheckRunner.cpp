@@ -1,5 +1,6 @@
 #include "app/GalleryCheckRunner.h"
 
+#include "publish/IndexVouch.h"
 #include "publish/LocationData.h"
 
 namespace zelvora {
@@ -30,19 +31,21 @@ void TGalleryCheckRunner::Start(const std::string& folder, std::vector<std::stri
         this, [this, serial, call] { if (serial == serial_) call(); }, Qt::QueuedConnection);
   };
   thread_.reset(QThread::create([folder, pictures = std::move(pictures), stop, report, this] {
+    // What the gallery index vouches for is not decoded again.
+    TIndexVouch index(folder);
     TGalleryCheckResult result = CheckGallery(folder, [&](int done, int total) {
       report([this, done, total] { emit Progress(done, total); });
       return !stop->load();
-    });
-    int withGps = 0;
+    }, 0, index.Vouch());
+    int withPlace = 0;
     for (const std::string& path : pictures) {
       if (stop->load()) break;
-      if (FileHasGpsPosition(path)) ++withGps;
+      if (FileMayTellPlace(path)) ++withPlace;
     }
-    report([this, result = std::move(result), withGps] {
+    report([this, result = std::move(result), withPlace] {
       thread_->wait();
       thread_.reset();
-      emit Finished(result, withGps);
+      emit Finished(result, withPlace);
     });
   }));
   thread_->start();

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the gallery check (and counts the published pictures that carry a
-// GPS position) on a thread of its own, so the window stays responsive;
+// Runs the gallery check (and counts the published pictures that tell
+// where they were taken) on a thread of its own, so the window stays responsive;
 // reports progress and the result on the window's thread.
 
 #include <QObject>
@@ -21,7 +21,7 @@ class TGalleryCheckRunner : public QObject {
   // Stops a check that is going and waits for its thread.
   ~TGalleryCheckRunner() override;
 
-  // Checks folder and counts which of pictures carry a GPS position. A
+  // Checks folder and counts which of pictures tell where they were taken. A
   // check still going is stopped first; its reports are dropped.
   void Start(const std::string& folder, std::vector<std::string> pictures);
   // Stops the check and waits for its thread; nothing more is reported.
@@ -30,7 +30,7 @@ class TGalleryCheckRunner : public QObject {
 
  signals:
   void Progress(int done, int total);
-  void Finished(const zelvora::TGalleryCheckResult& result, int picturesWithGps);
+  void Finished(const zelvora::TGalleryCheckResult& result, int picturesWithPlace);
 
  private:
   std::unique_ptr<QThread> thread_;

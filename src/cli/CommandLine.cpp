@@ -92,7 +92,7 @@ const TOptionSpec kOptions[] = {
      [](TCommandLine& l, const std::string&, std::string&) { return l.Quiet = true, true; }},
     {"--check", nullptr, nullptr,
      "check the finished gallery in the folder argument\nbefore it is uploaded (links, pages, "
-     "pictures,\nleft-over files, GPS positions) instead of making one:\none line per problem "
+     "pictures,\nleft-over files, places taken) instead of making one:\none line per problem "
      "and a summary (--quiet: the\nproblems only)",
      [](TCommandLine& l, const std::string&, std::string&) { return l.Check = true, true; }},
     {"--list-keys", nullptr, nullptr,

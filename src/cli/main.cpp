@@ -20,6 +20,7 @@
 #include "gallery/ImageGalleryList.h"
 #include "generation/GenerationRun.h"
 #include "publish/GalleryCheck.h"
+#include "publish/IndexVouch.h"
 #include "publish/LocationSummary.h"
 #include "util/PathUtils.h"
 
@@ -79,11 +80,15 @@ void TellAboutCopies(const zelvora::cli::TTerminalHost& host, zelvora::cli::TOve
 
 // --check: the problems on standard output, one a line, then a summary.
 int CheckGalleryFolder(const std::string& folder, bool quiet, int jobs) {
-  const zelvora::TGalleryCheckResult result = zelvora::CheckGallery(folder, {}, jobs);
+  // What the gallery index vouches for is not decoded again.
+  zelvora::TIndexVouch index(folder);
+  const zelvora::TGalleryCheckResult result = zelvora::CheckGallery(folder, {}, jobs, index.Vouch());
   if (!result.Completed) return Fail("cannot read the gallery folder " + folder);
   for (const zelvora::TGalleryProblem& problem : result.Problems)
     std::cout << zelvora::DescribeProblem(problem) << "\n";
   if (!quiet) {
+    for (const zelvora::TGalleryProblem& note : result.Notes)
+      std::cout << "note: " << zelvora::DescribeProblem(note) << "\n";
     std::cout << "checked " << Count(static_cast<std::size_t>(result.Pages), "page", "pages")
               << " and " << Count(static_cast<std::size_t>(result.Pictures), "picture", "pictures")
               << ": "
@@ -97,11 +102,11 @@ int CheckGalleryFolder(const std::string& folder, bool quiet, int jobs) {
 
 void TellAboutLocations(const zelvora::TImageGalleryList& list,
                         const zelvora::TGallerySet& options) {
-  const int located = zelvora::PublishedPicturesWithGps(list, options);
+  const int located = zelvora::PublishedPicturesWithPlace(list, options);
   if (located == 0) return;
-  Say(Count(static_cast<std::size_t>(located), "published picture carries",
-            "published pictures carry") +
-      " a GPS position" +
+  Say(Count(static_cast<std::size_t>(located), "published picture tells where it was",
+            "published pictures tell where they were") +
+      " taken" +
       (options.Image_RemoveLocation
            ? std::string(" (kept in place, or of a kind whose metadata cannot be edited)")
            : std::string("; --set Image_RemoveLocation=yes removes it from the copies")));

@@ -51,9 +51,17 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
     return TPut::UpToDate;
   }
   const std::optional<TIndexRecord> record = index_.Find(file.Path);
-  if (ask && fs_.FileExists(file.Path)) {
+  const std::optional<TFileStamp> onDisk =
+      record && fs_.FileExists(file.Path) ? fs_.Stamp(file.Path) : std::nullopt;
+  // A file the gallery made of this very picture, unchanged since, that
+  // only other options shape now is the gallery's to make again: never kept
+  // by a question, or turning an option on (removing locations) would not
+  // reach the copies already there.
+  const bool onlyOptionsChanged = record && onDisk && *onDisk == record->File &&
+                                  record->Kind == file.Kind && record->Source == file.Source &&
+                                  file.SourceStamp && record->SourceStamp == *file.SourceStamp;
+  if (ask && !onlyOptionsChanged && fs_.FileExists(file.Path)) {
     // Changed by hand: the gallery wrote it, and it is no longer as written.
-    const std::optional<TFileStamp> onDisk = fs_.Stamp(file.Path);
     const TReplaceReason reason = record && onDisk && *onDisk != record->File
                                       ? TReplaceReason::ChangedByHand
                                       : TReplaceReason::Exists;

@@ -15,6 +15,7 @@
 #include "imaging/JpegWriter.h"
 #include "imaging/Lanczos.h"
 #include "imaging/Resample.h"
+#include "metadata/CopyExif.h"
 
 namespace zelvora {
 
@@ -29,6 +30,16 @@ std::optional<TPixelSize> ReducedSize(int width, int height, const TGallerySet& 
   if (width <= options.Image_MaxWidth && height <= options.Image_MaxHeight) return std::nullopt;
   return FitSize(width, height, options.Image_MaxWidth, options.Image_MaxHeight);
 }
+
+namespace {
+
+// Converted and reduced copies carry their picture's EXIF (CopyExifBlock),
+// with or without its place.
+std::string CopyMetadata(const TGallerySet& options) {
+  return options.Image_RemoveLocation ? ";exif;no location" : ";exif";
+}
+
+}  // namespace
 
 std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
   const std::string code = "code " + std::to_string(kImagingCodeVersion) + "." +
@@ -52,7 +63,7 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
     case TIndexKind::Converted:
       // Transparent parts are laid over the page's colour.
       return code + number("quality", options.Image_JPEGQuality) +
-             number("background", ColorRGB(options.HTMLPage_BGColor));
+             number("background", ColorRGB(options.HTMLPage_BGColor)) + CopyMetadata(options);
     case TIndexKind::DisplayCopy:
       // Made from the published picture, so its limits shape it too.
       return code + std::string(";style=") + std::string(PageStyleName(options.PageStyle)) +
@@ -67,7 +78,7 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
       return code + number("quality", options.Image_JPEGQuality) +
              number("max width", options.Image_MaxWidth) +
              number("max height", options.Image_MaxHeight) +
-             number("background", ColorRGB(options.HTMLPage_BGColor));
+             number("background", ColorRGB(options.HTMLPage_BGColor)) + CopyMetadata(options);
     default:
       // The picture's own bytes, less its location when that is asked for.
       return options.Image_RemoveLocation ? "as is;no location" : "as is";
@@ -178,6 +189,11 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
       result.CopyWidth = published->Width();
       result.CopyHeight = published->Height();
       result.CopyJpeg = EncodeBitmapAsJPEG(*published, options.Image_JPEGQuality, true);
+      // The date taken, the camera and the rest people expect come along.
+      if (result.CopyJpeg)
+        *result.CopyJpeg = WithExifSegment(
+            *result.CopyJpeg, CopyExifBlock(workspace.FileBytes, !options.Image_RemoveLocation,
+                                            result.CopyWidth, result.CopyHeight));
     }
     if (options.PageStyle == TPageStyle::Modern)
       PrepareModernFiles(task, options, *published, result.ImageWidth, result.ImageHeight,

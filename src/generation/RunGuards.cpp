@@ -5,7 +5,7 @@
 #include "imaging/Bitmap.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/JpegWriter.h"
-#include "publish/LocationData.h"
+#include "metadata/PlaceRemoval.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
@@ -156,11 +156,12 @@ bool TRunGuards::CopyFileGuarded(const std::string& source, const std::string& t
 }
 
 bool TRunGuards::RemoveLocationGuarded(const std::string& path) {
-  // Plain copies carry their picture's metadata; converted pictures and
-  // thumbnails are written without any. A copy whose metadata cannot be
-  // edited stays as it is, and the gallery check names it.
+  // Plain copies carry their picture's metadata; converted and reduced
+  // copies get theirs written without the place, thumbnails none. A copy
+  // whose metadata cannot be edited stays as it is, and the gallery check
+  // names it.
   std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
-  if (!bytes || RemoveLocation(*bytes) != TLocationRemoval::Removed) return true;
+  if (!bytes || RemovePlaceTaken(*bytes) != TPlaceRemoval::Removed) return true;
   const TDateTime date = FileDateOf(path);
   if (!Guarded([&] { return fs_.WriteFile(path, *bytes); },
                static_cast<std::int64_t>(bytes->size()), path, TGuardKind::Text, true, true))

@@ -128,7 +128,7 @@ void FindInJpeg(TCollector& out, std::string_view file) {
       out.Add(TMetadataKind::Xmp, data + kXmpSignature.size(), size - kXmpSignature.size());
     } else if (marker == 0xE1 && payload.starts_with(kXmpExtension)) {
       const std::size_t header = kXmpExtension.size() + 32 + 4 + 4;  // GUID, full length, offset
-      if (size >= header) out.Add(TMetadataKind::Xmp, data + header, size - header);
+      if (size >= header) out.Add(TMetadataKind::XmpPiece, data + header, size - header);
     } else if (marker == 0xED && payload.starts_with(kPhotoshop)) {
       AddPhotoshopIptc(out, file, data + kPhotoshop.size(), data + size);
     }
@@ -148,7 +148,17 @@ void FindInPng(TCollector& out, std::string_view file) {
       out.Damage(TMetadataDamage::OutOfBounds, "a PNG chunk runs past the end of the file");
       return;
     }
-    if (type == "eXIf") {
+    const bool xmpText = file.substr(data, 18) == std::string_view("XML:com.adobe.xmp\0", 18);
+    if (type == "tEXt" || type == "zTXt" || (type == "iTXt" && !xmpText)) {
+      // ImageMagick and exiftool keep EXIF, IPTC and XMP in text chunks
+      // as hex ("Raw profile type exif"), mostly compressed: readable only
+      // by unpacking, never editable in place.
+      const std::string_view chunk = file.substr(data, length);
+      const std::string_view keyword = chunk.substr(0, chunk.find('\0'));
+      if (keyword.starts_with("Raw profile type ") || keyword == "XML:com.adobe.xmp")
+        out.Damage(TMetadataDamage::Unsupported,
+                   "a PNG keeps metadata in a text chunk (" + std::string(keyword) + ")");
+    } else if (type == "eXIf") {
       AddExif(out, file, data, length);
     } else if (type == "iTXt") {
       constexpr std::string_view kKeyword("XML:com.adobe.xmp\0", 18);

@@ -17,9 +17,14 @@ enum class TMetadataContainer { Unknown, Jpeg, Heif, Png, Webp, Tiff };
 
 enum class TMetadataKind {
   Exif,  // a TIFF structure ("II*\0" or "MM\0*" first): offsets inside it count from its start
-  Xmp,   // an XMP packet (or, for a JPEG's extended XMP, one piece of one), as UTF-8 text
+  Xmp,   // an XMP packet, as UTF-8 text
   Iptc,  // IPTC-IIM datasets (0x1C record dataset length value ...)
+  // One piece of a JPEG's extended XMP: a packet too large for one segment,
+  // cut into pieces of up to 64 KB (kXmpPieceOffsetBefore bytes before the
+  // range hold the piece's offset in the whole packet, big-endian).
+  XmpPiece,
 };
+inline constexpr std::size_t kXmpPieceOffsetBefore = 4;
 
 // A span of the file's bytes: [offset, offset + size).
 struct TByteRange {

@@ -12,6 +12,9 @@
 #include <thread>
 #include <tuple>
 
+#include "gallery/GallerySet.h"
+#include "generation/GalleryIndex.h"
+#include "html/HtmlHelpers.h"
 #include "imaging/ImageKind.h"
 #include "imaging/ImageLoader.h"
 #include "publish/LocationData.h"
@@ -64,7 +67,7 @@ bool IsPage(const fs::path& path) {
 
 bool IsPicture(const std::string& path) { return ImageKindOfFile(path) != ImageKind::Other; }
 
-// The kinds exiv2 can find a place in; the others carry no such metadata.
+// The kinds that may tell where they were taken; the others carry no such metadata.
 bool MayCarryMetadata(const std::string& path) {
   switch (ImageKindOfFile(path)) {
     case ImageKind::BMP:
@@ -81,10 +84,55 @@ struct TPictureFacts {
   bool Linked = false;      // a page names it: it must decode
   bool Decodes = true;
   int Width = 0, Height = 0;
-  bool HasGps = false;
   bool Video = false;
+  bool VideoHasLocation = false;  // videos: QuickTime, ISO 6709 or XMP GPS
   bool IndexAtFront = true;  // videos: an MP4 file starts playing while it loads
+  std::string Places;       // the fields that tell where it was taken
+  std::string Damage;       // why its metadata could not be read whole
 };
+
+// Printable text of a sane length from what a page or a file name holds:
+// valid UTF-8 stays, control characters (escape sequences of terminals
+// among them), direction overrides and bytes that are not UTF-8 become
+// "?", and more than kMaxShown characters end in "...".
+constexpr std::size_t kMaxShown = 200;
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  std::size_t shown = 0, i = 0;
+  while (i < text.size()) {
+    if (shown == kMaxShown) return out + "...";
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    const std::string_view one = text.substr(i, length ? length : 1);
+    const bool valid = length != 0 && i + length <= text.size() && !FirstInvalidUtf8(one).has_value();
+    bool ok = valid;
+    if (ok && length == 1) ok = c >= 0x20 && c != 0x7F;
+    // C1 controls, and the marks that turn the direction of what follows.
+    if (ok && length == 2) ok = !(c == 0xC2 && static_cast<unsigned char>(one[1]) < 0xA0);
+    if (ok && length == 3 && one.starts_with("\xE2\x80"))
+      ok = !(static_cast<unsigned char>(one[2]) >= 0xAA && static_cast<unsigned char>(one[2]) <= 0xAE);
+    if (ok && length == 3 && one.starts_with("\xE2\x81"))
+      ok = !(static_cast<unsigned char>(one[2]) >= 0xA6 && static_cast<unsigned char>(one[2]) <= 0xA9);
+    out += ok ? std::string(one) : std::string("?");
+    i += valid ? length : 1;
+    ++shown;
+  }
+  return out;
+}
+
+// The home link the gallery's options give, as written and as the pages
+// write it; none when the gallery has none or its options cannot be read.
+std::vector<std::string> HomeAddresses(const fs::path& root) {
+  std::error_code ec;
+  const fs::path file = root / "GalleryOptions.gof";
+  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return {};
+  TGallerySet options;
+  if (!options.LoadFromFile(file.string())) return {};
+  const std::string home = Trim(options.Navig_HomeURL);
+  if (home.empty() || LowerCase(home) == "<none>") return {};
+  return {home, URLEncode(home, URLAddressChars())};
+}
 
 struct TSizedLink {
   std::string Page, Address, Picture;
@@ -107,8 +155,9 @@ bool SizeFits(int givenW, int givenH, int w, int h, bool anyScale) {
 
 class TChecker {
  public:
-  TChecker(const std::string& folder, const TCheckProgress& progress, int jobs)
-      : root_(folder), progress_(progress), jobs_(jobs) {}
+  TChecker(const std::string& folder, const TCheckProgress& progress, int jobs,
+           const TPictureVouch& vouch)
+      : root_(folder), progress_(progress), jobs_(jobs), vouch_(vouch) {}
 
   TGalleryCheckResult Run() {
     TGalleryCheckResult result;
@@ -130,16 +179,13 @@ class TChecker {
     for (const auto& [path, facts] : pictures_) {
       if (!facts.Decodes)
         Add(facts.Video ? TProblemKind::VideoDamaged : TProblemKind::PictureDamaged, path, {});
-      if (facts.HasGps)
-        Add(facts.Video ? TProblemKind::VideoCarriesLocation : TProblemKind::CarriesGpsPosition,
-            path, {});
+      if (facts.VideoHasLocation) Add(TProblemKind::VideoCarriesLocation, path, {});
       if (!facts.IndexAtFront) Add(TProblemKind::VideoIndexAtEnd, path, {});
+      if (!facts.Places.empty()) Add(TProblemKind::TellsPlace, path, facts.Places);
+      if (!facts.Damage.empty()) Add(TProblemKind::MetadataDamaged, path, facts.Damage);
     }
-    std::sort(problems_.begin(), problems_.end(), [](const auto& a, const auto& b) {
-      return std::tie(a.File, a.Kind, a.Detail) < std::tie(b.File, b.Kind, b.Detail);
-    });
-    problems_.erase(std::unique(problems_.begin(), problems_.end()), problems_.end());
-    result.Problems = std::move(problems_);
+    result.Problems = Sorted(std::move(problems_));
+    result.Notes = Sorted(std::move(notes_));
     result.Pages = static_cast<int>(pages_.size());
     result.Pictures = static_cast<int>(pictures_.size());
     result.Completed = true;
@@ -147,18 +193,53 @@ class TChecker {
   }
 
  private:
+  static std::vector<TGalleryProblem> Sorted(std::vector<TGalleryProblem> list) {
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.File, a.Kind, a.Detail) < std::tie(b.File, b.Kind, b.Detail);
+    });
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+  }
+
+  // A symbolic link is followed only when it stays inside the folder.
+  bool LeadsOutside(const fs::path& link) const {
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(link, ec);
+    if (ec) return true;
+    const fs::path relative = target.lexically_relative(canonicalRoot_);
+    return relative.empty() || *relative.begin() == "..";
+  }
+
+  // The path, or a folder on its way, is a link that leads out.
+  bool UnderOutsideLink(const std::string& path) const {
+    for (std::size_t slash = 0; slash != std::string::npos; slash = path.find('/', slash + 1))
+      if (outsideLinks_.count(slash ? path.substr(0, slash) : path)) return true;
+    return outsideLinks_.count(path) != 0;
+  }
+
   bool ListFiles() {
     std::error_code ec;
     if (!fs::is_directory(root_, ec)) return false;
+    canonicalRoot_ = fs::canonical(root_, ec);
+    if (ec) return false;
+    homeAddresses_ = HomeAddresses(root_);
     fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec);
     if (ec) return false;
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (ec) return false;
-      if (!it->is_regular_file(ec)) continue;
       const std::string relative = it->path().lexically_relative(root_).generic_string();
+      if (it->is_symlink(ec) && LeadsOutside(it->path())) {
+        outsideLinks_.insert(relative);
+        Add(TProblemKind::SymlinkLeavesGallery, relative, {});
+        continue;
+      }
+      if (!it->is_regular_file(ec)) continue;
       files_.insert(relative);
-      if (IsTemporaryFileName(it->path().filename().string())) {
+      const std::string name = it->path().filename().string();
+      if (IsTemporaryFileName(name)) {
         Add(TProblemKind::TemporaryFile, relative, {});
+      } else if (IsSideFileName(name)) {
+        notes_.push_back({TProblemKind::SideFile, relative, {}});
       } else if (IsPage(it->path())) {
         pages_.push_back(relative);
       } else if (IsPicture(relative)) {
@@ -186,7 +267,13 @@ class TChecker {
     const std::string folder = slash == std::string::npos ? std::string() : page.substr(0, slash + 1);
     for (const TPageLink& link : PageLinks(*text)) {
       const TResolvedLink target = ResolveLink(link.Address, folder);
-      if (target.Target == TLinkTarget::Outside) {
+      if (target.Target == TLinkTarget::Script) {
+        Add(TProblemKind::ScriptLink, page, link.Address);
+      } else if (target.Target == TLinkTarget::Outside && IsHomeLink(link.Address)) {
+        // One note for the gallery: the first page that has it.
+        if (!homeNoted_) notes_.push_back({TProblemKind::HomeLinkLeavesGallery, page, link.Address});
+        homeNoted_ = true;
+      } else if (target.Target == TLinkTarget::Outside) {
         Add(TProblemKind::LeavesGallery, page, link.Address);
       } else if (target.Target == TLinkTarget::Inside) {
         CheckTarget(page, link, target.Path);
@@ -194,8 +281,14 @@ class TChecker {
     }
   }
 
+  bool IsHomeLink(const std::string& address) const {
+    const std::string trimmed = Trim(address);
+    return std::find(homeAddresses_.begin(), homeAddresses_.end(), trimmed) != homeAddresses_.end();
+  }
+
   void CheckTarget(const std::string& page, const TPageLink& link, const std::string& path) {
     if (path.empty()) return;  // the gallery folder itself
+    if (UnderOutsideLink(path)) return;  // named as the link it is
     if (!files_.count(path)) {
       std::error_code ec;
       if (!fs::is_directory(root_ / path, ec)) Add(TProblemKind::MissingFile, page, link.Address);
@@ -215,10 +308,19 @@ class TChecker {
       const TVideoCheck check = CheckVideoFile(path);
       facts.Decodes = !facts.Linked || check.Decodes;
       facts.IndexAtFront = check.IndexAtFront;
-      facts.HasGps = check.HasLocation;
+      facts.VideoHasLocation = check.HasLocation;
       return;
     }
     if (!facts.Linked && !MayCarryMetadata(relative)) return;
+    if (const std::optional<TVouchedPicture> vouched = vouch_ ? vouch_(relative) : std::nullopt) {
+      facts.Width = vouched->Width;
+      facts.Height = vouched->Height;
+      if (vouched->Bare || !MayCarryMetadata(relative)) return;
+      // Its place still depends on its picture: read, but not decoded.
+      if (std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes))
+        ExaminePlace(*bytes, facts);
+      return;
+    }
     // Through the loader's cap: a file too large to be a picture is not one.
     std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     if (!bytes) {
@@ -234,7 +336,13 @@ class TChecker {
         facts.Height = picture->Height();
       }
     }
-    if (MayCarryMetadata(relative)) facts.HasGps = HasGpsPosition(*bytes);
+    if (MayCarryMetadata(relative)) ExaminePlace(*bytes, facts);
+  }
+
+  static void ExaminePlace(std::string_view bytes, TPictureFacts& facts) {
+    const TPlaceTaken place = FindPlaceTaken(bytes);
+    facts.Places = place.FieldNames();
+    facts.Damage = place.damageNote;
   }
 
   // Each picture once, on as many threads as asked.
@@ -278,11 +386,16 @@ class TChecker {
   const fs::path root_;
   const TCheckProgress& progress_;
   const int jobs_;
+  const TPictureVouch& vouch_;
   std::set<std::string> files_;
   std::vector<std::string> pages_;
   std::map<std::string, TPictureFacts> pictures_;
   std::vector<TSizedLink> sizedLinks_;
-  std::vector<TGalleryProblem> problems_;
+  std::vector<TGalleryProblem> problems_, notes_;
+  fs::path canonicalRoot_;
+  std::set<std::string> outsideLinks_;
+  std::vector<std::string> homeAddresses_;
+  bool homeNoted_ = false;
   std::mutex progressMutex_;
   std::atomic<bool> stopped_{false};
   int done_ = 0, total_ = 0;
@@ -291,9 +404,9 @@ class TChecker {
 }  // namespace
 
 TGalleryCheckResult CheckGallery(const std::string& folder, const TCheckProgress& progress,
-                                 int jobs) {
+                                 int jobs, const TPictureVouch& vouch) {
   try {
-    return TChecker(folder, progress, jobs).Run();
+    return TChecker(folder, progress, jobs, vouch).Run();
   } catch (...) {
     return {};
   }
@@ -323,8 +436,23 @@ std::string DescribeProblem(const TGalleryProblem& problem) {
     case TProblemKind::TemporaryFile:
       text = TextId::TemporaryFileLeft;
       break;
-    case TProblemKind::CarriesGpsPosition:
-      text = TextId::CarriesGpsPosition;
+    case TProblemKind::TellsPlace:
+      text = TextId::TellsPlace;
+      break;
+    case TProblemKind::MetadataDamaged:
+      text = TextId::MetadataDamaged;
+      break;
+    case TProblemKind::SymlinkLeavesGallery:
+      text = TextId::SymlinkLeavesGallery;
+      break;
+    case TProblemKind::ScriptLink:
+      text = TextId::ScriptLink;
+      break;
+    case TProblemKind::HomeLinkLeavesGallery:
+      text = TextId::HomeLinkLeavesGallery;
+      break;
+    case TProblemKind::SideFile:
+      text = TextId::SideFileNote;
       break;
     case TProblemKind::VideoDamaged:
       text = TextId::VideoDamaged;
@@ -336,9 +464,16 @@ std::string DescribeProblem(const TGalleryProblem& problem) {
       text = TextId::VideoCarriesLocation;
       break;
   }
-  std::string line = problem.File + ": " + InterfaceText(text);
-  if (!problem.Detail.empty()) line += " " + problem.Detail;
+  std::string line = Printable(problem.File) + ": " + InterfaceText(text);
+  if (!problem.Detail.empty()) line += " " + Printable(problem.Detail);
   return line;
+}
+
+bool IsSideFileName(std::string_view name) {
+  const std::string lower = LowerCase(name);
+  return name.starts_with(TGalleryIndex::kFileName) || lower.ends_with(".damaged") ||
+         name == "ImageIndex.igl" || name == ".DS_Store" || lower == "thumbs.db" ||
+         lower == "desktop.ini" || name.starts_with("._");
 }
 
 }  // namespace zelvora

@@ -1,30 +1,36 @@
 #pragma once
-// Where a picture was taken, as its metadata tells it: the EXIF GPS tags,
-// the XMP "exif:GPS..." properties and the named places of XMP and IPTC.
-// Read and removed through exiv2, which edits the metadata segments only:
-// the picture data of a JPEG stays byte for byte as it was.
+// Where a published picture was taken, for the run's count, the gallery
+// check and the removal: all three go through metadata/PlaceTaken, so they
+// name the same fields (GPS, XMP and IPTC places, maker-note places). The
+// removal writes over the values in the file's own bytes; the picture data
+// and every other tag stay byte for byte.
 
 #include <string>
 #include <string_view>
 
+#include "metadata/PlaceTaken.h"
+
 namespace zelvora {
 
-// True when the file's metadata holds a GPS position (EXIF GPS latitude or
-// longitude, or the XMP exif:GPS properties). False for files exiv2 cannot
-// read, files without metadata and pictures of kinds that carry none.
-bool HasGpsPosition(std::string_view bytes);
-bool FileHasGpsPosition(const std::string& path);
+// What the file tells of its place; a file that cannot be read tells
+// nothing.
+TPlaceTaken PlaceOfFile(const std::string& path);
+
+// True when the picture names a place, or when its metadata is too damaged
+// to be sure it does not.
+bool MayTellPlace(const TPlaceTaken& place);
+bool MayTellPlace(std::string_view bytes);
+bool FileMayTellPlace(const std::string& path);
 
 enum class TLocationRemoval {
   Unchanged,  // there was nothing to remove: the bytes are as they were
   Removed,    // bytes holds the file without its location
-  Failed,     // the metadata could not be read or written back; bytes unchanged
+  Failed,     // damaged metadata, or a kind the editor does not know; bytes unchanged
 };
 
-// Removes the GPS tags, the XMP GPS properties and the named places (XMP
-// and IPTC city, state, country, sub-location) from a picture file's bytes,
-// in memory. Everything else, the orientation tag and the colour profile
-// among it, stays.
+// Blanks every place of a picture file's bytes, in memory. Files of the
+// kinds that carry no metadata (GIF, BMP, ICO, PCX) and empty ones are
+// Unchanged; other kinds the editor does not know are Failed.
 TLocationRemoval RemoveLocation(std::string& bytes);
 
 }  // namespace zelvora

@@ -24,10 +24,10 @@ std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
   return {paths.begin(), paths.end()};
 }
 
-int PublishedPicturesWithGps(const TImageGalleryList& list, const TGallerySet& options) {
+int PublishedPicturesWithPlace(const TImageGalleryList& list, const TGallerySet& options) {
   int count = 0;
   for (const std::string& path : PublishedPicturePaths(list, options))
-    if (FileHasGpsPosition(path)) ++count;
+    if (FileMayTellPlace(path)) ++count;
   return count;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What a finished run tells about places: how many of the pictures it
-// published carry a GPS position.
+// published tell where they were taken.
 
 #include <string>
 #include <vector>
@@ -15,7 +15,8 @@ class TImageGalleryList;
 std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
                                                const TGallerySet& options);
 
-// How many of them carry a GPS position.
-int PublishedPicturesWithGps(const TImageGalleryList& list, const TGallerySet& options);
+// How many of them tell (or, their metadata damaged, may tell) where they
+// were taken.
+int PublishedPicturesWithPlace(const TImageGalleryList& list, const TGallerySet& options);
 
 }  // namespace zelvora

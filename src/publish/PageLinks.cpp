@@ -206,7 +206,30 @@ std::vector<TPageLink> PageLinks(std::string_view page) {
   return links;
 }
 
+namespace {
+
+// Browsers drop control characters and blanks around an address and tabs
+// and line breaks inside it before they read its scheme, so
+// "\tjava&#10;script:" runs a script as well as "JavaScript:" does.
+bool RunsScriptOrData(std::string_view address) {
+  std::string scheme;
+  std::size_t i = 0;
+  while (i < address.size() && static_cast<unsigned char>(address[i]) <= 0x20) ++i;
+  for (; i < address.size() && scheme.size() < 16; ++i) {
+    const char c = address[i];
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == ':') break;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return i < address.size() && address[i] == ':' &&
+         (scheme == "javascript" || scheme == "vbscript" || scheme == "data");
+}
+
+}  // namespace
+
 TResolvedLink ResolveLink(std::string_view address, std::string_view pageFolder) {
+  if (RunsScriptOrData(address)) return {TLinkTarget::Script, {}};
   while (!address.empty() && IsBlank(address.front())) address.remove_prefix(1);
   while (!address.empty() && IsBlank(address.back())) address.remove_suffix(1);
   if (address.empty() || address.front() == '#') return {TLinkTarget::Web, {}};

@@ -28,6 +28,7 @@ enum class TLinkTarget {
   Web,       // a web or mail address, or a place in the same page
   Outside,   // leaves the gallery folder: "../", an absolute path, "file:"
   Inside,    // a file of the gallery
+  Script,    // a "javascript:", "vbscript:" or "data:" address, however spelt
 };
 
 struct TResolvedLink {

@@ -55,13 +55,13 @@ std::uint32_t TiffReadU32(const std::string& bytes, std::size_t at, bool big) {
 }
 
 std::string MakeTiff(const std::vector<TiffField>& ifd0In, const std::vector<TiffField>& gps,
-                     bool big) {
+                     bool big, const std::vector<TiffField>& exif) {
   std::vector<TiffField> ifd0 = ifd0In;
   if (!gps.empty()) ifd0.push_back({0x8825, 4, std::string(4, '\0')});
-  auto ifdSize = [](std::size_t n) { return 2 + 12 * n + 4; };
-  const std::size_t ifd0At = 8, gpsAt = ifd0At + ifdSize(ifd0.size());
-  std::size_t dataAt = gpsAt + (gps.empty() ? 0 : ifdSize(gps.size()));
-  std::string out(dataAt, '\0');
+  if (!exif.empty()) ifd0.push_back({0x8769, 4, std::string(4, '\0')});
+  auto ifdSize = [](const std::vector<TiffField>& f) { return f.empty() ? 0 : 2 + 12 * f.size() + 4; };
+  const std::size_t ifd0At = 8, gpsAt = ifd0At + ifdSize(ifd0), exifAt = gpsAt + ifdSize(gps);
+  std::string out(exifAt + ifdSize(exif), '\0');
   out.replace(0, 4, big ? std::string("MM\0*", 4) : std::string("II*\0", 4));
   PutTiff32(out, 4, ifd0At, big);
   auto writeIfd = [&](std::size_t at, const std::vector<TiffField>& fields) {
@@ -72,8 +72,10 @@ std::string MakeTiff(const std::vector<TiffField>& ifd0In, const std::vector<Tif
       Put16(out, e, f.tag, big);
       Put16(out, e + 2, f.type, big);
       PutTiff32(out, e + 4, static_cast<std::uint32_t>(f.value.size() / TypeSize(f.type)), big);
-      if (f.tag == 0x8825 && !gps.empty()) {
+      if (&fields == &ifd0 && f.tag == 0x8825 && !gps.empty()) {
         PutTiff32(out, e + 8, static_cast<std::uint32_t>(gpsAt), big);
+      } else if (&fields == &ifd0 && f.tag == 0x8769 && !exif.empty()) {
+        PutTiff32(out, e + 8, static_cast<std::uint32_t>(exifAt), big);
       } else if (f.value.size() <= 4) {
         out.replace(e + 8, f.value.size(), f.value);
       } else {
@@ -85,6 +87,7 @@ std::string MakeTiff(const std::vector<TiffField>& ifd0In, const std::vector<Tif
   };
   writeIfd(ifd0At, ifd0);
   if (!gps.empty()) writeIfd(gpsAt, gps);
+  if (!exif.empty()) writeIfd(exifAt, exif);
   return out;
 }
 

@@ -15,10 +15,11 @@ struct TiffField {
   std::string value;  // the value's bytes in the file's byte order; count = size / type size
 };
 
-// A TIFF structure: IFD0 with fields (and a GPS IFD pointer when gps is not
-// empty), the GPS IFD, then the values that do not fit in their entries.
+// A TIFF structure: IFD0 with fields (and pointers to the GPS and EXIF IFDs
+// when those are not empty), the GPS IFD, the EXIF IFD, then the values
+// that do not fit in their entries.
 std::string MakeTiff(const std::vector<TiffField>& ifd0, const std::vector<TiffField>& gps,
-                     bool bigEndian = false);
+                     bool bigEndian = false, const std::vector<TiffField>& exif = {});
 void PutTiff32(std::string& bytes, std::size_t at, std::uint32_t value, bool bigEndian);
 std::uint32_t TiffReadU32(const std::string& bytes, std::size_t at, bool bigEndian);
 

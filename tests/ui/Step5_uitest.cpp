@@ -223,12 +223,12 @@ class Step5Test : public QObject {
       QVERIFY(located->isVisible());
       if (!tagged) {
         QCOMPARE(result->text(), QStringLiteral("Gallery checked: no problems"));
-        QCOMPARE(located->text(), QStringLiteral("Published pictures with a GPS position: 0"));
+        QCOMPARE(located->text(), QStringLiteral("Published pictures that tell where they were taken: 0"));
         QVERIFY(!show->isVisible());
         continue;
       }
       QCOMPARE(result->text(), QStringLiteral("Gallery checked, problems found: 1"));
-      QCOMPARE(located->text(), QStringLiteral("Published pictures with a GPS position: 1"));
+      QCOMPARE(located->text(), QStringLiteral("Published pictures that tell where they were taken: 1"));
       QVERIFY(show->isVisible());
       const QStringList letters = AltLettersOfVisibleButtons(w.window);
       QVERIFY2(QSet<QString>(letters.begin(), letters.end()).size() == letters.size(),
@@ -239,7 +239,14 @@ class Step5Test : public QObject {
         return int(QDialog::Rejected);
       }));
       QTest::mouseClick(show, Qt::LeftButton);
-      QCOMPARE(listed, QStringLiteral("images/b.jpg: the picture carries a GPS position"));
+      // The problem, with the fields that tell the place, then the notes.
+      const QStringList lines = listed.split(QLatin1Char('\n'));
+      QCOMPARE(lines.value(0), QStringLiteral("images/b.jpg: the picture tells where it was taken: "
+                                              "GPSLatitude, GPSLongitude, XMP exif:GPSLatitude, "
+                                              "XMP exif:GPSLongitude, XMP photoshop:City"));
+      QCOMPARE(lines.value(1), QStringLiteral("Notes:"));
+      QVERIFY(lines.contains(QStringLiteral(".zelvora-index.sqlite: a working file that need not be "
+                                            "uploaded (it may name folders of this computer)")));
     }
   }
 

@@ -199,26 +199,31 @@ void TStep5Page::StartCheck() {
                   PublishedPicturePaths(context_.list, context_.options));
 }
 
-void TStep5Page::ShowCheckResult(const TGalleryCheckResult& result, int picturesWithGps) {
+void TStep5Page::ShowCheckResult(const TGalleryCheckResult& result, int picturesWithPlace) {
   problemLines_.clear();
   for (const TGalleryProblem& problem : result.Problems)
     problemLines_.push_back(DescribeProblem(problem));
+  const std::size_t problems = problemLines_.size();
+  // Notes follow the problems under their own heading; they are no reason
+  // to say that problems were found.
+  if (!result.Notes.empty()) problemLines_.push_back(InterfaceText(TextId::CheckNotesFound));
+  for (const TGalleryProblem& note : result.Notes) problemLines_.push_back(DescribeProblem(note));
   QString text;
   if (!result.Completed) {
     text = ToQString(InterfaceText(TextId::CheckNotCompleted));
-  } else if (problemLines_.empty()) {
+  } else if (problems == 0) {
     text = ToQString(InterfaceText(TextId::CheckNoProblems));
   } else {
     text = ToQString(InterfaceText(TextId::CheckProblemsFound)) + QLatin1Char(' ') +
-           QString::number(problemLines_.size());
+           QString::number(problems);
   }
   ui_->CheckResultLabel->setText(text);
-  ui_->ShowProblemsButton->setVisible(!problemLines_.empty());
+  ui_->ShowProblemsButton->setVisible(problems > 0);
   // Without the option every run says how many; with it only a picture
   // that kept its place is news.
-  const bool tell = !context_.options.Image_RemoveLocation || picturesWithGps > 0;
-  ui_->LocationSummaryLabel->setText(ToQString(InterfaceText(TextId::PicturesWithGps)) +
-                                     QLatin1Char(' ') + QString::number(picturesWithGps));
+  const bool tell = !context_.options.Image_RemoveLocation || picturesWithPlace > 0;
+  ui_->LocationSummaryLabel->setText(ToQString(InterfaceText(TextId::PicturesWithPlace)) +
+                                     QLatin1Char(' ') + QString::number(picturesWithPlace));
   ui_->LocationSummaryLabel->setVisible(tell);
   ui_->PagesProgressBar->setValue(ui_->PagesProgressBar->maximum());
   emit GalleryChecked();

@@ -70,7 +70,7 @@ class TStep5Page : public TStepPage {
   void TellUnreadablePictures();
   // The gallery check after every finished run, with the pages bar.
   void StartCheck();
-  void ShowCheckResult(const TGalleryCheckResult& result, int picturesWithGps);
+  void ShowCheckResult(const TGalleryCheckResult& result, int picturesWithPlace);
   void ClearCheckResult();
   void ShowProblems();
   // What the finished run did with files of earlier runs; hidden when none.

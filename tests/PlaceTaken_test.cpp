@@ -1,0 +1,217 @@
+#include "metadata/PlaceTaken.h"
+
+#include <gtest/gtest.h>
+
+#include "metadata/PlaceRemoval.h"
+#include "metadata/TiffIfd.h"
+#include "metadata/XmpPlaces.h"
+#include "support/MetadataFiles.h"
+
+namespace zelvora {
+namespace {
+
+using test::MetadataFile;
+
+std::string Packet(std::string_view properties) {
+  return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+         "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+         "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+         "<rdf:Description rdf:about='' xmlns:ps='http://ns.adobe.com/photoshop/1.0/' "
+         "xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+         "xmlns:Iptc4xmpCore='http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/' "
+         "xmlns:Iptc4xmpExt='http://iptc.org/std/Iptc4xmpExt/2008-02-29/' "
+         "xmlns:drone-dji='http://www.dji.com/drone-dji/1.0/' " +
+         std::string(properties) + "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+}
+
+std::vector<std::string> XmpNames(const std::string& packet, bool* damaged = nullptr) {
+  std::vector<std::string> names;
+  for (const TXmpPlace& place : FindXmpPlaces(packet, damaged)) names.push_back(place.name);
+  return names;
+}
+
+TEST(FindXmpPlaces, NamesPlacePropertiesByNamespaceInEveryForm) {
+  struct Case {
+    const char* name;
+    std::string properties;
+    std::vector<std::string> places;
+  };
+  const std::vector<Case> cases = {
+      {"element with the writer's own prefix", "><ps:City>Oslo</ps:City><ps:Credit>Me</ps:Credit>",
+       {"ps:City"}},
+      {"attributes", "ps:State='Viken' exif:GPSLatitude='59,54.0N' exif:GPSVersionID='2.3.0.0'>",
+       {"ps:State", "exif:GPSLatitude"}},
+      {"drone attributes", "drone-dji:GpsLatitude='59.9' drone-dji:AbsoluteAltitude='+12'>",
+       {"drone-dji:GpsLatitude", "drone-dji:AbsoluteAltitude"}},
+      {"structures", "><Iptc4xmpExt:LocationCreated><rdf:Bag><rdf:li rdf:parseType='Resource'>"
+                     "<Iptc4xmpExt:City>Bergen</Iptc4xmpExt:City></rdf:li></rdf:Bag>"
+                     "</Iptc4xmpExt:LocationCreated><Iptc4xmpCore:Location>Wharf</Iptc4xmpCore:Location>",
+       {"Iptc4xmpExt:LocationCreated", "Iptc4xmpCore:Location"}},
+      {"empty values and other properties",
+       "ps:City=''><ps:Country/><ps:State>  </ps:State><dc:title>Oslo</dc:title>"
+       "<Iptc4xmpCore:CreatorContactInfo><Iptc4xmpCore:CiAdrCity>Oslo</Iptc4xmpCore:CiAdrCity>"
+       "</Iptc4xmpCore:CreatorContactInfo><!-- <ps:City>x</ps:City> -->",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool damaged = true;
+    EXPECT_EQ(XmpNames(Packet(c.properties), &damaged), c.places);
+    EXPECT_FALSE(damaged);
+  }
+  bool damaged = false;
+  EXPECT_EQ(XmpNames(Packet("><ps:City>Oslo</ps:City><ps:Country>No"), &damaged),
+            std::vector<std::string>{"ps:City"});
+  EXPECT_TRUE(damaged);
+}
+
+// A file of every container with GPS, XMP and IPTC places.
+struct TaggedFile {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> fields;
+};
+
+std::vector<TaggedFile> TaggedFiles() {
+  const std::string exif = test::MakeTiff(
+      {{0x010F, kTiffAscii, std::string("Cam\0", 4)}},
+      {{0x0000, kTiffByte, std::string("\2\3\0\0", 4)},
+       {0x0001, kTiffAscii, std::string("N\0", 2)},
+       {0x0002, kTiffRational, std::string(24, '\1')},
+       {0x0006, kTiffRational, std::string("\x0C\0\0\0\1\0\0\0", 8)}});
+  const std::string xmp = Packet("><ps:City>Oslo</ps:City><dc:title>T</dc:title>");
+  const std::string iptc = std::string("\x1C\x02\x5A\x00\x04Oslo\x1C\x02\x78\x00\x02Hi", 16);
+  const std::vector<std::string> all = {"GPSLatitude", "GPSAltitude", "XMP ps:City"};
+  return {
+      {"jpeg", MetadataFile::Jpeg(exif, xmp, iptc), {"GPSLatitude", "GPSAltitude", "XMP ps:City", "IPTC City"}},
+      {"png", MetadataFile::Png(exif, xmp), all},
+      {"webp", MetadataFile::Webp(exif, xmp), all},
+      {"heif", MetadataFile::Heif(exif, xmp, "heic"), all},
+      {"avif", MetadataFile::Heif(exif, xmp, "avif", true), all},
+      {"tiff", exif, {"GPSLatitude", "GPSAltitude"}},
+  };
+}
+
+TEST(RemovePlaceTaken, BlanksExactlyTheNamedFieldsInEveryContainer) {
+  for (const TaggedFile& f : TaggedFiles()) {
+    SCOPED_TRACE(f.name);
+    const TPlaceTaken before = FindPlaceTaken(f.bytes);
+    std::vector<std::string> names;
+    for (const TPlaceField& field : before.fields) names.push_back(field.name);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = f.fields;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(before.HasPosition());
+
+    std::string edited = f.bytes;
+    ASSERT_EQ(RemovePlaceTaken(edited), TPlaceRemoval::Removed);
+    ASSERT_EQ(edited.size(), f.bytes.size());
+    // Every changed byte lies in a named field (or a PNG checksum).
+    for (std::size_t i = 0; i < edited.size(); ++i) {
+      if (edited[i] == f.bytes[i]) continue;
+      bool inField = false;
+      for (const TPlaceField& field : before.fields)
+        inField = inField || (i >= field.range.offset && i < field.range.End());
+      EXPECT_TRUE(inField || std::string(f.name) == "png") << "byte " << i;
+    }
+    EXPECT_FALSE(FindPlaceTaken(edited).TellsPlace());
+    EXPECT_EQ(FindMetadataBlocks(edited).blocks, FindMetadataBlocks(f.bytes).blocks);
+    // Done once, done: the second removal leaves the file alone.
+    std::string again = edited;
+    EXPECT_EQ(RemovePlaceTaken(again), TPlaceRemoval::Unchanged);
+    EXPECT_EQ(again, edited);
+  }
+}
+
+TEST(RemovePlaceTaken, WritesValidBlanks) {
+  std::string jpeg = TaggedFiles().front().bytes;
+  const TPlaceTaken before = FindPlaceTaken(jpeg);
+  ASSERT_EQ(RemovePlaceTaken(jpeg), TPlaceRemoval::Removed);
+  for (const TPlaceField& field : before.fields) {
+    const std::string value = jpeg.substr(field.range.offset, field.range.size);
+    std::string blank(field.range.size, field.name.starts_with("GPS") ? '\0' : ' ');
+    if (field.name == "GPSAltitude") blank[4] = 1;  // 0/1, a valid zero
+    EXPECT_EQ(value, blank) << field.name;
+  }
+  // The reference and the version stay: alone they tell no place.
+  EXPECT_NE(jpeg.find(std::string("N\0", 2)), std::string::npos);
+}
+
+TEST(RemovePlaceTaken, MakerNotePlaces) {
+  const std::string casio = std::string("QVC\0\0\0\1\0", 8) + std::string("\x06\x30\x02\0\4\0\0\0Oslo", 12) +
+                            std::string(4, '\0');
+  // Samsung: a bare IFD whose offsets count from the note.
+  const std::string samsung = std::string("\1\0", 2) + std::string("\x31\0\x02\0\x08\0\0\0\x12\0\0\0", 12) +
+                              std::string(4, '\0') + std::string("Bergen\0\0", 8);
+  struct Case {
+    const char* make;
+    std::string note;
+    std::string field;
+  };
+  for (const Case& c : {Case{"CASIO", casio, "Casio HometownCity"},
+                        Case{"SAMSUNG", samsung, "Samsung LocationName"},
+                        Case{"Apple", std::string("Apple iOS\0\0\1MM\0\0", 16), ""},
+                        // Notes that cannot be read are passed over, never a reason to refuse.
+                        Case{"SAMSUNG", "STMN0100" + std::string(40, '\xFF'), ""},
+                        Case{"CASIO", std::string("QVC\0\0\0\xFF\xFF", 8), ""}}) {
+    SCOPED_TRACE(c.make);
+    std::string tiff = test::MakeTiff({{0x010F, kTiffAscii, std::string(c.make) + '\0'}}, {}, false,
+                                      {{kTagMakerNote, kTiffUndefined, c.note}});
+    std::string file = MetadataFile::Jpeg(tiff, "", "");
+    EXPECT_EQ(FindPlaceTaken(file).FieldNames(), c.field);
+    EXPECT_EQ(FindPlaceTaken(file).damage, TMetadataDamage::None);
+    EXPECT_EQ(RemovePlaceTaken(file), c.field.empty() ? TPlaceRemoval::Unchanged : TPlaceRemoval::Removed);
+    EXPECT_FALSE(FindPlaceTaken(file).TellsPlace());
+  }
+}
+
+// A phone's extended XMP (a depth map in pieces) is cut by nature: the
+// places of its first piece are read, the cuts are no damage.
+TEST(RemovePlaceTaken, ExtendedXmpPiecesAreNoDamage) {
+  const std::string extended =
+      Packet("ps:City='Oslo' GDepth:Data='" + std::string(300, 'A') + "'>");
+  std::string jpeg = MetadataFile::Jpeg("", Packet("><ps:Country>Norway</ps:Country>"), "");
+  const std::size_t cut = extended.find("GDepth:Data") + 50;  // the first piece ends in the data
+  for (std::size_t offset : {std::size_t{0}, cut}) {
+    const std::string piece = extended.substr(offset, offset ? std::string::npos : cut);
+    std::string payload = std::string("http://ns.adobe.com/xmp/extension/\0", 35) + std::string(32, 'F') +
+                          std::string("\0\0\x01\x90", 4) +
+                          std::string{'\0', '\0', char(offset >> 8), char(offset & 0xFF)} + piece;
+    const std::size_t length = payload.size() + 2;
+    jpeg.insert(jpeg.find("\xFF\xDA"), std::string("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + payload);
+  }
+  EXPECT_EQ(FindPlaceTaken(jpeg).FieldNames(), "XMP ps:Country, XMP ps:City");
+  ASSERT_EQ(RemovePlaceTaken(jpeg), TPlaceRemoval::Removed);
+  EXPECT_EQ(jpeg.find("Oslo"), std::string::npos);
+  EXPECT_EQ(jpeg.find("Norway"), std::string::npos);
+}
+
+// Damaged files are refused whole: not one byte changes.
+TEST(RemovePlaceTaken, RefusesHostileFilesUntouched) {
+  const std::string exif = test::MakeTiff({}, {{0x0002, kTiffRational, std::string(24, '\1')}});
+  const std::string xmp = Packet("><ps:City>Oslo</ps:City>");
+  std::string loop = exif;  // the GPS IFD's next pointer is ignored; make IFD0 point to itself
+  test::PutTiff32(loop, 8 + 2 + 12, 8, false);
+  std::string valueOutside = exif;
+  const std::size_t gps = test::TiffReadU32(exif, 8 + 2 + 8, false);
+  test::PutTiff32(valueOutside, gps + 2 + 8, 0xFFFFFF00, false);
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  for (const Case& c : {Case{"ifd loop", MetadataFile::Jpeg(loop, xmp, "")},
+                        Case{"gps value past the end", MetadataFile::Jpeg(valueOutside, xmp, "")},
+                        Case{"heif items overlapping", MetadataFile::Heif(exif, xmp, "heic", false, {.xmpOnExif = true})},
+                        Case{"heif item past the end", MetadataFile::Heif(exif, xmp, "heic", false, {.exifOffset = 1u << 30})},
+                        Case{"broken xmp", MetadataFile::Png(exif, Packet("><ps:City>Oslo</ps:City><a"))}}) {
+    SCOPED_TRACE(c.name);
+    std::string file = c.file, why;
+    EXPECT_EQ(RemovePlaceTaken(file, &why), TPlaceRemoval::Refused);
+    EXPECT_EQ(file, c.file);
+    EXPECT_FALSE(why.empty());
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
