@@ -201,7 +201,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
 
 std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
   if (!PrepareNames(plan)) return Stop();
-  if (plan.Modern) plan.PageStems = ModernPageStems(list);
+  if (plan.Modern) plan.PageStems = ModernPageStems(plan.List);
   // Nothing to show: nothing is written.
   if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
   picturesMade_ = plan.ExistingPictures;
