@@ -99,6 +99,9 @@ class TGallerySet {
   std::string OutputFolder;
   std::string ThumbFolder;
   std::string ImageFolder;
+  // An album's folder: its index.html is the album page, so its first
+  // modern thumbnail page keeps the name page1.html.
+  bool AlbumFolder = false;
   // Folder of the options file last loaded, with one trailing native
   // separator (empty when loaded from lines without a folder).
   std::string OptionsFolder;

@@ -63,6 +63,7 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     albumOptions.OutputFolder = AlbumFolder(top.OutputFolder, album.WebPath);
     // An album's start page is its album page: no frameset.
     albumOptions.Framed_ThumbTablePage = false;
+    albumOptions.AlbumFolder = true;
     TListCopy own = AlbumList(list, pictures, album);
     TRunPlan plan(*own.List, albumOptions, params);
     plan.Modern = top.Modern;

@@ -201,7 +201,6 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
 
 std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
   if (!PrepareNames(plan)) return Stop();
-  if (plan.Modern) plan.PageStems = ModernPageStems(plan.List);
   // Nothing to show: nothing is written.
   if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
   picturesMade_ = plan.ExistingPictures;
@@ -243,6 +242,9 @@ bool TGenerationRun::PrepareNames(TRunPlan& plan) {
     }
   }
   plan.List.RenameMask = plan.Options.RenameImages ? plan.Options.RenameImageMask : std::string();
+  // Modern picture pages are named after their pictures, in every folder a
+  // run makes (albums included).
+  if (plan.Modern) plan.PageStems = ModernPageStems(plan.List);
   return plan.List.PrepareNames(
       plan.Options.KeepLocationOfImages, plan.PerPage,
       NameTargetsFor(plan.Options, plan.Params.CopySourceImages, plan.Params.ConvertToJPEG));
@@ -665,7 +667,7 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
         plan.Modern
             ? WriteModernThumbPage(position, page, pageCount, plan.List, plan.Options, plan.Extras)
             : WriteThumbTablePage(position, page, pageCount, plan.List, plan.Options);
-    const std::string name = plan.Modern ? ModernThumbPageFileName(page)
+    const std::string name = plan.Modern ? ModernThumbPageFileName(page, plan.Options)
                                          : "page" + std::to_string(page) + ".html";
     if (!WriteGalleryText(TIndexKind::Page, plan.OutputFolder + name, text))
       return false;

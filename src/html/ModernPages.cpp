@@ -150,15 +150,15 @@ std::string HomeItem(const TGallerySet& options) {
 std::string ThumbNav(int n, int pageCount, const std::string& label, const TGallerySet& options) {
   std::string nav = "<nav aria-label=\"" + HTMLEscape(label) + "\"><ul>\r\n" + HomeItem(options);
   if (n > 1)
-    nav += ListItem("<a rel=\"prev\" href=\"" + ModernThumbPageFileName(n - 1) + "\">" +
+    nav += ListItem("<a rel=\"prev\" href=\"" + ModernThumbPageFileName(n - 1, options) + "\">" +
                     PrevText() + "</a>");
   for (int page = 1; page <= pageCount && pageCount > 1; ++page) {
-    nav += ListItem("<a href=\"" + ModernThumbPageFileName(page) + "\"" +
+    nav += ListItem("<a href=\"" + ModernThumbPageFileName(page, options) + "\"" +
                     (page == n ? " aria-current=\"page\"" : "") + ">" + std::to_string(page) +
                     "</a>");
   }
   if (n < pageCount)
-    nav += ListItem("<a rel=\"next\" href=\"" + ModernThumbPageFileName(n + 1) + "\">" +
+    nav += ListItem("<a rel=\"next\" href=\"" + ModernThumbPageFileName(n + 1, options) + "\">" +
                     NextText() + "</a>");
   if (pageCount > 1)
     nav += ListItem("<a href=\"" + std::string(kPageIndexFileName) + "\">" +
@@ -371,8 +371,8 @@ std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGaller
   if (options.Navig_PageBottom)
     body += ThumbNav(n, pageCount, options.Navig_PageTop ? label + " (2)" : label, options);
   std::string head;
-  if (n > 1) head += "<link rel=\"prev\" href=\"" + ModernThumbPageFileName(n - 1) + "\">\r\n";
-  if (n < pageCount) head += "<link rel=\"next\" href=\"" + ModernThumbPageFileName(n + 1) + "\">\r\n";
+  if (n > 1) head += "<link rel=\"prev\" href=\"" + ModernThumbPageFileName(n - 1, options) + "\">\r\n";
+  if (n < pageCount) head += "<link rel=\"next\" href=\"" + ModernThumbPageFileName(n + 1, options) + "\">\r\n";
   const auto [image, size] =
       first ? ShareImage(*first, options, ExtrasAt(extras, firstIndex))
             : std::pair<std::string, TCopySize>{};
@@ -497,7 +497,7 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
   const int prev = hasPrev ? list.FindPrevious(index - 1, TItemKind::Image) : -1;
   const int next = hasNext ? list.FindNext(index + 1, TItemKind::Image) : -1;
 
-  const std::string back = entry->PageNo >= 1 ? ModernThumbPageFileName(entry->PageNo) + "#" +
+  const std::string back = entry->PageNo >= 1 ? ModernThumbPageFileName(entry->PageNo, options) + "#" +
                                                     URLEncode(ThumbAnchor(*entry, x), URLPathChars())
                                               : std::string(kStartPageFileName);
   std::string nav =
@@ -565,7 +565,7 @@ std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& option
                      "\"><ul class=\"pages\">\r\n";
   body += HomeItem(options);
   for (std::size_t i = 0; i < titles.size(); ++i)
-    body += ListItem("<a href=\"" + ModernThumbPageFileName(static_cast<int>(i) + 1) + "\">" +
+    body += ListItem("<a href=\"" + ModernThumbPageFileName(static_cast<int>(i) + 1, options) + "\">" +
                      titles[i] + "</a>");
   body += "</ul></nav>\r\n</main>\r\n";
   return ModernPage(title, "class=\"index-page\"",
@@ -630,8 +630,8 @@ std::vector<std::string> ModernPageStems(const TImageGalleryList& list) {
   return stems;
 }
 
-std::string ModernThumbPageFileName(int n) {
-  return n <= 1 ? std::string(kStartPageFileName) : PageFileName(n);
+std::string ModernThumbPageFileName(int n, const TGallerySet& options) {
+  return n <= 1 && !options.AlbumFolder ? std::string(kStartPageFileName) : PageFileName(n);
 }
 
 std::string ModernImagePageFileName(const TImageGalleryItem& entry, const std::string& stem) {

@@ -97,8 +97,9 @@ TCopySize PreviewSizeFor(int width, int height);
 std::vector<std::string> ModernPageStems(const TImageGalleryList& list);
 // The stems the gallery folder keeps for its other files.
 std::vector<std::string> ModernReservedStems();
-// index.html for page 1, else "page" n ".html".
-std::string ModernThumbPageFileName(int n);
+// index.html for page 1, else "page" n ".html"; in an album's folder,
+// whose index.html is the album page, page1.html too.
+std::string ModernThumbPageFileName(int n, const TGallerySet& options);
 // The picture page's file name: "<stem>.html", or "image N.html" when the
 // stem is unknown.
 std::string ModernImagePageFileName(const TImageGalleryItem& entry, const std::string& stem);

@@ -229,6 +229,9 @@ bool RunsScriptOrData(std::string_view address) {
 }  // namespace
 
 TResolvedLink ResolveLink(std::string_view address, std::string_view pageFolder) {
+  // "data:," is the empty document: pages name it as their icon so that
+  // browsers ask for no favicon.ico. It holds nothing to run.
+  if (address == "data:,") return {TLinkTarget::Web, {}};
   if (RunsScriptOrData(address)) return {TLinkTarget::Script, {}};
   while (!address.empty() && IsBlank(address.front())) address.remove_prefix(1);
   while (!address.empty() && IsBlank(address.back())) address.remove_suffix(1);
