@@ -172,10 +172,10 @@ void PlaceSeeds() {
       {"place_heif", "tagged.avif|convert {in} PNG24:x.png && avifenc -s 10 x.png {out}"},
       {"place_tiff", "tagged.tif|convert {in} {out}"},
   };
-  for (const auto& [target, spec] : tagged) {
-    const std::string name = spec.substr(0, spec.find('|'));
+  for (const auto& [target, recipe] : tagged) {
+    const std::string name = recipe.substr(0, recipe.find('|'));
     const std::string command =
-        std::string("cd '") + dir.Path().string() + "' && " + spec.substr(spec.find('|') + 1) + tag;
+        std::string("cd '") + dir.Path().string() + "' && " + recipe.substr(recipe.find('|') + 1) + tag;
     if (auto bytes = test::RunTool(dir, command, "in.pam", pam, name.c_str()))
       Seed(target, name, *bytes);
     else
