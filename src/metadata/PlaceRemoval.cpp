@@ -60,10 +60,17 @@ TPlaceRemoval RemovePlaceTaken(std::string& file, std::string* why) {
     return TPlaceRemoval::Refused;
   }
   if (!place.TellsPlace()) return TPlaceRemoval::Unchanged;
-  const std::string before = place.container == TMetadataContainer::Png ? file : std::string();
+  const std::string before = file;
   for (const TPlaceField& field : place.fields)
     file.replace(field.range.offset, field.range.size, field.blank);
   if (place.container == TMetadataContainer::Png) MendPngChecksums(file, before, place.fields);
+  // A file built to mislead (a value laid over the directory that names
+  // another) can still tell a place once blanked: it is left as it was.
+  if (FindPlaceTaken(file).TellsPlace()) {
+    file = before;
+    if (why) *why = "its place fields lie over one another";
+    return TPlaceRemoval::Refused;
+  }
   return TPlaceRemoval::Removed;
 }
 
