@@ -150,6 +150,19 @@ TEST_F(VideoRunTest, AbortStopsAConversionLeavingNoFile) {
         << entry.path();
 }
 
+// Freeze holds a conversion where it is; Continue finishes it whole.
+TEST_F(VideoRunTest, FreezeHoldsAConversionUntilContinue) {
+  ASSERT_GE(list.AddFile(clips_.Avi), 0);
+  int waits = 0;
+  host.OnEvents = [&](bool waiting) {
+    if (!waiting && waits == 0) run.Freeze();
+    if (waiting && ++waits == 3) run.Continue();
+  };
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_GE(waits, 3);
+  EXPECT_TRUE(CheckVideoFile(out.File("images/camera.mp4")).Decodes);
+}
+
 TEST_F(VideoRunTest, UnreadableVideoIsNamedWithThePictures) {
   const std::string text = photos.Write("notes.mp4", "this is no video at all\n");
   ASSERT_GE(list.AddFile(text), 0);
