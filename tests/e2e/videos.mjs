@@ -83,6 +83,18 @@ try {
     if (!poster || poster[0] !== check.width || poster[1] !== check.height)
       failures.push(`${at}: poster ${poster}, not ${check.width} x ${check.height}`);
     if (check.style !== 'classic' && check.shot) await page.screenshot({ path: check.shot, fullPage: true });
+    if (check.style === 'modern') {
+      // The arrow key leads on, as on a picture's page.
+      const next = await page.evaluate(() => {
+        const link = document.querySelector('nav a[rel~="next"]');
+        return link ? link.href : '';
+      });
+      if (next) {
+        await Promise.all([page.waitForURL(next, { timeout: 5000 }).catch(() => {}),
+                           page.keyboard.press('ArrowRight')]);
+        if (page.url() !== next) failures.push(`${at}: ArrowRight stays on ${page.url()}`);
+      }
+    }
     console.log(`${at}: readyState ${facts.ready}, ${facts.duration} s, ${facts.width} x ${facts.height}, poster ${poster}`);
   }
 } finally {
