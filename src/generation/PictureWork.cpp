@@ -50,7 +50,8 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
   switch (kind) {
     case TIndexKind::Thumbnail2x:
       // The modern pages' row thumbnails: plain, at a fixed height.
-      return code + ";rows" + number("quality", kRowThumbQuality[0]) +
+      return code + number("modern", kModernCopyVersion) + ";rows" +
+             number("quality", kRowThumbQuality[0]) +
              number("2x", kRowThumbQuality[1]) + number("3x", kRowThumbQuality[2]);
     case TIndexKind::Thumbnail:
       return code + number("width", options.Thumb_MaxWidth) +
@@ -66,7 +67,8 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
              number("background", ColorRGB(options.HTMLPage_BGColor)) + CopyMetadata(options);
     case TIndexKind::DisplayCopy:
       // Made from the published picture, so its limits shape it too.
-      return code + std::string(";style=") + std::string(PageStyleName(options.PageStyle)) +
+      return code + number("modern", kModernCopyVersion) + std::string(";style=") +
+             std::string(PageStyleName(options.PageStyle)) +
              number("quality", std::min(options.Image_JPEGQuality, kDisplayCopyQuality)) +
              ";sizes" +
              number("limit", options.Image_LimitWebPageImageSize) +
@@ -88,9 +90,10 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
 namespace {
 
 // What the modern pages need beyond the classic files: every copy made by
-// the quick resampler, each from the next larger one.
+// the quick resampler, each from the next larger one. The published
+// picture is given up to the copies' memory.
 void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
-                        const Bitmap& published, int width, int height,
+                        Bitmap& published, int width, int height,
                         const std::string& fileBytes, TPreparedPicture& result) {
   result.Exif = ReadExifCaption(fileBytes);
   result.Words = ReadPhotoWords(fileBytes);
@@ -100,7 +103,7 @@ void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
   std::vector<TChainSize> sizes;
   for (const TModernCopy& copy : result.ModernCopies) sizes.push_back({copy.Width, copy.Height});
   const int displayQuality = std::min(options.Image_JPEGQuality, kDisplayCopyQuality);
-  ResampleChain(published, sizes, [&](std::size_t i, const Bitmap& made) {
+  ResampleChain(std::move(published), sizes, [&](std::size_t i, const Bitmap& made) {
     TModernCopy& copy = result.ModernCopies[i];
     // Baseline: progressive scans would take a good part longer to encode.
     const int quality =
@@ -160,7 +163,7 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
                                TPictureWorkspace& workspace) {
   TPreparedPicture result;
   try {
-    const Bitmap& picture = workspace.Picture;
+    Bitmap& picture = workspace.Picture;
     std::unique_ptr<Bitmap> thumb = MakeThumbnail(picture, options);
     if (!thumb) return result;
     result.HasThumbnail = true;
@@ -173,7 +176,7 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
     result.LoadedHeight = result.ImageHeight = whole ? picture.Height() : workspace.FullHeight;
     thumb.reset();
 
-    const Bitmap* published = &picture;
+    Bitmap* published = &picture;
     Bitmap reduced;
     if (const std::optional<TPixelSize> size =
             ReducedSize(result.LoadedWidth, result.LoadedHeight, options);

@@ -25,6 +25,9 @@ class TGallerySet;
 // decoded picture (the decoders have kImagingCodeVersion): every file an
 // earlier version made is then made again.
 inline constexpr int kPictureCodeVersion = 1;
+// The same for the modern pages' copies alone (their resampler and the
+// scale their pictures are decoded at), so that the classic files stay.
+inline constexpr int kModernCopyVersion = 2;
 
 // One picture entry as the run hands it to the work: copied out of the list,
 // so that workers never touch the list the run goes on filling.
