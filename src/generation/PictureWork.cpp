@@ -124,9 +124,6 @@ std::vector<TModernCopy> ModernCopiesFor(int width, int height, bool pictureShow
   if (!pictureShown) return copies;
   for (const TCopySize& size : DisplaySizesFor(width, height))
     copies.push_back({TModernCopyKind::Display, size.Width, size.Width, size.Height, {}});
-  if (const TCopySize preview = PreviewSizeFor(width, height); preview.Width > 0)
-    copies.push_back(
-        {TModernCopyKind::Preview, preview.LongSide(), preview.Width, preview.Height, {}});
   return copies;
 }
 

@@ -49,9 +49,8 @@ struct TPictureTask {
 };
 
 // A picture file of the modern pages: a row thumbnail (Size is its
-// height), a display copy (its width) or the preview for shared links (its
-// long side); its folder is named after Size.
-enum class TModernCopyKind { RowThumb, Display, Preview };
+// height) or a display copy (its width); its folder is named after Size.
+enum class TModernCopyKind { RowThumb, Display };
 struct TModernCopy {
   TModernCopyKind Kind = TModernCopyKind::RowThumb;
   int Size = 0;
