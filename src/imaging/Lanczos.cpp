@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 #include <numbers>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -18,11 +19,29 @@ constexpr int kLobes = 3;
 constexpr int kShift = 14;  // weights are fractions of 1 << kShift
 constexpr std::int32_t kOne = 1 << kShift;
 
-double Lanczos(double x) {
+double LanczosExact(double x) {
   if (x == 0) return 1;
   if (x <= -kLobes || x >= kLobes) return 0;
   const double px = std::numbers::pi * x;
   return kLobes * std::sin(px) * std::sin(px / kLobes) / (px * px);
+}
+
+// The kernel at 4096 points a unit, read between them along a straight
+// line: off by less than 1e-7, far under a weight's last bit, and no sines
+// for each tap of each size made.
+constexpr int kSteps = 4096;
+double Lanczos(double x) {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(kLobes * kSteps + 2);
+    for (std::size_t i = 0; i < t.size(); ++i)
+      t[i] = LanczosExact(static_cast<double>(i) / kSteps);
+    return t;
+  }();
+  const double at = std::abs(x) * kSteps;
+  if (at >= kLobes * kSteps) return 0;
+  const auto i = static_cast<std::size_t>(at);
+  const double f = at - static_cast<double>(i);
+  return table[i] + (table[i + 1] - table[i]) * f;
 }
 
 // The filter of one axis: for each target position the first source
