@@ -10,12 +10,14 @@
 #include "generation/Thumbnail.h"
 #include "imaging/Colors.h"
 #include "imaging/ImageKind.h"
+#include "imaging/ExifOrientation.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/ImagingVersion.h"
 #include "imaging/JpegWriter.h"
 #include "imaging/Lanczos.h"
 #include "imaging/Resample.h"
 #include "metadata/CopyExif.h"
+#include "metadata/MetadataBlocks.h"
 
 namespace zelvora {
 
@@ -134,11 +136,22 @@ bool CopiedAsJpeg(const TPictureTask& task, bool resized) {
 
 int QuickDecodeLongSide(int width, int height, int thumbBox) {
   int longSide = thumbBox;
-  for (const auto& [w, h] : {std::pair{width, height}, std::pair{height, width}})
-    for (const TModernCopy& copy : ModernCopiesFor(w, h, true))
-      longSide = std::max({longSide, copy.Width, copy.Height});
+  for (const TModernCopy& copy : ModernCopiesFor(width, height, true))
+    longSide = std::max({longSide, copy.Width, copy.Height});
   return longSide;
 }
+
+namespace {
+
+// A JPEG's EXIF orientation from its first EXIF block, read before it is
+// decoded; 1 when it has none.
+int JpegOrientationOf(std::string_view jpeg) {
+  const std::vector<std::string_view> exif =
+      BlocksOfKind(jpeg, FindMetadataBlocks(jpeg), TMetadataKind::Exif);
+  return exif.empty() ? 1 : ExifOrientationOf(std::string("Exif\0\0", 6) + std::string(exif.front()));
+}
+
+}  // namespace
 
 bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool bytesRead) {
   if (!task.Load) return false;
@@ -146,8 +159,13 @@ bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool by
   const ImageKind kind = ImageKindOfFile(task.FileName);
   int minLongSide = 0;
   if (int w = 0, h = 0; task.QuickDecode && kind == ImageKind::JPEG &&
-                        JpegHeaderSize(workspace.FileBytes, w, h))
+                        JpegHeaderSize(workspace.FileBytes, w, h)) {
+    // Copies are sized by the picture as shown, which a quarter turn
+    // stands on its end.
+    if (const int turn = JpegOrientationOf(workspace.FileBytes); turn >= 5 && turn <= 8)
+      std::swap(w, h);
     minLongSide = QuickDecodeLongSide(w, h, task.ThumbBox);
+  }
   if (!DecodeImageInto(kind, workspace.FileBytes, workspace.Picture, task.Background, nullptr,
                        minLongSide))
     return false;

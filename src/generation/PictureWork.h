@@ -97,8 +97,9 @@ struct TPictureWorkspace {
   int FullWidth = 0, FullHeight = 0;
 };
 
-// The long side a quick decode of a width x height picture must cover: its
-// largest modern copy or row thumbnail either way up, and the thumbnail box.
+// The long side a quick decode of a picture shown width x height (after
+// its EXIF turn) must cover: its largest modern copy or row thumbnail, and
+// the thumbnail box.
 int QuickDecodeLongSide(int width, int height, int thumbBox);
 
 // Whether pictures too large for the options are reduced before they are
