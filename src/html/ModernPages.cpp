@@ -502,7 +502,7 @@ std::string VideoPageOf(int index, const TImageGalleryItem& entry, const TImageG
   const std::string head =
       NeighbourHeadLink("prev", prev, list, options, extras) +
       NeighbourHeadLink("next", next, list, options, extras) +
-      ShareTags(title, HTMLEscape(Shortened(description, kDescriptionLength)), {}, {});
+      ShareTags(title, HTMLEscape(Shortened(description, kDescriptionLength)));
   return ModernPage(title, "class=\"image-page\"", head, body, options);
 }
 
