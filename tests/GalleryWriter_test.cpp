@@ -197,6 +197,50 @@ TEST_F(GalleryWriterTest, IndexBelongsToOneFolderAndOneRunAtATime) {
   EXPECT_EQ(elsewhere.Open(copied), TGalleryIndex::TOpened::SetAside);
 }
 
+TEST_F(GalleryWriterTest, FolderHoldsAGalleryByItsOwnIndexOrByItsListAndOptions) {
+  struct TCase {
+    const char* name;
+    std::vector<std::string> files;
+    bool earlierIndex;
+    bool holds;
+  };
+  const std::vector<TCase> cases = {
+      {"empty", {}, false, false},
+      {"the user's site", {"index.html", "page1.html"}, false, false},
+      {"a list alone", {"ImageIndex.igl"}, false, false},
+      {"options alone", {"GalleryOptions.gof"}, false, false},
+      {"a gallery made before the index", {"ImageIndex.igl", "GalleryOptions.gof"}, false, true},
+      {"its own index", {}, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(gallery);
+    fs::create_directories(gallery);
+    disk.Files.clear();
+    for (const std::string& name : c.files) disk.Put(In(name), "theirs");
+    if (c.earlierIndex) TGalleryWriter(disk).Open(gallery);
+    TGalleryWriter writer(disk);
+    writer.Open(gallery);
+    EXPECT_EQ(writer.HoldsGallery(), c.holds);
+  }
+}
+
+TEST_F(GalleryWriterTest, WithdrawingTakesBackOnlyAnIndexThisRunMade) {
+  const std::string index = In(std::string(TGalleryIndex::kFileName));
+  TGalleryWriter writer(disk);
+  ASSERT_EQ(writer.Open(gallery), TGalleryIndex::TOpened::Created);
+  writer.Withdraw();
+  EXPECT_FALSE(fs::exists(index));
+  ASSERT_EQ(writer.Open(gallery), TGalleryIndex::TOpened::Created);
+  ASSERT_EQ(Put(writer, Thumb()), TPut::Written);
+  writer.Close();
+  ASSERT_EQ(writer.Open(gallery), TGalleryIndex::TOpened::Found);
+  writer.Withdraw();
+  EXPECT_TRUE(fs::exists(index));
+  // The folder is free again for the next run.
+  EXPECT_EQ(TGalleryWriter(disk).Open(gallery), TGalleryIndex::TOpened::Found);
+}
+
 // A database of another program, or of a later version of this one.
 void WriteDatabase(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "gallery/GalleryFileNames.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 
@@ -19,7 +20,27 @@ TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TI
   rewrite_ = 0;
   cleaned_.clear();
   root_ = IncludeTrailingBackslash(fs_.ResolvedPath(galleryFolder));
-  return index_.Open(galleryFolder, place);
+  opened_ = index_.Open(galleryFolder, place);
+  return opened_;
+}
+
+bool TGalleryWriter::HoldsGallery() {
+  return opened_ == TGalleryIndex::TOpened::Found ||
+         (fs_.FileExists(folder_ + kListFileName) && fs_.FileExists(folder_ + kOptionsFileName));
+}
+
+std::vector<std::string> TGalleryWriter::ExistingFiles(const std::vector<std::string>& paths) {
+  std::set<std::string> existing;
+  for (const std::string& path : paths)
+    if (fs_.FileExists(path)) existing.insert(path);
+  return {existing.begin(), existing.end()};
+}
+
+void TGalleryWriter::Withdraw() {
+  if (opened_ == TGalleryIndex::TOpened::Created)
+    index_.Discard();
+  else
+    index_.Close();
 }
 
 void TGalleryWriter::RemoveLeftTemporaryFiles(const std::string& path) {
