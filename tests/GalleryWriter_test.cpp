@@ -180,6 +180,29 @@ TEST_F(GalleryWriterTest, StaleFilesGoOnlyWhileTheGallerysOwnAndInsideItsFolder)
   EXPECT_TRUE(disk.FileExists(In("edited.html")));
 }
 
+TEST_F(GalleryWriterTest, OnDiskNoWriteGoesThroughALinkOutOfTheGallery) {
+  // The real file system: folders are looked at once, each file on its own.
+  dir.Write("outside/theirs.html", "theirs");
+  fs::create_directories(In("sub"));
+  fs::create_directory_symlink(dir.File("outside"), In("out"));
+  fs::create_symlink(dir.File("outside/theirs.html"), In("sub/leaf.html"));
+  TRealFileSystem real;
+  TGalleryWriter writer(real);
+  writer.Open(gallery, TIndexPlace::InMemory);
+  auto put = [&](const std::string& name) {
+    return writer.PutText(TIndexKind::Page, In(name), "page",
+                          [&](const std::string& path, const std::string& text) {
+                            return real.WriteFile(path, text);
+                          });
+  };
+  EXPECT_EQ(put("sub/a.html"), TPut::Written);
+  EXPECT_EQ(put("sub/leaf.html"), TPut::Outside);
+  EXPECT_EQ(put("out/theirs.html"), TPut::Outside);
+  EXPECT_EQ(put("out/new.html"), TPut::Outside);
+  EXPECT_EQ(test::ReadFileBytes(dir.File("outside/theirs.html")), "theirs");
+  EXPECT_FALSE(fs::exists(dir.File("outside/new.html")));
+}
+
 TEST_F(GalleryWriterTest, IndexBelongsToOneFolderAndOneRunAtATime) {
   {
     TGalleryWriter first(disk);

@@ -125,6 +125,9 @@ class TGalleryWriter {
   TGalleryIndex::TOpened opened_ = TGalleryIndex::TOpened::Unavailable;
   unsigned rewrite_ = 0;
   std::set<std::string> cleaned_;  // folders cleared of left temporary files
+  // Folders already found to lead into the gallery, every link followed:
+  // a run puts thousands of files into a handful of folders.
+  std::set<std::string> insideFolders_;
 };
 
 }  // namespace zelvora
