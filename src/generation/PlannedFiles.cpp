@@ -66,7 +66,6 @@ std::vector<std::string> TGenerationRun::FolderFiles(const TRunPlan& plan) const
       };
       for (const int height : kRowThumbHeights) add(TModernCopyKind::RowThumb, height);
       for (const int width : kDisplayWidths) add(TModernCopyKind::Display, width);
-      add(TModernCopyKind::Preview, kPreviewLongSide);
     }
     files.push_back(ImagePagePath(plan, i));
   }
