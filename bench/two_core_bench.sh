@@ -18,12 +18,7 @@ folder=${ZELVORA_BENCH_PICTURES:-$build/bench-pictures}/2mp
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$folder" "$work/src"
-for i in $(seq 1 "$count"); do
-  file=$(printf '%s/photo%03d.jpg' "$folder" "$i")
-  [ -s "$file" ] || "$build/zelvora-test-pictures" jpeg 1732 1155 "$file" "$i"
-  ln "$file" "$work/src/" 2>/dev/null || cp "$file" "$work/src/"
-done
+bench_photos "$build" "$folder" "$count" 1732 1155 "$work/src"
 mapfile -t files < <(ls "$work/src"/*.jpg)
 half=$(( ${#files[@]} / 2 ))
 printf '%s\n' "${files[@]:0:half}" > "$work/first-half"
