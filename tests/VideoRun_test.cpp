@@ -128,6 +128,24 @@ TEST_F(VideoRunTest, ModernPagePlaysTheVideo) {
   EXPECT_NE(index.find("0:02</span>"), std::string::npos);
 }
 
+// A first run into a folder of the user's own asks before it replaces
+// their files at a video's names, as it does at a picture's.
+TEST_F(VideoRunTest, FirstRunAsksBeforeReplacingFilesAtAVideosNames) {
+  ASSERT_GE(list.AddFile(clips_.Webm), 0);
+  for (const char* name : {"images/clip.webm", "thumbnails/posters/clip_thumb.jpg"}) {
+    SCOPED_TRACE(name);
+    TempDir mine;
+    options.OutputFolder = mine.Path().string() + "/";
+    mine.Write(name, "the user's own\n");
+    host.Asked = 0;
+    host.OverwriteReply = TOverwriteReply::No;
+    EXPECT_EQ(Run(), TRunOutcome::Stopped);
+    EXPECT_EQ(host.Asked, 1);
+    EXPECT_EQ(ReadTextFile(mine.File(name)).value_or(""), "the user's own\n");
+    EXPECT_FALSE(FileExists(mine.File("index.html")));
+  }
+}
+
 TEST_F(VideoRunTest, RunResumesWithoutCopyingAgainAndDropsPlaces) {
   ASSERT_GE(list.AddFile(clips_.Hevc), 0);
   options.Image_RemoveLocation = true;
