@@ -1,5 +1,6 @@
 #include "app/PreviewLoader.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "imaging/ImageLoader.h"
@@ -33,10 +34,19 @@ void TPreviewLoader::Request(const std::string& path, QSize box) {
   pool_.start([this, generation, key, path, box] {
     QImage preview;
     QSize size;
-    if (std::unique_ptr<Bitmap> picture = LoadImageFile(path)) {
-      size = QSize(picture->Width(), picture->Height());
+    // A JPEG is decoded no larger than the box needs; the size shown is
+    // still the picture's own.
+    std::string bytes;
+    Bitmap picture;
+    const ImageKind kind = ImageKindOfFile(path);
+    if (ReadImageFileInto(path, bytes) &&
+        DecodeImageInto(kind, bytes, picture, kWhite, nullptr,
+                        std::max(box.width(), box.height()))) {
+      int width = 0, height = 0;
+      FullSizeOf(kind, bytes, picture, width, height);
+      size = QSize(width, height);
       if (std::unique_ptr<Bitmap> fitted =
-              FitImageForPreview(picture.get(), box.width(), box.height(), kWhite, kPreviewFast)) {
+              FitImageForPreview(&picture, box.width(), box.height(), kWhite, kPreviewFast)) {
         preview = ToQImage(*fitted);
       }
     }

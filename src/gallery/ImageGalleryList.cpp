@@ -551,6 +551,28 @@ std::string PlainFileName(std::string text) {
 
 }  // namespace
 
+void TImageGalleryList::NumberPictures(int perPage) {
+  const int count = Count();
+  if (perPage <= 0) perPage = std::max(count, 1);
+  int number = 0, page = 0, onPage = 0, pageEnd = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i >= pageEnd) {
+      pageEnd = NextPageStart(i, perPage);
+      if (pageEnd < 0) pageEnd = count;
+      ++page;
+      onPage = 0;
+    }
+    TImageGalleryItem& item = *lines_[i].Item;
+    if (!item.IsImage()) continue;
+    item.Number = ++number;
+    if (++onPage > perPage) {
+      ++page;
+      onPage -= perPage;
+    }
+    item.PageNo = page;
+  }
+}
+
 bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
                                      const TNameTargets& targets) {
   try {
@@ -605,9 +627,17 @@ bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
           base = PlainFileName(ExpandNameMask(RenameMask, params));
           ext = LowerCase(ext);
         }
-        // A picture the run writes as JPEG is named so from the start.
-        const bool converted =
-            checkImages && targets.ConvertWebIncompatible && !IsWebCompatibleImage(item.FileName);
+        // A copy is named after what its file holds (a PNG saved as .jpg
+        // is copied as .png); a picture the run writes as JPEG is named so
+        // from the start.
+        bool converted = false;
+        if (checkImages) {
+          const TContentsKind contents = ContentsKindOf(item.FileName);
+          if (contents.Kind != ImageKindOfFile(item.FileName) && contents.Kind != ImageKind::RAW &&
+              contents.Kind != ImageKind::Other)
+            ext = ExtensionOfKind(contents.Kind);
+          converted = targets.ConvertWebIncompatible && !contents.WebCompatible;
+        }
         if (converted) ext = ".jpg";
         const bool mayBecomeJpeg = checkImages && targets.MayReduce;
         const std::string self = checkImages ? folders.PictureKey(item.FileName) : std::string();

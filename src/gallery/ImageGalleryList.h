@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gallery/GalleryTargets.h"
+#include "imaging/DecodeResult.h"
 #include "util/DateValue.h"
 #include "util/PathUtils.h"
 
@@ -30,7 +31,10 @@ struct TImageGalleryItem {
   std::int64_t FileSize = 0;  // bytes; 0 = not yet known; -1 = file not found
   TDateTime FileDate = 0;     // modification time; 0 = not yet known or unreadable
   std::int64_t ThumbFileSize = 0;  // written thumbnail, set by the run
-  bool Unreadable = false;  // the last run could not read the picture: its size is unknown
+  // How the last run read the picture. One that did not come out has no
+  // thumbnail, no copy, no page and no known size; a damaged one that came
+  // out in part is published as far as it goes.
+  TDecodeResult Decoded = TDecodeResult::Whole;
   std::string FileName;   // full path; for a separator the separator text
   std::string ImageName;  // name inside the gallery, set by PrepareNames
   std::string ThumbName;  // thumbnail name, set by PrepareNames
@@ -38,6 +42,7 @@ struct TImageGalleryItem {
 
   bool IsImage() const { return Kind == TItemKind::Image; }
   bool IsSeparator() const { return Kind == TItemKind::Separator; }
+  bool Unreadable() const { return !HasPicture(Decoded); }
 };
 
 // One line of the list: the display text and the entry it shows. The
@@ -162,6 +167,9 @@ class TImageGalleryList {
   // aside) or on another file of the run in the same folder, and pictures
   // to be converted are named ".jpg". False on an unexpected failure.
   bool PrepareNames(bool keepOriginalNames, int perPage, const TNameTargets& targets = {});
+  // Numbers every picture from 1 and assigns the pages, as PrepareNames
+  // does for a list whose files all exist; names and files are left alone.
+  void NumberPictures(int perPage);
 
  private:
   void InsertLine(int index, TImageGalleryLine line);
