@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "gallery/NameMask.h"
 #include "imaging/ImageKind.h"
@@ -552,6 +554,10 @@ std::string PlainFileName(std::string text) {
 }  // namespace
 
 void TImageGalleryList::NumberPictures(int perPage) {
+  NumberPictures(perPage, [](int) { return true; });
+}
+
+void TImageGalleryList::NumberPictures(int perPage, const std::function<bool(int index)>& counts) {
   const int count = Count();
   if (perPage <= 0) perPage = std::max(count, 1);
   int number = 0, page = 0, onPage = 0, pageEnd = 0;
@@ -563,7 +569,7 @@ void TImageGalleryList::NumberPictures(int perPage) {
       onPage = 0;
     }
     TImageGalleryItem& item = *lines_[i].Item;
-    if (!item.IsImage()) continue;
+    if (!item.IsImage() || !counts(i)) continue;
     item.Number = ++number;
     if (++onPage > perPage) {
       ++page;
@@ -590,25 +596,16 @@ bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
       if (checkImages) imageFolderKey = folders.FolderKey(targets.ImageFolder);
       if (checkThumbs) thumbFolderKey = folders.FolderKey(targets.ThumbFolder);
     }
-    int number = 0, page = 0, onPage = 0, pageEnd = 0;
+    // Only pictures whose files exist are numbered.
+    std::vector<TFileFacts> found(static_cast<std::size_t>(count));
+    NumberPictures(perPage, [&](int i) {
+      found[static_cast<std::size_t>(i)] = FactsOf(lines_[i].Item->FileName);
+      return found[static_cast<std::size_t>(i)].exists;
+    });
     for (int i = 0; i < count; ++i) {
-      if (i >= pageEnd) {
-        pageEnd = NextPageStart(i, perPage);
-        if (pageEnd < 0) pageEnd = count;
-        ++page;
-        onPage = 0;
-      }
       TImageGalleryItem& item = *lines_[i].Item;
-      if (!item.IsImage()) continue;
-      const TFileFacts facts = FactsOf(item.FileName);
-      if (!facts.exists) continue;
-
-      item.Number = ++number;
-      if (++onPage > perPage) {
-        ++page;
-        onPage -= perPage;
-      }
-      item.PageNo = page;
+      const TFileFacts& facts = found[static_cast<std::size_t>(i)];
+      if (!item.IsImage() || !facts.exists) continue;
       item.FileSize = facts.size;
       item.FileDate = facts.date;
 

@@ -7,6 +7,7 @@
 // knowing the list's insides.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -172,6 +173,8 @@ class TImageGalleryList {
   void NumberPictures(int perPage);
 
  private:
+  // NumberPictures over the pictures counts takes.
+  void NumberPictures(int perPage, const std::function<bool(int index)>& counts);
   void InsertLine(int index, TImageGalleryLine line);
   void RemoveLine(int index);
   bool InBulk() const { return updateDepth_ > 0; }
