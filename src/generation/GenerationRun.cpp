@@ -586,9 +586,6 @@ bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index, const TP
       case TModernCopyKind::Display:
         extras.Displays.push_back({copy.Width, copy.Height});
         break;
-      case TModernCopyKind::Preview:
-        extras.Preview = {copy.Width, copy.Height};
-        break;
     }
   }
   return true;
