@@ -234,7 +234,7 @@ std::string Number(double value) {
 }
 
 std::string PageStemOf(const TImageGalleryItem& entry, const TPictureExtras& x) {
-  return x.PageStem.empty() ? "image" + std::to_string(entry.Number) : x.PageStem;
+  return x.PageStem.empty() ? ImagePageStem(entry.Number) : x.PageStem;
 }
 
 // Where the picture's page leads back to: its thumbnail on its page.
@@ -621,13 +621,13 @@ std::string DisplayFolderURL(const TGallerySet& options) {
 }
 
 std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options) {
-  return DisplayFolderURL(options) + "image" + std::to_string(entry.Number) + ".jpg";
+  return DisplayFolderURL(options) + ImagePageStem(entry.Number) + ".jpg";
 }
 
 std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options,
                            const std::string& stem, int folderSize) {
   return DisplayFolderURL(options) + std::to_string(folderSize) + "/" +
-         (stem.empty() ? "image" + std::to_string(entry.Number) : stem) + ".jpg";
+         (stem.empty() ? ImagePageStem(entry.Number) : stem) + ".jpg";
 }
 
 std::string WriteModernThumbPage(int& pageStart, int n, int pageCount,
