@@ -55,6 +55,30 @@ class AlbumRunTest : public ::testing::Test {
   test::TempDir dir;
 };
 
+// A note saved as .jpg among an album's photos is left out of its pages
+// (the album's two photos are numbered 1 and 2) and named after the run.
+TEST_F(AlbumRunTest, APictureThatCannotBeReadIsLeftOutOfItsAlbum) {
+  const std::string note =
+      dir.Write("src/2024/Summer in Crete/IMG_20240815_100000.jpg", "Shopping: milk\r\n");
+  for (const char* style : {"classic", "modern"}) {
+    SCOPED_TRACE(style);
+    fs::remove_all(dir.Path() / "out");
+    const test::TCommandResult made = Make(std::string("--set PageStyle=") + style);
+    ASSERT_EQ(made.status, 0) << made.out;
+    EXPECT_THAT(made.out, HasSubstr(note + " (not a picture)"));
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path() / "out/2024")) {
+      if (entry.path().extension() == ".html")
+        EXPECT_THAT(Page(fs::relative(entry.path(), dir.Path() / "out").string()),
+                    Not(HasSubstr("20240815"))) << entry.path();
+    }
+    if (std::string(style) == "classic") {
+      EXPECT_TRUE(fs::exists(dir.Path() / "out/2024/summer-in-crete/image2.html"));
+      EXPECT_FALSE(fs::exists(dir.Path() / "out/2024/summer-in-crete/image3.html"));
+    }
+    EXPECT_EQ(CheckGallery(dir.File("out")).Problems, std::vector<TGalleryProblem>{});
+  }
+}
+
 TEST_F(AlbumRunTest, FolderTreeBecomesATreeOfAlbumPages) {
   for (const char* style : {"classic", "modern"}) {
     SCOPED_TRACE(style);

@@ -13,6 +13,8 @@
 #include "gallery/ImageGalleryList.h"
 #include "html/HtmlHelpers.h"
 #include "imaging/ImageLoader.h"
+#include "publish/GalleryCheck.h"
+#include "support/FormatTools.h"
 #include "support/PictureWriters.h"
 #include "support/TestFileSystem.h"
 #include "support/TestSupport.h"
@@ -415,21 +417,6 @@ TEST_F(GenerationRunTest, UnknownFreeSpaceCountsAsAFullDisk) {
   EXPECT_TRUE(OutputHas("index.html"));
 }
 
-TEST_F(GenerationRunTest, UndecodableGifGetsNoThumbnailButAnImagePage) {
-  AddPicture("broken.gif", "GIF89a this is not a picture");
-  options.Image_MaxWidth = 640;
-  options.Image_MaxHeight = 600;
-  EXPECT_EQ(Run(), TRunOutcome::Done);
-  const TImageGalleryItem* item = list.Items(0);
-  EXPECT_EQ(item->ThumbWidth, 100);
-  EXPECT_EQ(item->ThumbHeight, 100);
-  EXPECT_EQ(item->ImageWidth, 640);
-  EXPECT_EQ(item->ImageHeight, 600);
-  EXPECT_FALSE(OutputHas("thumbnails/broken_thumb.jpg"));
-  EXPECT_FALSE(OutputHas("images/broken.gif"));
-  EXPECT_TRUE(OutputHas("image1.html"));
-}
-
 TEST_F(GenerationRunTest, ListWithoutExistingPicturesWritesNothingAndEndsDone) {
   list.InsertSeparator(0);
   list.InsertSeparator(1);
@@ -801,6 +788,119 @@ TEST_F(GenerationRunTest, ModernPagesWithoutTheirStyleFilesStopWithACopyError) {
   EXPECT_THAT(host.Kinds, ElementsAre(TRunMessage::CopyError));
   EXPECT_THAT(host.Texts[0], HasSubstr("zelvora.css"));
   EXPECT_FALSE(OutputHas("index.html"));
+}
+
+}  // namespace
+}  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+// What a phone's folder holds besides photos: a text file named .jpg is
+// left out of every page; a JPEG cut in half is published as far as it
+// goes and named; a PNG named .jpg is a picture like any other. The pages
+// number what they show without gaps, and the check finds nothing the run
+// made wrong.
+TEST_F(GenerationRunTest, UnreadablePicturesAreLeftOutOfThePagesAndNamed) {
+  const std::string png =
+      test::RunTool(dir, "convert {in} PNG24:{out}", "in.pam",
+                    test::MakePam(test::MakeTestPattern(90, 60)), "in.png")
+          .value_or("");
+  ASSERT_FALSE(png.empty());
+  const std::string jpeg = test::MakeJpeg(test::MakePhotoLikePicture(300, 200));
+  struct {
+    TPageStyle style;
+    const char* stylesheet;  // written by the modern pages only
+  } const styles[] = {{TPageStyle::Classic, ""}, {TPageStyle::Modern, "zelvora.css"}};
+  for (const auto& style : styles) {
+    SCOPED_TRACE(PageStyleName(style.style));
+    list.Clear();
+    std::filesystem::remove_all(output);
+    AddPicture("a.jpg", jpeg);
+    const std::string text = AddPicture("notes.jpg", "Shopping: milk, eggs\r\n");
+    const std::string cut = AddPicture("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    AddPicture("drawing.jpg", png);
+    options.PageStyle = style.style;
+    options.ThumbTableRowCount = 1;  // two a page: the left-out picture moves the rest up
+    options.ThumbTableColumnCount = 2;
+    TGenerationParams params = ParamsForOptions(options);
+    params.PageStyleFolder = PageStyleFolder();
+    ASSERT_EQ(Run(params), TRunOutcome::Done) << ::testing::PrintToString(host.Texts);
+
+    const struct {
+      int line, number;
+      TDecodeResult decoded;
+    } expected[] = {{0, 1, TDecodeResult::Whole},
+                    {1, 0, TDecodeResult::NotAPicture},
+                    {2, 2, TDecodeResult::Partial},
+                    {3, 3, TDecodeResult::Whole}};
+    for (const auto& e : expected) {
+      EXPECT_EQ(list.Items(e.line)->Number, e.number) << e.line;
+      EXPECT_EQ(list.Items(e.line)->Decoded, e.decoded) << e.line;
+    }
+    const std::vector<TPictureTrouble> troubles = PicturesNotWhole(list);
+    ASSERT_EQ(troubles.size(), 2u);
+    EXPECT_EQ(troubles[0].Path, text);
+    EXPECT_EQ(DecodeResultText(troubles[0].Result), "not a picture");
+    EXPECT_EQ(troubles[1].Path, cut);
+    EXPECT_EQ(DecodeResultText(troubles[1].Result), "damaged");
+
+    for (const std::string& file : Written()) {
+      EXPECT_EQ(file.find("notes"), std::string::npos) << file;
+      if (file.ends_with(".html"))
+        EXPECT_EQ(test::ReadFileBytes(output + file).find("notes"), std::string::npos) << file;
+    }
+    if (*style.stylesheet) EXPECT_TRUE(OutputHas(style.stylesheet));
+    // The PNG's copy is named as what it is.
+    EXPECT_TRUE(OutputHas("images/drawing.png"));
+    EXPECT_FALSE(OutputHas("images/drawing.jpg"));
+    // The third picture is the second page's first.
+    const std::string page2 = test::ReadFileBytes(output + "page2.html");
+    EXPECT_THAT(page2, HasSubstr("drawing_thumb.jpg"));
+    EXPECT_EQ(page2.find("cut_thumb.jpg"), std::string::npos);
+    const TGalleryCheckResult check = CheckGallery(output);
+    std::vector<std::string> problems;
+    for (const TGalleryProblem& problem : check.Problems)
+      problems.push_back(DescribeProblem(problem));
+    EXPECT_THAT(problems, ::testing::IsEmpty());
+  }
+}
+
+// Pictures browsers draw wrongly however they are named (an AVIF in 4:2:2
+// or with a clean-aperture crop, a HEIC saved as .jpg) are converted when
+// "Convert..." is on, and get their page; with it off they are copied as
+// what they are.
+TEST_F(GenerationRunTest, WhatAFileHoldsDecidesItsConversion) {
+  const std::string png =
+      test::RunTool(dir, "convert {in} PNG24:{out}", "in.pam",
+                    test::MakePam(test::MakeTestPattern(64, 48)), "in.png")
+          .value_or("");
+  const struct {
+    const char *command, *name, *converted, *copied;
+  } cases[] = {
+      {"avifenc -s 10 -y 422 {in} {out}", "wide.avif", "images/wide.jpg", "images/wide.avif"},
+      {"avifenc -s 10 --crop 8,8,32,24 {in} {out}", "crop.avif", "images/crop.jpg",
+       "images/crop.avif"},
+      {"heif-enc -q 50 {in} -o {out}", "phone.jpg", "images/phone.jpg", "images/phone.heic"},
+  };
+  for (const bool convert : {true, false}) {
+    SCOPED_TRACE(convert);
+    list.Clear();
+    std::filesystem::remove_all(output);
+    for (const auto& c : cases) {
+      const std::string bytes = test::RunTool(dir, c.command, "in.png", png, c.name).value_or("");
+      ASSERT_FALSE(bytes.empty()) << c.command;
+      AddPicture(c.name, bytes);
+    }
+    options.ConvertWebIncompatibleImagesToJPEG = convert;
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    for (const auto& c : cases) {
+      EXPECT_TRUE(OutputHas(convert ? c.converted : c.copied)) << c.name;
+      if (std::string(c.converted) != c.copied)
+        EXPECT_FALSE(OutputHas(convert ? c.copied : c.converted)) << c.name;
+    }
+    EXPECT_EQ(OutputHas("image3.html"), convert);
+  }
 }
 
 }  // namespace

@@ -223,6 +223,38 @@ TEST(PictureFormats, EmbeddedProfilesAreConvertedToSrgbAndSrgbIsLeftAlone) {
   EXPECT_TRUE(test::SamePixels(*plain, *tagged));
 }
 
+// A preview asks for a small picture: a JPEG comes out scaled, a HEIC as
+// its own thumbnail, and the size told is still the picture's own.
+TEST(PictureFormats, APreviewDecodeIsSmallAndTellsThePicturesSize) {
+  test::TempDir dir;
+  const std::string png = PngOf(dir, test::MakeStoredQuadrants(kWidth * 4, kHeight * 4, 1));
+  const struct {
+    ImageKind kind;
+    std::string bytes;
+  } files[] = {
+      {ImageKind::JPEG, test::MakeJpeg(test::MakeStoredQuadrants(kWidth * 4, kHeight * 4, 1))},
+      {ImageKind::HEIF, test::RunTool(dir, "heif-enc -q 80 -t 100 {in} -o {out}", "in.png", png,
+                                      "out.heic")
+                            .value_or("")},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(static_cast<int>(file.kind));
+    ASSERT_FALSE(file.bytes.empty());
+    Bitmap picture;
+    ASSERT_TRUE(DecodeImageInto(file.kind, file.bytes, picture, kColorWhite, nullptr, 80));
+    EXPECT_GE(std::max(picture.Width(), picture.Height()), 80);
+    EXPECT_LE(std::max(picture.Width(), picture.Height()), 2 * kWidth);
+    int width = 0, height = 0;
+    FullSizeOf(file.kind, file.bytes, picture, width, height);
+    EXPECT_EQ(width, kWidth * 4);
+    EXPECT_EQ(height, kHeight * 4);
+    // The quadrants still stand where they should.
+    EXPECT_LE(Distance(picture.PixelColor(picture.Width() / 4, picture.Height() / 4),
+                       test::kQuadrantColors[0]),
+              40);
+  }
+}
+
 TEST(PictureFormats, RawFilesShowTheirPreviewTurnedAsTheCameraStood) {
   test::TempDir dir;
   auto upright = Load(dir, test::MakeDng(test::MakeStoredQuadrants(kWidth, kHeight, 1)), ".DNG");

@@ -40,9 +40,13 @@ TEST(Regressions, EveryFileIsReadAgain) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const std::string path = file.string();
-    // The location editor refuses a damaged file whole or edits it in place.
+    // The location editor refuses a damaged file whole or edits it in
+    // place, and a file it edited tells no place any more.
     std::string bytes = test::ReadFileBytes(path), edited = bytes;
-    if (RemovePlaceTaken(edited) != TPlaceRemoval::Removed) EXPECT_EQ(edited, bytes);
+    if (RemovePlaceTaken(edited) != TPlaceRemoval::Removed)
+      EXPECT_EQ(edited, bytes);
+    else
+      EXPECT_FALSE(FindPlaceTaken(edited).TellsPlace());
     EXPECT_EQ(edited.size(), bytes.size());
     if (IsImageFile(path)) {
       auto bitmap = LoadImageFile(path);

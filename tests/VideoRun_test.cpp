@@ -110,7 +110,7 @@ TEST_F(VideoRunTest, ClassicGalleryLinksPostersToPlayableCopies) {
   const std::string page1 = ReadTextFile(out.File("page1.html")).value_or("");
   EXPECT_NE(page1.find("&#9654;&nbsp;0:03"), std::string::npos);
   EXPECT_EQ(list.Items(4)->VideoSeconds, 0);
-  EXPECT_TRUE(UnreadablePictures(list).empty());
+  EXPECT_TRUE(PicturesNotWhole(list).empty());
 }
 
 TEST_F(VideoRunTest, ModernPagePlaysTheVideo) {
@@ -186,8 +186,11 @@ TEST_F(VideoRunTest, UnreadableVideoIsNamedWithThePictures) {
   ASSERT_GE(list.AddFile(text), 0);
   ASSERT_GE(list.AddFile(photos.Write("photo.bmp", test::MakeBmp(test::MakeTestPattern(40, 30)))), 0);
   ASSERT_EQ(Run(), TRunOutcome::Done);
-  EXPECT_EQ(UnreadablePictures(list), std::vector<std::string>{text});
-  EXPECT_FALSE(list.Items(1)->Unreadable);
+  const std::vector<TPictureTrouble> troubles = PicturesNotWhole(list);
+  ASSERT_EQ(troubles.size(), 1u);
+  EXPECT_EQ(troubles[0].Path, text);
+  EXPECT_EQ(troubles[0].Result, TDecodeResult::NotAPicture);
+  EXPECT_FALSE(list.Items(1)->Unreadable());
 }
 
 }  // namespace

@@ -423,12 +423,14 @@ TEST_F(ZelvoraMakeTest, PicturesThatCannotBeReadAreListedAtTheEnd) {
   const std::string text = dir.Write("src/notes.jpg", "this is no picture\n");
   TResult r = Make({"--folder", dir.File("src"), dir.File("out")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("2 pictures could not be read and have no thumbnail: " + cut +
-                               ", " + text + "\n"));
-  // The run still takes them its way: pages, no thumbnails.
-  EXPECT_TRUE(fs::exists(dir.File("out/image2.html")));
+  EXPECT_THAT(r.err, HasSubstr("2 pictures could not be read and were left out: " + cut +
+                               " (damaged), " + text + " (not a picture)\n"));
+  // No page, thumbnail or copy for them.
+  EXPECT_TRUE(fs::exists(dir.File("out/image1.html")));
+  EXPECT_FALSE(fs::exists(dir.File("out/image2.html")));
   EXPECT_TRUE(fs::exists(dir.File("out/thumbnails/a_thumb.jpg")));
   EXPECT_FALSE(fs::exists(dir.File("out/thumbnails/cut_thumb.jpg")));
+  EXPECT_FALSE(fs::exists(dir.File("out/images/notes.jpg")));
 }
 
 TEST_F(ZelvoraMakeTest, TheTerminalAsksAboutAnExistingCopyAsAPersonWould) {

@@ -1,10 +1,12 @@
 #include "app/PreviewLoader.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "gallery/MediaKind.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/Preview.h"
+#include "video/VideoKind.h"
 
 namespace zelvora {
 namespace {
@@ -34,8 +36,26 @@ void TPreviewLoader::Request(const std::string& path, QSize box) {
   pool_.start([this, generation, key, path, box] {
     QImage preview;
     QSize size;
-    if (std::unique_ptr<Bitmap> picture = LoadMediaPicture(path)) {
-      size = QSize(picture->Width(), picture->Height());
+    std::unique_ptr<Bitmap> picture;
+    if (IsVideoFile(path)) {
+      picture = LoadMediaPicture(path);  // the poster, as large as the clip plays
+      if (picture) size = QSize(picture->Width(), picture->Height());
+    } else {
+      // A JPEG is decoded no larger than the box needs; the size shown is
+      // still the picture's own.
+      std::string bytes;
+      auto decoded = std::make_unique<Bitmap>();
+      const ImageKind kind = ImageKindOfFile(path);
+      if (ReadImageFileInto(path, bytes) &&
+          DecodeImageInto(kind, bytes, *decoded, kWhite, nullptr,
+                          std::max(box.width(), box.height()))) {
+        int width = 0, height = 0;
+        FullSizeOf(kind, bytes, *decoded, width, height);
+        size = QSize(width, height);
+        picture = std::move(decoded);
+      }
+    }
+    if (picture) {
       if (std::unique_ptr<Bitmap> fitted =
               FitImageForPreview(picture.get(), box.width(), box.height(), kWhite, kPreviewFast)) {
         preview = ToQImage(*fitted);

@@ -100,6 +100,28 @@ int CheckGalleryFolder(const std::string& folder, bool quiet, int jobs) {
   return result.Problems.empty() ? kExitWritten : kExitStopped;
 }
 
+// The pictures the run left out, and the damaged ones it published as far
+// as they go, each with its reason.
+void TellPicturesNotWhole(const zelvora::TImageGalleryList& list) {
+  const std::vector<zelvora::TPictureTrouble> troubles = zelvora::PicturesNotWhole(list);
+  for (const bool leftOut : {true, false}) {
+    std::string names;
+    std::size_t count = 0;
+    for (const zelvora::TPictureTrouble& trouble : troubles) {
+      if ((trouble.Result == zelvora::TDecodeResult::Partial) == leftOut) continue;
+      names += (count++ ? ", " : "") + trouble.Path + " (" +
+               zelvora::DecodeResultText(trouble.Result) + ")";
+    }
+    if (count == 0) continue;
+    Say(Count(count, "picture", "pictures") +
+        (leftOut ? (count == 1 ? " could not be read and was left out: "
+                               : " could not be read and were left out: ")
+                 : (count == 1 ? " is damaged and shown as far as it could be read: "
+                               : " are damaged and shown as far as they could be read: ")) +
+        names);
+  }
+}
+
 void TellAboutLocations(const zelvora::TImageGalleryList& list,
                         const zelvora::TGallerySet& options) {
   const int located = zelvora::PublishedPicturesWithPlace(list, options);
@@ -228,14 +250,7 @@ int Main(int argc, char** argv) {
     return kExitStopped;
   }
 
-  if (const std::vector<std::string> unreadable = zelvora::UnreadablePictures(list); !unreadable.empty()) {
-    std::string message = Count(unreadable.size(), "picture", "pictures") +
-                          (unreadable.size() == 1 ? " could not be read and has no thumbnail: "
-                                                  : " could not be read and have no thumbnail: ");
-    for (std::size_t i = 0; i < unreadable.size(); ++i)
-      message += (i ? ", " : "") + unreadable[i];
-    Say(message);
-  }
+  TellPicturesNotWhole(list);
   TellAboutCopies(host, line->Overwrite, interactive);
   TellAboutLocations(list, options);
   if (options.Albums == zelvora::TAlbums::Folders) {

@@ -59,6 +59,27 @@ TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures
   return copy;
 }
 
+TListCopy ShownCopy(const TImageGalleryList& list, int perPage,
+                    const std::function<bool(int line)>& shown) {
+  TListCopy copy = EmptyCopy(list);
+  copy.List->BeginUpdate();
+  bool leftOut = false, kept = false;  // of the pictures since the last separator
+  for (int line = 0; line < list.Count(); ++line) {
+    const TImageGalleryItem* item = list.Items(line);
+    if (item->IsImage()) {
+      const bool show = shown(line);
+      (show ? kept : leftOut) = true;
+      if (show) AddCopy(copy, *item, line);
+      continue;
+    }
+    if (kept || !leftOut) AddCopy(copy, *item, line);
+    kept = leftOut = false;
+  }
+  copy.List->EndUpdate();
+  copy.List->NumberPictures(perPage);
+  return copy;
+}
+
 void CopyBack(const TListCopy& copy, TImageGalleryList& list) {
   for (std::size_t k = 0; k < copy.Origin.size(); ++k) {
     TImageGalleryItem* item = list.Items(copy.Origin[k]);

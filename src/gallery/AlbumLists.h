@@ -3,6 +3,7 @@
 // is made of: the pictures as the album tree takes them, a list of its own
 // for each album, and the flat list put in the order SortBy asks for.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,11 @@ TListCopy SortedCopy(const TImageGalleryList& list, TSortBy sortBy,
 // The album's own pictures in the tree's order.
 TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures,
                     const TAlbum& album);
+// The list as its pages show it: only the pictures shown(line) takes,
+// numbered and paged again without gaps. A page separator whose pictures
+// were all left out goes with them, so that no page stands empty.
+TListCopy ShownCopy(const TImageGalleryList& list, int perPage,
+                    const std::function<bool(int line)>& shown);
 // What a run found of the copy's pictures (names, numbers, sizes) into the
 // list's own entries.
 void CopyBack(const TListCopy& copy, TImageGalleryList& list);

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "gallery/MediaKind.h"
 #include "gallery/NameMask.h"
@@ -554,6 +556,32 @@ std::string PlainFileName(std::string text) {
 
 }  // namespace
 
+void TImageGalleryList::NumberPictures(int perPage) {
+  NumberPictures(perPage, [](int) { return true; });
+}
+
+void TImageGalleryList::NumberPictures(int perPage, const std::function<bool(int index)>& counts) {
+  const int count = Count();
+  if (perPage <= 0) perPage = std::max(count, 1);
+  int number = 0, page = 0, onPage = 0, pageEnd = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i >= pageEnd) {
+      pageEnd = NextPageStart(i, perPage);
+      if (pageEnd < 0) pageEnd = count;
+      ++page;
+      onPage = 0;
+    }
+    TImageGalleryItem& item = *lines_[i].Item;
+    if (!item.IsImage() || !counts(i)) continue;
+    item.Number = ++number;
+    if (++onPage > perPage) {
+      ++page;
+      onPage -= perPage;
+    }
+    item.PageNo = page;
+  }
+}
+
 bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
                                      const TNameTargets& targets) {
   try {
@@ -571,25 +599,16 @@ bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
       if (checkImages) imageFolderKey = folders.FolderKey(targets.ImageFolder);
       if (checkThumbs) thumbFolderKey = folders.FolderKey(targets.ThumbFolder);
     }
-    int number = 0, page = 0, onPage = 0, pageEnd = 0;
+    // Only pictures whose files exist are numbered.
+    std::vector<TFileFacts> found(static_cast<std::size_t>(count));
+    NumberPictures(perPage, [&](int i) {
+      found[static_cast<std::size_t>(i)] = FactsOf(lines_[i].Item->FileName);
+      return found[static_cast<std::size_t>(i)].exists;
+    });
     for (int i = 0; i < count; ++i) {
-      if (i >= pageEnd) {
-        pageEnd = NextPageStart(i, perPage);
-        if (pageEnd < 0) pageEnd = count;
-        ++page;
-        onPage = 0;
-      }
       TImageGalleryItem& item = *lines_[i].Item;
-      if (!item.IsImage()) continue;
-      const TFileFacts facts = FactsOf(item.FileName);
-      if (!facts.exists) continue;
-
-      item.Number = ++number;
-      if (++onPage > perPage) {
-        ++page;
-        onPage -= perPage;
-      }
-      item.PageNo = page;
+      const TFileFacts& facts = found[static_cast<std::size_t>(i)];
+      if (!item.IsImage() || !facts.exists) continue;
       item.FileSize = facts.size;
       item.FileDate = facts.date;
 
@@ -608,11 +627,19 @@ bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
           base = PlainFileName(ExpandNameMask(RenameMask, params));
           ext = LowerCase(ext);
         }
-        // A picture the run writes as JPEG is named so from the start.
-        // So is a video the run converts; videos are never written as JPEG.
+        // A copy is named after what its file holds (a PNG saved as .jpg
+        // is copied as .png); a picture the run writes as JPEG is named so
+        // from the start. So is a video the run converts; videos are never
+        // written as JPEG.
         const bool video = IsVideoFile(item.FileName);
-        const bool converted = checkImages && !video && targets.ConvertWebIncompatible &&
-                               !IsWebCompatibleImage(item.FileName);
+        bool converted = false;
+        if (checkImages && !video) {
+          const TContentsKind contents = ContentsKindOf(item.FileName);
+          if (contents.Kind != ImageKindOfFile(item.FileName) && contents.Kind != ImageKind::RAW &&
+              contents.Kind != ImageKind::Other)
+            ext = ExtensionOfKind(contents.Kind);
+          converted = targets.ConvertWebIncompatible && !contents.WebCompatible;
+        }
         if (converted) ext = ".jpg";
         if (video && checkImages && targets.VideoExtension)
           if (const std::string copyExt = targets.VideoExtension(item.FileName); !copyExt.empty())

@@ -7,12 +7,14 @@
 // knowing the list's insides.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gallery/GalleryTargets.h"
+#include "imaging/DecodeResult.h"
 #include "util/DateValue.h"
 #include "util/PathUtils.h"
 
@@ -30,7 +32,10 @@ struct TImageGalleryItem {
   std::int64_t FileSize = 0;  // bytes; 0 = not yet known; -1 = file not found
   TDateTime FileDate = 0;     // modification time; 0 = not yet known or unreadable
   std::int64_t ThumbFileSize = 0;  // written thumbnail, set by the run
-  bool Unreadable = false;  // the last run could not read the picture: its size is unknown
+  // How the last run read the picture. One that did not come out has no
+  // thumbnail, no copy, no page and no known size; a damaged one that came
+  // out in part is published as far as it goes.
+  TDecodeResult Decoded = TDecodeResult::Whole;
   double VideoSeconds = 0;  // a video's length, set by the run; 0 for a picture
   std::string FileName;   // full path; for a separator the separator text
   std::string ImageName;  // name inside the gallery, set by PrepareNames
@@ -39,6 +44,7 @@ struct TImageGalleryItem {
 
   bool IsImage() const { return Kind == TItemKind::Image; }
   bool IsSeparator() const { return Kind == TItemKind::Separator; }
+  bool Unreadable() const { return !HasPicture(Decoded); }
 };
 
 // One line of the list: the display text and the entry it shows. The
@@ -166,8 +172,13 @@ class TImageGalleryList {
   // aside) or on another file of the run in the same folder, and pictures
   // to be converted are named ".jpg". False on an unexpected failure.
   bool PrepareNames(bool keepOriginalNames, int perPage, const TNameTargets& targets = {});
+  // Numbers every picture from 1 and assigns the pages, as PrepareNames
+  // does for a list whose files all exist; names and files are left alone.
+  void NumberPictures(int perPage);
 
  private:
+  // NumberPictures over the pictures counts takes.
+  void NumberPictures(int perPage, const std::function<bool(int index)>& counts);
   void InsertLine(int index, TImageGalleryLine line);
   void RemoveLine(int index);
   bool InBulk() const { return updateDepth_ > 0; }

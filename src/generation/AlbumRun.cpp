@@ -99,17 +99,22 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     TRunPlan& plan = *part->Plan;
     if (!PrepareNames(plan) || MakeFolders(plan) != TFolders::Made || !CopyPageStyleFiles(plan))
       return Stop();
-    if (plan.ExistingPictures > 0 &&
-        (!WritePictures(plan) || !WriteImagePages(plan) || !WriteTablePages(plan)))
+    if (plan.ExistingPictures > 0 && !WritePictures(plan)) return Stop();
+    // The album's pages show what could be read.
+    TPagesPlan shown(plan);
+    picturesMade_ += shown.ShownPictures - plan.ExistingPictures;
+    if (shown.ShownPictures > 0 &&
+        (!WriteImagePages(shown.Plan()) || !WriteTablePages(shown.Plan())))
       return Stop();
+    shown.CopyBack();
     for (std::size_t k = 0; k < own.Origin.size(); ++k) {
       const TImageGalleryItem* item = own.List->Items(static_cast<int>(k));
       const int source = sourceOfLine[own.Origin[k]];
-      if (item != nullptr && source >= 0 && item->ThumbWidth > 0)
+      if (item != nullptr && source >= 0 && plan.Shown(static_cast<int>(k)))
         thumbs[source] = {album.WebPath + albumOptions.Thumb_URLPath + item->ThumbName,
                           item->ThumbWidth, item->ThumbHeight};
     }
-    const std::string page = WriteAlbumPage(tree, a, thumbs, *own.List, options);
+    const std::string page = WriteAlbumPage(tree, a, thumbs, shown.Plan().List, options);
     if (!WritePage(albumOptions.OutputFolder + kStartPageFileName, page)) return Stop();
     CopyBack(own, list);
     if (a > 0) ++albumsMade_;

@@ -194,10 +194,16 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
     writer_.Withdraw();
     return Finish();
   }
-  if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan) ||
-      !WriteImagePages(plan) ||
-      !WriteTablePages(plan) || !WriteIndexAndFrameset(plan) || !WriteListAndOptions(plan))
+  if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan)) return Stop();
+  TPagesPlan shown(plan);
+  picturesMade_ = shown.ShownPictures;
+  // Not one picture could be read: there is nothing to show.
+  if (shown.ShownPictures == 0) return Finish();
+  TRunPlan& pages = shown.Plan();
+  if (!WriteImagePages(pages) || !WriteTablePages(pages) || !WriteIndexAndFrameset(pages))
     return Stop();
+  shown.CopyBack();
+  if (!WriteListAndOptions(plan)) return Stop();
   SettleStaleFiles(plan);
   return Finish();
 }
@@ -347,6 +353,8 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     task.Load = plan.Prepared[static_cast<std::size_t>(i)];
     task.CopyImages = plan.CopyImages;
     task.ConvertToJPEG = plan.Params.ConvertToJPEG;
+    task.WebCompatible = plan.CopyImages ? task.Load && IsWebCompatibleFile(task.FileName)
+                                         : IsWebCompatibleImage(task.FileName);
     task.Background = ColorRGB(plan.Options.HTMLPage_BGColor);
     // Modern pages of pictures published as they are need no full decode.
     task.QuickDecode = plan.Modern && !MayReduce(plan.Options);
@@ -371,7 +379,7 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
       item->ThumbHeight = plan.Options.Thumb_MaxHeight;
       item->ImageWidth = plan.Options.Image_MaxWidth;
       item->ImageHeight = plan.Options.Image_MaxHeight;
-      item->Unreadable = false;
+      item->Decoded = TDecodeResult::Whole;
       item->VideoSeconds = 0;
       const std::size_t k = next++;
       TPreparedPicture picture = pipeline.Take(k);
@@ -392,9 +400,11 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
                                   const TPictureTask& task, TPreparedPicture picture,
                                   bool known) {
   if (!picture.HasThumbnail) {  // unreadable: no thumbnail, no copy
-    item.Unreadable = true;
+    if (task.Load) item.Decoded = HasPicture(picture.Decoded) ? TDecodeResult::Damaged
+                                                              : picture.Decoded;
     return true;
   }
+  item.Decoded = known ? TDecodeResult::Whole : picture.Decoded;
   if (!IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName)) {
     guards_.ShowWriteError();
     return false;
@@ -405,8 +415,9 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
     load.Load = true;
     TPictureWorkspace workspace;
     picture = PreparePicture(load, plan.Options, workspace);
+    item.Decoded = picture.Decoded;
     if (!picture.HasThumbnail) {
-      item.Unreadable = true;
+      if (HasPicture(item.Decoded)) item.Decoded = TDecodeResult::Damaged;
       return true;
     }
   }
@@ -434,7 +445,7 @@ bool TGenerationRun::PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item,
 bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
                                const TPreparedPicture& picture) {
   const TGalleryFile copy = CopyFile(plan, item, task, picture);
-  if (picture.WriteCopyAsJpeg) {
+  if (picture.WriteCopyAsJpeg || picture.RepairCopy) {
     item.ImageName = FileNameOf(copy.Path);
     const TPut put = writer_.PutFile(copy, AskReplace(), [&] {
       if (!guards_.WriteEncodedJPEGGuarded(copy.Path, picture.CopyJpeg, picture.CopyWidth,
@@ -490,9 +501,9 @@ TGalleryFile TGenerationRun::CopyFile(const TRunPlan& plan,
                                                       const TImageGalleryItem& item,
                                                       const TPictureTask& task,
                                                       const TPreparedPicture& picture) const {
-  const TIndexKind kind = picture.Resized           ? TIndexKind::Reduced
-                          : picture.WriteCopyAsJpeg ? TIndexKind::Converted
-                                                    : TIndexKind::Copy;
+  const TIndexKind kind = picture.Resized                                 ? TIndexKind::Reduced
+                          : picture.WriteCopyAsJpeg || picture.RepairCopy ? TIndexKind::Converted
+                                                                          : TIndexKind::Copy;
   return PictureFile(
       plan, task, picture, kind,
       plan.ImageFolder +
@@ -559,7 +570,7 @@ bool TGenerationRun::KnownModernFiles(const TRunPlan& plan, int index, const TPi
                                       TPreparedPicture& picture) {
   picture.ModernCopies =
       ModernCopiesFor(picture.ImageWidth, picture.ImageHeight,
-                      IsWebCompatibleImage(task.FileName) || picture.WriteCopyAsJpeg);
+                      task.WebCompatible || picture.WriteCopyAsJpeg);
   for (const TModernCopy& copy : picture.ModernCopies)
     if (!writer_.Known(ModernCopyFile(plan, index, task, picture, copy))) return false;
   // The words are read from the picture's file; it need not be decoded.
@@ -675,11 +686,29 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
   return true;
 }
 
-std::vector<std::string> UnreadablePictures(const TImageGalleryList& list) {
-  std::vector<std::string> paths;
+std::vector<TPictureTrouble> PicturesNotWhole(const TImageGalleryList& list) {
+  std::vector<TPictureTrouble> troubles;
   for (const TImageGalleryLine& line : list.Lines())
-    if (line.Item->IsImage() && line.Item->Number > 0 && line.Item->Unreadable) paths.push_back(line.Item->FileName);
-  return paths;
+    if (line.Item->IsImage() && line.Item->Decoded != TDecodeResult::Whole)
+      troubles.push_back({line.Item->FileName, line.Item->Decoded});
+  return troubles;
+}
+
+std::string DecodeResultText(TDecodeResult result) {
+  switch (result) {
+    case TDecodeResult::Whole:
+      return {};
+    case TDecodeResult::NotAPicture:
+      return InterfaceText(TextId::NotAPictureReason);
+    case TDecodeResult::TooLarge:
+      return InterfaceText(TextId::TooLargeReason);
+    case TDecodeResult::Unsupported:
+      return InterfaceText(TextId::UnsupportedReason);
+    case TDecodeResult::Partial:
+    case TDecodeResult::Damaged:
+      break;
+  }
+  return InterfaceText(TextId::DamagedReason);
 }
 
 bool TGenerationRun::WriteTablePages(TRunPlan& plan) {

@@ -22,6 +22,7 @@
 #include "generation/RunFileSystem.h"
 #include "generation/RunGuards.h"
 #include "generation/RunHost.h"
+#include "imaging/DecodeResult.h"
 #include "video/VideoCopy.h"
 
 namespace zelvora {
@@ -75,9 +76,17 @@ enum class TRunOutcome {
   Stopped,  // a failure, Cancel or Abort ended the run; what was written stays
 };
 
-// The pictures the last run over list found but could not read (they have
-// no thumbnail, no copy and no known size), in list order.
-std::vector<std::string> UnreadablePictures(const TImageGalleryList& list);
+// The pictures the last run over list could not read whole, in list order:
+// those that did not come out at all (no thumbnail, no copy, no page) and
+// the damaged ones it published as far as they go (Partial).
+struct TPictureTrouble {
+  std::string Path;
+  TDecodeResult Result = TDecodeResult::Damaged;
+};
+std::vector<TPictureTrouble> PicturesNotWhole(const TImageGalleryList& list);
+// The reason a user reads: "not a picture", "damaged", "too large",
+// "unsupported kind"; empty for a whole picture.
+std::string DecodeResultText(TDecodeResult result);
 
 // What the user is told of an index the run could not use (set aside, or
 // none can be kept): why, and that everything is made again. Empty when the
@@ -140,6 +149,7 @@ class TGenerationRun {
                         const TGenerationParams& params);
   // The phases of a run, in order; false when the run must stop.
   struct TRunPlan;
+  struct TPagesPlan;
   // Names the plan's pictures and makes its folders; the outcome when the
   // run ends there (nothing to show, or no folder).
   std::optional<TRunOutcome> BeginFolder(TRunPlan& plan);

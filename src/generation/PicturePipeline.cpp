@@ -140,7 +140,7 @@ void TPicturePipeline::Work() {
     TPreparedPicture result;
     const TPictureTask& task = tasks_[k];
     try {
-      if (task.Load && ReadImageFileInto(task.FileName, bytes)) {
+      if (task.Load && ReadImageFileInto(task.FileName, bytes, &result.Decoded)) {
         const std::int64_t needed = DecodingBytes(ImageKindOfFile(task.FileName), bytes);
         lock.lock();
         std::unique_ptr<TPictureWorkspace> workspace = AcquireWorkspace(needed, lock);
@@ -149,10 +149,10 @@ void TPicturePipeline::Work() {
         lock.unlock();
         workspace->FileBytes.swap(bytes);
         try {
-          if (LoadPicture(task, *workspace, true))
-            result = FinishPicture(task, options_, *workspace);
+          result = LoadPicture(task, *workspace, true) ? FinishPicture(task, options_, *workspace)
+                                                       : NoPicture(workspace->Decoded);
         } catch (...) {
-          result = TPreparedPicture();
+          result = NoPicture(TDecodeResult::TooLarge);
         }
         workspace->FileBytes.swap(bytes);
         lock.lock();
@@ -162,7 +162,7 @@ void TPicturePipeline::Work() {
     } catch (...) {
       // Out of memory before the picture was loaded: skipped like a picture
       // that cannot be read.
-      result = TPreparedPicture();
+      result = NoPicture(TDecodeResult::TooLarge);
     }
     if (bytes.capacity() > static_cast<std::size_t>(kPictureShare)) std::string().swap(bytes);
 

@@ -100,7 +100,7 @@ void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
   result.Exif = ReadExifCaption(fileBytes);
   result.Words = ReadPhotoWords(fileBytes);
   // Only pictures with a page of their own are shown large.
-  const bool shown = IsWebCompatibleImage(task.FileName) || result.WriteCopyAsJpeg;
+  const bool shown = task.WebCompatible || result.WriteCopyAsJpeg;
   result.ModernCopies = ModernCopiesFor(width, height, shown);
   std::vector<TChainSize> sizes;
   for (const TModernCopy& copy : result.ModernCopies) sizes.push_back({copy.Width, copy.Height});
@@ -131,7 +131,7 @@ std::vector<TModernCopy> ModernCopiesFor(int width, int height, bool pictureShow
 
 bool CopiedAsJpeg(const TPictureTask& task, bool resized) {
   return task.CopyImages &&
-         ((task.ConvertToJPEG && !IsWebCompatibleImage(task.FileName)) || resized);
+         ((task.ConvertToJPEG && !task.WebCompatible) || resized);
 }
 
 int QuickDecodeLongSide(int width, int height, int thumbBox) {
@@ -154,8 +154,10 @@ int JpegOrientationOf(std::string_view jpeg) {
 }  // namespace
 
 bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool bytesRead) {
+  workspace.Decoded = TDecodeResult::Damaged;
   if (!task.Load) return false;
-  if (!bytesRead && !ReadImageFileInto(task.FileName, workspace.FileBytes)) return false;
+  if (!bytesRead && !ReadImageFileInto(task.FileName, workspace.FileBytes, &workspace.Decoded))
+    return false;
   const ImageKind kind = ImageKindOfFile(task.FileName);
   int minLongSide = 0;
   if (int w = 0, h = 0; task.QuickDecode && kind == ImageKind::JPEG &&
@@ -166,21 +168,24 @@ bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool by
       std::swap(w, h);
     minLongSide = QuickDecodeLongSide(w, h, task.ThumbBox);
   }
-  if (!DecodeImageInto(kind, workspace.FileBytes, workspace.Picture, task.Background, nullptr,
-                       minLongSide))
+  if (!DecodeImageInto(kind, workspace.FileBytes, workspace.Picture, task.Background,
+                       &workspace.Decoded, minLongSide))
     return false;
-  FullSizeOf(kind, workspace.FileBytes, workspace.Picture, workspace.FullWidth,
-             workspace.FullHeight);
+  // Only a quick decode comes out smaller than the picture.
+  workspace.FullWidth = workspace.FullHeight = 0;
+  if (minLongSide > 0)
+    FullSizeOf(kind, workspace.FileBytes, workspace.Picture, workspace.FullWidth,
+               workspace.FullHeight);
   return true;
 }
 
 TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& options,
                                TPictureWorkspace& workspace) {
-  TPreparedPicture result;
+  TPreparedPicture result = NoPicture(workspace.Decoded);
   try {
     Bitmap& picture = workspace.Picture;
     std::unique_ptr<Bitmap> thumb = MakeThumbnail(picture, options);
-    if (!thumb) return result;
+    if (!thumb) return NoPicture(TDecodeResult::Damaged);
     result.HasThumbnail = true;
     result.ThumbJpeg = EncodeBitmapAsJPEG(*thumb, options.Thumb_JPEGQuality, true);
     result.ThumbWidth = thumb->Width();
@@ -203,7 +208,12 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
     }
 
     result.WriteCopyAsJpeg = CopiedAsJpeg(task, result.Resized);
-    if (result.WriteCopyAsJpeg) {
+    result.RepairCopy = task.CopyImages && !result.WriteCopyAsJpeg &&
+                        workspace.Decoded == TDecodeResult::Partial &&
+                        DecodingKind(ImageKindOfFile(task.FileName),
+                                     std::string_view(workspace.FileBytes).substr(
+                                         0, kKindHeadBytes)) == ImageKind::JPEG;
+    if (result.WriteCopyAsJpeg || result.RepairCopy) {
       result.CopyWidth = published->Width();
       result.CopyHeight = published->Height();
       result.CopyJpeg = EncodeBitmapAsJPEG(*published, options.Image_JPEGQuality, true);
@@ -220,15 +230,21 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
     // Memory ran out on the way: the encoders' failures are reported when
     // the files are written; a picture that could not even be scaled is
     // skipped like an unreadable one.
-    if (!result.HasThumbnail) return TPreparedPicture();
+    if (!result.HasThumbnail) return NoPicture(TDecodeResult::TooLarge);
     result.WriteCopyAsJpeg = CopiedAsJpeg(task, result.Resized);
   }
   return result;
 }
 
+TPreparedPicture NoPicture(TDecodeResult why) {
+  TPreparedPicture picture;
+  picture.Decoded = why;
+  return picture;
+}
+
 TPreparedPicture PreparePicture(const TPictureTask& task, const TGallerySet& options,
                                 TPictureWorkspace& workspace) {
-  if (!LoadPicture(task, workspace, false)) return TPreparedPicture();
+  if (!LoadPicture(task, workspace, false)) return NoPicture(workspace.Decoded);
   return FinishPicture(task, options, workspace);
 }
 

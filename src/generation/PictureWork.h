@@ -13,6 +13,7 @@
 #include "generation/Thumbnail.h"
 #include "imaging/Bitmap.h"
 #include "imaging/Colors.h"
+#include "imaging/DecodeResult.h"
 #include "imaging/ExifCaption.h"
 #include "imaging/PhotoWords.h"
 
@@ -37,6 +38,9 @@ struct TPictureTask {
   bool Load = false;       // the file existed when the names were prepared
   bool CopyImages = false;     // copies go into the image folder
   bool ConvertToJPEG = false;  // pictures browsers cannot show are converted
+  // Browsers show the picture as it is: judged by what its file holds when
+  // it is copied, by its name when the pages link to it where it lies.
+  bool WebCompatible = false;
   // The picture file as it was before it was read; what the gallery index
   // records of the files made from it.
   std::optional<TFileStamp> SourceStamp;
@@ -65,6 +69,8 @@ struct TPreparedPicture {
   // Loaded and scaled; false for an unreadable or empty picture, which gets
   // no thumbnail and no copy.
   bool HasThumbnail = false;
+  // How the picture was read: a damaged one may still have come out in part.
+  TDecodeResult Decoded = TDecodeResult::Damaged;
   int LoadedWidth = 0, LoadedHeight = 0;  // the picture as loaded
   int ImageWidth = 0, ImageHeight = 0;  // the picture as published (reduced or not)
   int ThumbWidth = 0, ThumbHeight = 0;  // the decorated thumbnail
@@ -73,6 +79,9 @@ struct TPreparedPicture {
   // The picture the JPEG copy is made of, and its bytes, when the copy is
   // written as JPEG (converted or reduced).
   bool WriteCopyAsJpeg = false;
+  // A damaged JPEG's copy is the part that could be read, written again as
+  // JPEG under its own name, so that every browser shows the same.
+  bool RepairCopy = false;
   int CopyWidth = 0, CopyHeight = 0;
   std::optional<std::string> CopyJpeg;
   // Modern pages only: the row thumbnails, display copies and preview
@@ -95,6 +104,8 @@ struct TPictureWorkspace {
   Bitmap Picture;
   // The picture's own upright size, which a quick decode makes smaller.
   int FullWidth = 0, FullHeight = 0;
+  // How the last LoadPicture went.
+  TDecodeResult Decoded = TDecodeResult::Damaged;
 };
 
 // The long side a quick decode of a picture shown width x height (after
@@ -117,7 +128,7 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options);
 bool CopiedAsJpeg(const TPictureTask& task, bool resized);
 
 // Loads the decoded picture into workspace.Picture; false when it cannot be
-// read. The file's bytes must already be in workspace.FileBytes (see
+// read. workspace.Decoded says how it went. The file's bytes must already be in workspace.FileBytes (see
 // ReadImageFileInto) when bytesRead is set.
 bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool bytesRead);
 
@@ -125,6 +136,9 @@ bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool by
 // may change).
 TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& options,
                                TPictureWorkspace& workspace);
+
+// A picture that did not come out, and why.
+TPreparedPicture NoPicture(TDecodeResult why);
 
 // LoadPicture and FinishPicture.
 TPreparedPicture PreparePicture(const TPictureTask& task, const TGallerySet& options,

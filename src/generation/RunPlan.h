@@ -2,9 +2,12 @@
 // What the phases of one run share of the folder they make; the phases
 // live in more than one source file. Private to the run.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gallery/AlbumLists.h"
+#include "gallery/ImageGalleryList.h"
 #include "generation/GenerationRun.h"
 #include "html/ModernPages.h"
 #include "util/PathUtils.h"
@@ -41,6 +44,30 @@ struct TGenerationRun::TRunPlan {
   // their pages, by list index.
   TPictureExtrasTable Extras;
   std::vector<std::string> PageStems;
+
+  // A picture the run published: found, read and given its thumbnail.
+  bool Shown(int index) const {
+    const TImageGalleryItem* item = List.Items(index);
+    return item != nullptr && item->IsImage() && Prepared[static_cast<std::size_t>(index)] &&
+           !item->Unreadable();
+  }
+};
+
+// What the pages are written from: the plan itself when the run published
+// every picture it took, else a plan over a copy of its list that leaves
+// out the pictures that could not be read, so that no page or link leads to
+// a file that was never made and the numbers run on without gaps.
+struct TGenerationRun::TPagesPlan {
+  explicit TPagesPlan(TRunPlan& plan);
+  TRunPlan& Plan() { return own ? *own : whole; }
+  int ShownPictures = 0;
+  // The pictures' numbers and pages as the pages give them, into the
+  // whole plan's list.
+  void CopyBack();
+
+  TRunPlan& whole;
+  TListCopy copy;
+  std::unique_ptr<TRunPlan> own;
 };
 
 }  // namespace zelvora

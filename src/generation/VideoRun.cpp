@@ -26,7 +26,7 @@ bool TGenerationRun::WriteVideo(TRunPlan& plan, TImageGalleryItem& item,
   if (!plan.Prepared[static_cast<std::size_t>(task.Index)]) return true;
   TPreparedVideo video = PrepareVideo(task, plan.Options);
   if (!video.Picture.HasThumbnail) {  // named with the pictures that cannot be read
-    item.Unreadable = true;
+    item.Decoded = UnreadableVideoReason(video.Info.Problem);
     return true;
   }
   if (!IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName)) {
@@ -57,7 +57,7 @@ bool TGenerationRun::WriteVideo(TRunPlan& plan, TImageGalleryItem& item,
         guards_.ShowWriteError();
         return false;
       }
-      item.Unreadable = true;  // the file could be probed but not copied
+      item.Decoded = TDecodeResult::Unsupported;  // probed, but it cannot be put in a copy
       item.VideoSeconds = 0;
       return true;
     }

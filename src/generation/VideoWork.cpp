@@ -51,6 +51,20 @@ TIndexKind VideoCopyIndexKind(TVideoCopyKind kind) {
   return kind == TVideoCopyKind::Convert ? TIndexKind::Converted : TIndexKind::Copy;
 }
 
+TDecodeResult UnreadableVideoReason(TVideoProblem problem) {
+  switch (problem) {
+    case TVideoProblem::NotAVideo:
+      return TDecodeResult::NotAPicture;
+    case TVideoProblem::TooLarge:
+    case TVideoProblem::TooLong:
+      return TDecodeResult::TooLarge;
+    case TVideoProblem::CannotConvert:
+      return TDecodeResult::Unsupported;
+    default:  // no picture in it, no length, a turn or a rate that is no such thing
+      return TDecodeResult::Damaged;
+  }
+}
+
 TPreparedVideo PrepareVideo(const TPictureTask& task, const TGallerySet& options) {
   TPreparedVideo video;
   try {

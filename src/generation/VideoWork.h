@@ -10,6 +10,7 @@
 #include "generation/GalleryIndex.h"
 #include "generation/PictureWork.h"
 #include "html/VideoMarkup.h"
+#include "imaging/DecodeResult.h"
 #include "imaging/FitSize.h"
 #include "video/VideoCopy.h"
 #include "video/VideoProbe.h"
@@ -31,6 +32,9 @@ struct TPreparedVideo {
   // The poster at the size the copy plays at.
   std::optional<std::string> PosterJpeg;
 };
+
+// The reason the run names for a video it could not read.
+TDecodeResult UnreadableVideoReason(TVideoProblem problem);
 
 // task.FileName is the video. Never throws.
 TPreparedVideo PrepareVideo(const TPictureTask& task, const TGallerySet& options);

@@ -198,7 +198,7 @@ std::string DescriptionTableOf(const TImageGalleryItem* entry, int width, int ma
   const bool showSize = description.Has(Show_FileSize);
   const bool showDate = description.Has(Show_FileTime);
   // A picture the run could not read has no size to tell.
-  const bool sizeKnown = !entry->Unreadable;
+  const bool sizeKnown = !entry->Unreadable();
   const bool showSides = description.Has(Show_ImageSides) && sizeKnown;
 
   const std::string nameLabel = InterfaceText(TextId::NameLabel);

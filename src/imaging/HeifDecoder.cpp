@@ -96,22 +96,68 @@ void KeepIccProfile(const heif_image_handle* handle, TPictureNotes& notes) {
     notes.Icc.clear();
 }
 
-}  // namespace
-
-std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
-                                   TPictureNotes& notes) {
-  std::unique_ptr<heif_context, TContextDeleter> context(heif_context_alloc());
+// The file's primary picture; nullptr (and no context) for a damaged file.
+using THandle = std::unique_ptr<heif_image_handle, THandleDeleter>;
+THandle PrimaryHandle(std::string_view bytes,
+                      std::unique_ptr<heif_context, TContextDeleter>& context) {
+  context.reset(heif_context_alloc());
   if (!context) return nullptr;
   heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+  heif_image_handle* rawHandle = nullptr;
   if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
                                                  nullptr)
-          .code != heif_error_Ok)
+              .code != heif_error_Ok ||
+      heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
     return nullptr;
+  return THandle(rawHandle);
+}
 
-  heif_image_handle* rawHandle = nullptr;
-  if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-    return nullptr;
-  std::unique_ptr<heif_image_handle, THandleDeleter> handle(rawHandle);
+// The smallest thumbnail of the primary picture whose long side reaches
+// minLongSide and is shorter than the picture's; nullptr when none is.
+THandle ThumbnailHandle(heif_image_handle* primary, int minLongSide) {
+  const int count = heif_image_handle_get_number_of_thumbnails(primary);
+  if (minLongSide <= 0 || count <= 0) return nullptr;
+  std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+  heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+  const int primaryLong =
+      std::max(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary));
+  THandle best;
+  int bestLong = primaryLong;
+  for (heif_item_id id : ids) {
+    heif_image_handle* raw = nullptr;
+    if (heif_image_handle_get_thumbnail(primary, id, &raw).code != heif_error_Ok) continue;
+    THandle thumb(raw);
+    const int longSide =
+        std::max(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
+    if (longSide >= minLongSide && longSide < bestLong) {
+      bestLong = longSide;
+      best = std::move(thumb);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+bool HeifShownSize(std::string_view bytes, int& width, int& height) {
+  std::unique_ptr<heif_context, TContextDeleter> context;
+  const THandle handle = PrimaryHandle(bytes, context);
+  if (!handle) return false;
+  width = heif_image_handle_get_width(handle.get());
+  height = heif_image_handle_get_height(handle.get());
+  return width > 0 && height > 0;
+}
+
+std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
+                                   TPictureNotes& notes, int minLongSide) {
+  std::unique_ptr<heif_context, TContextDeleter> context;
+  THandle handle = PrimaryHandle(bytes, context);
+  if (!handle) return nullptr;
+  // The colours and the range are the primary picture's, which its
+  // thumbnail shares.
+  KeepIccProfile(handle.get(), notes);
+  const bool expand = LimitedRange(handle.get()) && HeifLayoutOf(bytes).Monochrome;
+  if (THandle thumb = ThumbnailHandle(handle.get(), minLongSide)) handle = std::move(thumb);
 
   // The size as shown (after rotation and cropping), from the header alone.
   const int width = heif_image_handle_get_width(handle.get());
@@ -147,8 +193,7 @@ std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
   if (!bitmap) return nullptr;
   const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(image.get()) != 0;
   // libheif expands the range of colour pictures as it converts them, but
-  // hands a grey picture's values over as stored.
-  const bool expand = LimitedRange(handle.get()) && HeifLayoutOf(bytes).Monochrome;
+  // hands a grey picture's values over as stored (expand, above).
   const std::array<std::uint8_t, 256> full = RangeExpansion();
   std::vector<std::uint8_t> expanded(expand ? static_cast<std::size_t>(decodedWidth) * 4 : 0);
   const int channels = alpha ? 4 : 3;
@@ -166,7 +211,6 @@ std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
       RgbRowToBgr(src, dst, decodedWidth);
     }
   }
-  KeepIccProfile(handle.get(), notes);
   return bitmap;
 }
 

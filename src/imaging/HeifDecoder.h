@@ -16,7 +16,11 @@ namespace zelvora::imaging_detail {
 // orientation is never applied again (the properties already are). nullptr
 // for a damaged file, an unsupported coding, or a picture larger than the
 // limit or than its file can plausibly hold.
+// minLongSide > 0 lets the file's own thumbnail stand in for the picture
+// (a phone's HEIC holds one): the smallest whose long side is at least that.
 std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
-                                   TPictureNotes& notes);
+                                   TPictureNotes& notes, int minLongSide = 0);
+// The primary picture's size as shown, from the file's header alone.
+bool HeifShownSize(std::string_view bytes, int& width, int& height);
 
 }  // namespace zelvora::imaging_detail

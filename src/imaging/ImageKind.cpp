@@ -126,23 +126,36 @@ ImageKind ImageKindOfContents(std::string_view path) {
   return DecodingKind(ImageKindOfFile(path), FileHead(path, kKindHeadBytes));
 }
 
-bool IsWebCompatibleFile(std::string_view path) {
-  // An AVIF's boxes that tell its coding come first in the file.
-  constexpr std::size_t kAvifHeadBytes = 256 * 1024;
-  const std::string head = FileHead(path, kAvifHeadBytes);
-  if (head.empty()) return false;
-  switch (DecodingKind(ImageKindOfFile(path), std::string_view(head).substr(0, kKindHeadBytes))) {
+TContentsKind ContentsKindOf(std::string_view path) {
+  TContentsKind contents;
+  const std::string head = FileHead(path, kKindHeadBytes);
+  contents.Kind = DecodingKind(ImageKindOfFile(path), head);
+  // Bytes that show no kind leave the name to judge: such a file will not
+  // be read as a picture anyway.
+  if (ImageKindOfBytes(head) == ImageKind::Other) {
+    contents.WebCompatible = IsWebCompatibleImage(path);
+    return contents;
+  }
+  switch (contents.Kind) {
     case ImageKind::GIF:
     case ImageKind::JPEG:
     case ImageKind::PNG:
     case ImageKind::WebP:
-      return true;
-    case ImageKind::AVIF:
-      return IsWebCompatibleAvif(head);
+      contents.WebCompatible = true;
+      break;
+    case ImageKind::AVIF: {
+      // The boxes that tell an AVIF's coding come first in the file.
+      constexpr std::size_t kAvifHeadBytes = 256 * 1024;
+      contents.WebCompatible = IsWebCompatibleAvif(FileHead(path, kAvifHeadBytes));
+      break;
+    }
     default:
-      return false;
+      break;
   }
+  return contents;
 }
+
+bool IsWebCompatibleFile(std::string_view path) { return ContentsKindOf(path).WebCompatible; }
 
 std::string_view ExtensionOfKind(ImageKind kind) {
   return kKindExtensions[static_cast<std::size_t>(kind)];

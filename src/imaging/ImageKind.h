@@ -36,8 +36,14 @@ std::string_view ExtensionOfKind(ImageKind kind);
 
 // IsWebCompatibleImage judged by the file itself: the kind its bytes show,
 // and for AVIF its coding (browsers draw 4:2:2 and clean-aperture crops
-// wrongly). False for a file that cannot be read.
+// wrongly). A file whose first bytes show no kind is judged by its name.
 bool IsWebCompatibleFile(std::string_view path);
+// Both from one look at the file: ImageKindOfContents and IsWebCompatibleFile.
+struct TContentsKind {
+  ImageKind Kind = ImageKind::Other;
+  bool WebCompatible = false;
+};
+TContentsKind ContentsKindOf(std::string_view path);
 
 // The extensions IsImageFile takes, as a file-chooser mask
 // ("*.bmp;*.jpg;...", lower case).

@@ -24,13 +24,18 @@ namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = static_cast<std::uintmax_t>(kMaxPictureFileBytes);
 
-// Reads the whole file into bytes, reusing its memory.
-bool ReadWholeFile(std::string_view path, std::string& bytes) {
+// Reads the whole file into bytes, reusing its memory; tooLarge tells a
+// file refused for its size.
+bool ReadWholeFile(std::string_view path, std::string& bytes, bool* tooLarge = nullptr) {
   const std::filesystem::path file{std::string(path)};
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return false;
   const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > kMaxFileBytes) return false;
+  if (error) return false;
+  if (size > kMaxFileBytes) {
+    if (tooLarge) *tooLarge = true;
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   bytes.resize(static_cast<std::size_t>(size));
@@ -68,7 +73,8 @@ std::unique_ptr<Bitmap> DecodeRawPreview(std::string_view bytes, TPictureNotes& 
 
 // The decoded picture as stored, and what ShowAsMeant needs.
 std::unique_ptr<Bitmap> DecodeAsStored(ImageKind kind, std::string_view bytes,
-                                       TColor background, TPictureNotes& notes) {
+                                       TColor background, TPictureNotes& notes,
+                                       int minLongSide) {
   using namespace imaging_detail;
   switch (kind) {
     case ImageKind::BMP:
@@ -85,7 +91,7 @@ std::unique_ptr<Bitmap> DecodeAsStored(ImageKind kind, std::string_view bytes,
       return DecodeWebp(bytes, background, notes);
     case ImageKind::HEIF:
     case ImageKind::AVIF:
-      return DecodeHeif(bytes, background, notes);
+      return DecodeHeif(bytes, background, notes, minLongSide);
     case ImageKind::TIFF:
       return DecodeTiff(bytes, background, notes);
     case ImageKind::RAW:
@@ -127,16 +133,14 @@ void Report(TDecodeResult* result, TDecodeResult outcome) {
   if (result) *result = outcome;
 }
 
-}  // namespace
-
-std::unique_ptr<Bitmap> LoadImageFromMemory(ImageKind kind, std::string_view bytes,
-                                            TColor background, TDecodeResult* result) {
+std::unique_ptr<Bitmap> LoadFromMemory(ImageKind kind, std::string_view bytes, TColor background,
+                                       TDecodeResult* result, int minLongSide) {
   imaging_detail::TakeTrouble();  // nothing left from an earlier picture
   std::unique_ptr<Bitmap> bitmap;
   try {
     TPictureNotes notes;
     bitmap = DecodeAsStored(DecodingKind(kind, bytes.substr(0, kKindHeadBytes)), bytes,
-                            ColorRGB(background), notes);
+                            ColorRGB(background), notes, minLongSide);
     if (bitmap) ShowAsMeant(*bitmap, notes);
   } catch (...) {
     bitmap.reset();
@@ -145,26 +149,36 @@ std::unique_ptr<Bitmap> LoadImageFromMemory(ImageKind kind, std::string_view byt
   return bitmap;
 }
 
+}  // namespace
+
+std::unique_ptr<Bitmap> LoadImageFromMemory(ImageKind kind, std::string_view bytes,
+                                            TColor background, TDecodeResult* result) {
+  return LoadFromMemory(kind, bytes, background, result, 0);
+}
+
 std::unique_ptr<Bitmap> LoadImageFile(std::string_view path, TColor background,
                                       TDecodeResult* result) {
   Report(result, TDecodeResult::Damaged);
   try {
-    if (!IsImageFile(path) || !CanLoadImage(path)) {
-      Report(result, TDecodeResult::Unsupported);
-      return nullptr;
-    }
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return nullptr;
+    if (!ReadImageFileInto(path, bytes, result)) return nullptr;
     return LoadImageFromMemory(ImageKindOfFile(path), bytes, background, result);
   } catch (...) {
     return nullptr;
   }
 }
 
-bool ReadImageFileInto(std::string_view path, std::string& bytes) {
+bool ReadImageFileInto(std::string_view path, std::string& bytes, TDecodeResult* result) {
+  Report(result, TDecodeResult::Damaged);
   try {
-    if (!IsImageFile(path) || !CanLoadImage(path)) return false;
-    return ReadWholeFile(path, bytes);
+    if (!IsImageFile(path) || !CanLoadImage(path)) {
+      Report(result, TDecodeResult::Unsupported);
+      return false;
+    }
+    bool tooLarge = false;
+    if (ReadWholeFile(path, bytes, &tooLarge)) return true;
+    if (tooLarge) Report(result, TDecodeResult::TooLarge);
+    return false;
   } catch (...) {
     return false;
   }
@@ -216,7 +230,7 @@ bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
       ShowAsMeant(picture, notes);
       return true;
     }
-    std::unique_ptr<Bitmap> decoded = LoadImageFromMemory(kind, bytes, background, result);
+    std::unique_ptr<Bitmap> decoded = LoadFromMemory(kind, bytes, background, result, minLongSide);
     if (!decoded) return false;
     // Copying a smaller picture keeps the larger memory for the next one.
     if (picture.Capacity() >= decoded->Pixels().size() &&
@@ -239,6 +253,17 @@ void FullSizeOf(ImageKind kind, std::string_view bytes, const Bitmap& decoded, i
                 int& height) {
   width = decoded.Width();
   height = decoded.Height();
+  kind = DecodingKind(kind, bytes.substr(0, kKindHeadBytes));
+  // A HEIF file's thumbnail may have stood in for it; its header tells the
+  // picture's size as shown.
+  if (kind == ImageKind::HEIF || kind == ImageKind::AVIF) {
+    int shownWidth = 0, shownHeight = 0;
+    if (imaging_detail::HeifShownSize(bytes, shownWidth, shownHeight)) {
+      width = shownWidth;
+      height = shownHeight;
+    }
+    return;
+  }
   int storedWidth = 0, storedHeight = 0;
   if (kind != ImageKind::JPEG || !imaging_detail::JpegStoredSize(bytes, storedWidth, storedHeight))
     return;
@@ -251,8 +276,7 @@ void FullSizeOf(ImageKind kind, std::string_view bytes, const Bitmap& decoded, i
 
 bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers, TColor background,
                        TDecodeResult* result) {
-  Report(result, TDecodeResult::Damaged);
-  return ReadImageFileInto(path, buffers.FileBytes) &&
+  return ReadImageFileInto(path, buffers.FileBytes, result) &&
          DecodeImageInto(ImageKindOfFile(path), buffers.FileBytes, buffers.Picture, background,
                          result);
 }

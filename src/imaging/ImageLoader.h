@@ -43,10 +43,13 @@ bool LoadImageFileInto(std::string_view path, TLoadBuffers& buffers,
 
 // The same in two steps, for a caller that wants to know the memory a
 // picture will take before it decodes it: the file's bytes (false when the
-// path is no loadable picture or cannot be read), then the decoded picture.
-bool ReadImageFileInto(std::string_view path, std::string& bytes);
+// path is no loadable picture or cannot be read, and result then says why),
+// then the decoded picture.
+bool ReadImageFileInto(std::string_view path, std::string& bytes,
+                       TDecodeResult* result = nullptr);
 // minLongSide > 0 lets a JPEG come out smaller, at the quickest scale
-// whose long side is still at least that; other kinds come out whole.
+// whose long side is still at least that, and a HEIC or AVIF as its own
+// thumbnail when one is at least that large; other kinds come out whole.
 // FullSizeOf tells the size the picture has whole, upright.
 bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
                      TColor background = kColorWhite, TDecodeResult* result = nullptr,
@@ -54,8 +57,10 @@ bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
 
 // A JPEG's size as stored (before any EXIF turn), from its header alone.
 bool JpegHeaderSize(std::string_view bytes, int& width, int& height);
-// The upright size of a picture decoded (maybe scaled) from bytes of that
-// kind: the picture's own size when the header tells it, else the decoded size.
+// The upright size of a picture decoded (maybe scaled, or from its
+// thumbnail) from bytes of that kind (the name's; the bytes' own kind
+// wins): the picture's own size when the header tells it, else the
+// decoded size.
 void FullSizeOf(ImageKind kind, std::string_view bytes, const Bitmap& decoded, int& width,
                 int& height);
 // About the bytes decoding will take, from the header alone; 0 when the

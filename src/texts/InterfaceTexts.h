@@ -119,6 +119,12 @@ inline constexpr int CreateFolderQuestion = 8502;
 inline constexpr int FolderNotMade = 8503;
 // Closing the window while the gallery is being made.
 inline constexpr int StopRunToClose = 8504;
+// Why a picture was left out of the gallery, or published damaged.
+inline constexpr int NotAPictureReason = 8505;
+inline constexpr int DamagedReason = 8506;
+inline constexpr int TooLargeReason = 8507;
+inline constexpr int UnsupportedReason = 8508;
+inline constexpr int DamagedPictures = 8509;
 // Albums and the order of pictures: step 1, step 5 and the album pages.
 inline constexpr int SortByList = 8302;
 inline constexpr int SortByName = 8303;

@@ -228,7 +228,8 @@ class Step1PageTest : public QObject {
 
   void PreviewFollowsTheFileListAndTheBox() {
     test::TempDir temp;
-    temp.Write("wide.jpg", Jpeg(64, 48));
+    // Decoded at the preview's size, it still tells its own.
+    temp.Write("wide.jpg", Jpeg(2400, 1800));
     temp.Write("broken.jpg", "not a picture");
     TStep1 step(temp.Path().string(), false);
     QCOMPARE(step.List().Count(), 0);
@@ -236,7 +237,7 @@ class Step1PageTest : public QObject {
 
     step.files->setFocus();
     step.files->SetCurrentRow(1);  // wide.jpg
-    QTRY_COMPARE(sizes->text(), QStringLiteral("64 x 48"));
+    QTRY_COMPARE(sizes->text(), QStringLiteral("2400 x 1800"));
     QCOMPARE(step.page->ShownPath(), temp.File("wide.jpg"));
 
     step.files->SetCurrentRow(0);  // broken.jpg
@@ -254,14 +255,14 @@ class Step1PageTest : public QObject {
 
     // Switched on again, the picture that was skipped shows.
     preview->click();
-    QTRY_COMPARE(sizes->text(), QStringLiteral("64 x 48"));
+    QTRY_COMPARE(sizes->text(), QStringLiteral("2400 x 1800"));
 
     // While the next picture loads, the size of the last one is gone.
     temp.Write("tall.jpg", Jpeg(30, 90));
     step.files->Update();
     step.files->SetCurrentRow(1);  // tall.jpg
     QTRY_COMPARE(step.page->ShownPath(), temp.File("tall.jpg"));
-    QVERIFY(sizes->text() != QStringLiteral("64 x 48"));
+    QVERIFY(sizes->text() != QStringLiteral("2400 x 1800"));
     QTRY_COMPARE(sizes->text(), QStringLiteral("30 x 90"));
   }
 

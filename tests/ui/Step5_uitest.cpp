@@ -532,6 +532,9 @@ class Step5Test : public QObject {
     test::TempDir& temp = w.fixture.Temp();
     const std::string fake = temp.Write("src/fake.jpg", "not a JPEG at all");
     w.window.List().AddFile(fake);
+    const std::string jpeg = test::MakeJpeg(test::MakePhotoLikePicture(64, 48));
+    const std::string cut = temp.Write("src/cut.jpg", jpeg.substr(0, jpeg.size() * 2 / 3));
+    w.window.List().AddFile(cut);
     w.window.List().AddFile(temp.Write("src/d.bmp", test::MakeBmp(test::MakeTestPattern(50, 40))));
     TGallerySet& options = w.window.Options();
     options.ConvertWebIncompatibleImagesToJPEG = false;  // d.bmp is copied as it is, no page
@@ -551,9 +554,14 @@ class Step5Test : public QObject {
     const auto& asked = w.fixture.Dialogs().Asked();
     QCOMPARE(asked.size(), size_t{1});
     QCOMPARE(asked[0].caption, QStringLiteral(" Zelvora!"));
-    QCOMPARE(asked[0].text, QStringLiteral("These pictures could not be read. The gallery holds "
-                                           "them without thumbnail and copy:\n\n") +
-                                QString::fromStdString(fake));
+    QCOMPARE(asked[0].text,
+             QStringLiteral("These pictures could not be read. The gallery leaves them out:\n\n") +
+                 QString::fromStdString(fake) +
+                 QStringLiteral(": not a picture\n\nThese pictures are damaged. The gallery shows "
+                                "them as far as they could be read:\n\n") +
+                 QString::fromStdString(cut) + QStringLiteral(": damaged"));
+    QVERIFY(w.Exists("images/cut.jpg"));
+    QVERIFY(!w.Exists("images/fake.jpg"));
     // The unreadable picture's caption names no size; the others keep theirs.
     const std::string pages = test::ReadFileBytes(w.output + "page1.html") +
                               test::ReadFileBytes(w.output + "page2.html");

@@ -177,17 +177,34 @@ void TStep5Page::EndRun(TRunOutcome outcome) {
 }
 
 void TStep5Page::TellUnreadablePictures() {
-  // Named one a line; a long list is cut so that the box fits the screen.
+  // Named one a line with the reason; a long list is cut so that the box
+  // fits the screen. What was left out comes first, then what is damaged.
   constexpr std::size_t kNamedAtMost = 20;
-  const std::vector<std::string> unreadable = UnreadablePictures(context_.list);
-  if (unreadable.empty()) return;
-  QString text = ToQString(InterfaceText(TextId::UnreadablePictures)) + QLatin1Char('\n');
-  for (std::size_t i = 0; i < unreadable.size() && i < kNamedAtMost; ++i)
-    text += QLatin1Char('\n') + ToQString(unreadable[i]);
-  if (unreadable.size() > kNamedAtMost) {
-    text += QStringLiteral("\n... %1 %2").arg(unreadable.size() - kNamedAtMost)
-                .arg(ToQString(InterfaceText(TextId::MoreWord)));
+  const std::vector<TPictureTrouble> troubles = PicturesNotWhole(context_.list);
+  if (troubles.empty()) return;
+  QString text;
+  std::size_t named = 0, unnamed = 0;
+  for (const bool leftOut : {true, false}) {
+    bool headed = false;
+    for (const TPictureTrouble& trouble : troubles) {
+      if ((trouble.Result == TDecodeResult::Partial) == leftOut) continue;
+      if (!headed) {
+        if (!text.isEmpty()) text += QStringLiteral("\n\n");
+        text += ToQString(InterfaceText(leftOut ? TextId::UnreadablePictures
+                                                : TextId::DamagedPictures)) +
+                QLatin1Char('\n');
+        headed = true;
+      }
+      if (named++ >= kNamedAtMost) {
+        ++unnamed;
+        continue;
+      }
+      text += QLatin1Char('\n') + ToQString(trouble.Path) + QStringLiteral(": ") +
+              ToQString(DecodeResultText(trouble.Result));
+    }
   }
+  if (unnamed > 0)
+    text += QStringLiteral("\n... %1 %2").arg(unnamed).arg(ToQString(InterfaceText(TextId::MoreWord)));
   context_.dialogs.Message(window(), QMessageBox::Warning, ApplicationTitle(), text,
                            QMessageBox::Ok);
 }
