@@ -83,6 +83,13 @@ TEST_P(PreviousGalleryFilesTest, NamesEveryFileTheRunWroteAndNoOther) {
   // A picture that has gone since still counts: its files are named.
   fs::remove(dir.File("src/c.bmp"));
   EXPECT_EQ(cli::PreviousGalleryFiles(folder), onDisk);
+
+  // Read before a run writes its own list and options over them, the old
+  // gallery's are what name the files.
+  const cli::TPreviousGallery before = cli::ReadPreviousGallery(folder);
+  dir.Write("out/ImageIndex.igl", "Version=3\r\nContent=The image gallery list\r\n\r\n");
+  dir.Write("out/GalleryOptions.gof", "KeepLocationOfImages=yes\r\nThumb_URLPath=x\r\n");
+  EXPECT_EQ(cli::PreviousGalleryFiles(before), onDisk);
 }
 
 INSTANTIATE_TEST_SUITE_P(

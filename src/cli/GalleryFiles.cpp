@@ -172,16 +172,26 @@ std::string GalleryPathKey(std::string_view path) {
   return absolute.lexically_normal().string();
 }
 
-std::set<std::string> PreviousGalleryFiles(const std::string& outputFolder) {
-  std::set<std::string> files;
-  const std::optional<std::string> listText =
-      ReadTextFile(JoinPath(outputFolder, kListFileName));
-  if (!listText) return files;
-  const std::vector<TOldEntry> entries = ReadOldList(*listText);
+TPreviousGallery ReadPreviousGallery(const std::string& outputFolder) {
+  TPreviousGallery previous;
+  previous.Folder = outputFolder;
+  previous.ListText = ReadTextFile(JoinPath(outputFolder, kListFileName));
+  // The defaults when the options file has gone.
+  if (previous.ListText) previous.Options.LoadFromFile(JoinPath(outputFolder, kOptionsFileName));
+  return previous;
+}
 
-  TGallerySet old;  // the defaults when the options file has gone
-  old.LoadFromFile(JoinPath(outputFolder, kOptionsFileName));
-  const std::string folder = IncludeTrailingBackslash(outputFolder);
+std::set<std::string> PreviousGalleryFiles(const std::string& outputFolder) {
+  return PreviousGalleryFiles(ReadPreviousGallery(outputFolder));
+}
+
+std::set<std::string> PreviousGalleryFiles(const TPreviousGallery& previous) {
+  std::set<std::string> files;
+  if (!previous.ListText) return files;
+  const std::vector<TOldEntry> entries = ReadOldList(*previous.ListText);
+
+  const TGallerySet& old = previous.Options;
+  const std::string folder = IncludeTrailingBackslash(previous.Folder);
   const bool keep = old.KeepLocationOfImages;
   const bool mayBeReduced = !keep && old.Image_LimitWebPageImageSize && old.Image_ResizeSrcImages;
   const std::string mask = old.RenameImages ? old.RenameImageMask : std::string();

@@ -5,6 +5,7 @@
 // and, with --clean, remove exactly those.
 
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,6 +28,20 @@ std::string GalleryPathKey(std::string_view path);
 // holds no ImageIndex.igl. Never a path outside the folder, never the list
 // or the options file themselves.
 std::set<std::string> PreviousGalleryFiles(const std::string& outputFolder);
+
+// The list and options of the gallery in a folder, read before a run writes
+// new ones over them. Which files they name is looked up only when needed
+// (PreviousGalleryFiles): a folder with a gallery index never needs it, and
+// looking costs several file-system calls per picture.
+struct TPreviousGallery {
+  std::string Folder;
+  std::optional<std::string> ListText;  // nullopt: no ImageIndex.igl
+  TGallerySet Options;
+};
+TPreviousGallery ReadPreviousGallery(const std::string& outputFolder);
+// As above, from what was read. The files the run wrote since are named
+// too, where the old gallery named them.
+std::set<std::string> PreviousGalleryFiles(const TPreviousGallery& previous);
 
 // The files the gallery of a finished run refers to: its pages, and the
 // thumbnail and copy of every picture that got a thumbnail.

@@ -139,12 +139,16 @@ constexpr const char* kStaleFilesWhy = " of the previous gallery that this run d
 // A folder without a gallery index: the files of the gallery written here
 // before, as its ImageIndex.igl names them, that this one neither wrote nor
 // refers to.
-void RemoveOrTellStaleFiles(const std::set<std::string>& previous,
+void RemoveOrTellStaleFiles(const zelvora::cli::TPreviousGallery& previousGallery,
                             const zelvora::TImageGalleryList& list,
                             const zelvora::TGallerySet& options,
                             const zelvora::cli::TRecordingFileSystem& fileSystem,
                             const zelvora::cli::TTerminalHost& host, bool clean) {
   using namespace zelvora::cli;
+  // Looked up only now: the files this run wrote are in current anyway, and
+  // what it did not write is as it was before the run.
+  const std::set<std::string> previous = PreviousGalleryFiles(previousGallery);
+  if (previous.empty()) return;
   std::set<std::string> current = FinishedGalleryFiles(list, options);
   current.merge(fileSystem.Written());
   for (const std::string& kept : host.KeptCopyPaths()) current.insert(GalleryPathKey(kept));
@@ -213,7 +217,7 @@ int Main(int argc, char** argv) {
       return Fail("cannot make the output folder " + line->OutputFolder + ": " + why);
   }
   // Read before the run writes the new list and options over them.
-  const std::set<std::string> previous = PreviousGalleryFiles(outputFolder);
+  const TPreviousGallery previous = ReadPreviousGallery(outputFolder);
 
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   // Every existing copy goes to the host, which answers by --overwrite.
