@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "gallery/AlbumLists.h"
+#include "gallery/GallerySet.h"
+#include "gallery/ImageGalleryList.h"
 #include "generation/GenerationRun.h"
 #include "generation/RunPlan.h"
 #include "html/AlbumPages.h"
+#include "html/ModernPages.h"
 #include "html/PageIndex.h"
 #include "util/DateValue.h"
 #include "util/PathUtils.h"
@@ -22,6 +25,26 @@ std::string AlbumFolder(const std::string& galleryFolder, const std::string& web
   std::string folder = galleryFolder;
   for (char c : webPath) folder += c == '/' ? PathSeparator() : c;
   return folder;
+}
+
+// How album pages show a picture of the album at webPath as a cover: its
+// row thumbnails on modern pages, else its thumbnail; none when it has
+// neither.
+TAlbumThumb CoverThumb(const TImageGalleryItem& item, const TPictureExtras* extras,
+                       const std::string& webPath, const TGallerySet& albumOptions) {
+  TAlbumThumb thumb;
+  if (extras != nullptr && !extras->RowThumbHeights.empty() && item.ImageHeight > 0) {
+    for (int height : extras->RowThumbHeights)
+      thumb.Rows.emplace_back(webPath + RowThumbURL(item, albumOptions, height),
+                              RowThumbWidth(item.ImageWidth, item.ImageHeight, height));
+    thumb.URL = thumb.Rows.front().first;
+    thumb.Width = thumb.Rows.front().second;
+    thumb.Height = extras->RowThumbHeights.front();
+  } else if (item.ThumbWidth > 0) {
+    thumb = {webPath + albumOptions.Thumb_URLPath + item.ThumbName, item.ThumbWidth,
+             item.ThumbHeight, {}};
+  }
+  return thumb;
 }
 
 }  // namespace
@@ -75,11 +98,11 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     for (std::size_t k = 0; k < own.Origin.size(); ++k) {
       const TImageGalleryItem* item = own.List->Items(static_cast<int>(k));
       const int source = sourceOfLine[own.Origin[k]];
-      if (item != nullptr && source >= 0 && item->ThumbWidth > 0)
-        thumbs[source] = {album.WebPath + albumOptions.Thumb_URLPath + item->ThumbName,
-                          item->ThumbWidth, item->ThumbHeight};
+      if (item != nullptr && source >= 0)
+        thumbs[source] = CoverThumb(*item, k < plan.Extras.size() ? &plan.Extras[k] : nullptr,
+                                    album.WebPath, albumOptions);
     }
-    const std::string page = WriteAlbumPage(tree, a, thumbs, *own.List, options);
+    const std::string page = WriteAlbumPage(tree, a, thumbs, *own.List, plan.Extras, options);
     if (!WriteGalleryText(TIndexKind::Page, albumOptions.OutputFolder + kStartPageFileName, page))
       return Stop();
     CopyBack(own, list);
