@@ -47,6 +47,20 @@ TAlbumThumb CoverThumb(const TImageGalleryItem& item, const TPictureExtras* extr
   return thumb;
 }
 
+// Dates taken as the index knows them for pictures unchanged since an
+// earlier run, else read from the file and kept there: a re-run opens
+// only the pictures that are new or changed.
+TDateReader TakenDates(TGalleryIndex& index, IRunFileSystem& fs, TDateTime now) {
+  return [&index, &fs, now](const std::string& path) {
+    const std::optional<TFileStamp> stamp = fs.Stamp(path);
+    if (!stamp) return ReadTakenDate(path, now);
+    if (std::optional<TTakenDate> known = index.FindTakenDate(path, *stamp)) return *known;
+    const TTakenDate date = ReadTakenDate(path, now);
+    index.RecordTakenDate(path, *stamp, date);
+    return date;
+  };
+}
+
 }  // namespace
 
 TRunOutcome TGenerationRun::RunSorted(TImageGalleryList& list, TGallerySet& options,
@@ -60,19 +74,21 @@ TRunOutcome TGenerationRun::RunSorted(TImageGalleryList& list, TGallerySet& opti
 
 TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& options,
                                       const TGenerationParams& params) {
-  // Dates are read for every order: the album cards show them.
-  const TListPictures pictures = ListPictures(list, true, Now());
-  TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
-                                   pictures.Sources, options.SortBy, options.SortOrder);
-  NameAlbumFolders(tree, options);
-  albumNotes_ = tree.Notes;
-
   // The gallery folder and its one index, which every album writes through.
   TRunPlan top(list, options, params);
   top.Modern = options.PageStyle == TPageStyle::Modern;
   if (std::optional<TRunOutcome> ended = BeginFolder(top)) return *ended;
   TCloseWriter closeWriter{writer_};
-  if (!OpenWriter(top) || !CopyBackground(top)) return Stop();
+  if (!OpenWriter(top)) return Stop();
+
+  // Dates are read for every order: the album cards show them.
+  const TListPictures pictures = ListPictures(list, TakenDates(writer_.Index(), fs_, Now()));
+  writer_.Index().ForgetOtherTakenDates();
+  TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
+                                   pictures.Sources, options.SortBy, options.SortOrder);
+  NameAlbumFolders(tree, options);
+  albumNotes_ = tree.Notes;
+  if (!CopyBackground(top)) return Stop();
 
   std::vector<int> sourceOfLine(static_cast<std::size_t>(list.Count()), -1);
   for (std::size_t p = 0; p < pictures.ListIndex.size(); ++p)
