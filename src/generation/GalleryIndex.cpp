@@ -56,28 +56,34 @@ constexpr const char* kDatesSchema =
     " how TEXT NOT NULL"
     ") WITHOUT ROWID";
 
-constexpr std::array<std::pair<TDateSource, const char*>, 4> kDateSourceNames = {{
+// Kinds and the ways a date was found are stored by name, so that the file
+// reads plainly and a value added later never changes the meaning of an
+// old record.
+template <typename T, std::size_t N>
+using TNames = std::array<std::pair<T, const char*>, N>;
+
+template <typename T, std::size_t N>
+const char* NameOf(const TNames<T, N>& names, T value) {
+  for (const auto& [v, name] : names)
+    if (v == value) return name;
+  return "";
+}
+
+template <typename T, std::size_t N>
+std::optional<T> ValueNamed(const TNames<T, N>& names, std::string_view text) {
+  for (const auto& [v, name] : names)
+    if (text == name) return v;
+  return std::nullopt;
+}
+
+constexpr TNames<TDateSource, 4> kDateSourceNames = {{
     {TDateSource::None, "none"},
     {TDateSource::Exif, "exif"},
     {TDateSource::FileName, "file name"},
     {TDateSource::FileTime, "file time"},
 }};
 
-const char* DateSourceName(TDateSource how) {
-  for (const auto& [h, name] : kDateSourceNames)
-    if (h == how) return name;
-  return "none";
-}
-
-std::optional<TDateSource> DateSourceNamed(std::string_view text) {
-  for (const auto& [h, name] : kDateSourceNames)
-    if (text == name) return h;
-  return std::nullopt;
-}
-
-// Kinds are stored by name, so that the file reads plainly and a kind added
-// later never changes the meaning of an old record.
-constexpr std::array<std::pair<TIndexKind, const char*>, 11> kKindNames = {{
+constexpr TNames<TIndexKind, 11> kKindNames = {{
     {TIndexKind::Thumbnail, "thumbnail"},
     {TIndexKind::Thumbnail2x, "thumbnail 2x"},
     {TIndexKind::Copy, "copy"},
@@ -90,18 +96,6 @@ constexpr std::array<std::pair<TIndexKind, const char*>, 11> kKindNames = {{
     {TIndexKind::Options, "options"},
     {TIndexKind::Support, "support"},
 }};
-
-const char* KindName(TIndexKind kind) {
-  for (const auto& [k, name] : kKindNames)
-    if (k == kind) return name;
-  return "";
-}
-
-std::optional<TIndexKind> KindNamed(std::string_view text) {
-  for (const auto& [k, name] : kKindNames)
-    if (text == name) return k;
-  return std::nullopt;
-}
 
 // A prepared statement that is finalized on every path.
 class TStatement {
@@ -354,7 +348,7 @@ std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
   statement.Reset();
   statement.Bind(1, relative);
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-  const std::optional<TIndexKind> kind = KindNamed(statement.Text(0));
+  const std::optional<TIndexKind> kind = ValueNamed(kKindNames, statement.Text(0));
   if (!kind) return std::nullopt;
   TIndexRecord record;
   record.Kind = *kind;
@@ -383,7 +377,7 @@ bool TGalleryIndex::Record(const TIndexRecord& record) {
   TStatement& statement = statements_->Record;
   statement.Reset();
   statement.Bind(1, relative);
-  statement.Bind(2, std::string(KindName(record.Kind)));
+  statement.Bind(2, std::string(NameOf(kKindNames, record.Kind)));
   statement.Bind(3, record.File.Size);
   statement.Bind(4, record.File.ModifiedNs);
   statement.Bind(5, record.Source);
@@ -453,7 +447,7 @@ std::optional<TTakenDate> TGalleryIndex::FindTakenDate(const std::string& source
   statement.Bind(2, stamp.Size);
   statement.Bind(3, stamp.ModifiedNs);
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-  const std::optional<TDateSource> how = DateSourceNamed(statement.Text(2));
+  const std::optional<TDateSource> how = ValueNamed(kDateSourceNames, statement.Text(2));
   const TTakenDate date{statement.Real(0), statement.Real(1), how.value_or(TDateSource::None)};
   statement.Reset();
   if (!how) return std::nullopt;
@@ -476,7 +470,7 @@ bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp&
   statement.Bind(3, stamp.ModifiedNs);
   statement.Bind(4, date.Shown);
   statement.Bind(5, date.SortKey);
-  statement.Bind(6, std::string(DateSourceName(date.Source)));
+  statement.Bind(6, std::string(NameOf(kDateSourceNames, date.Source)));
   if (sqlite3_step(statement.get()) != SQLITE_DONE) {
     Fail();
     return false;
