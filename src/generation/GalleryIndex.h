@@ -2,7 +2,8 @@
 // The gallery index: what earlier runs wrote into a gallery folder, kept in
 // one SQLite file there, so that a run can leave alone a file that is still
 // what it would write, resume after a stop, and tell the files that the
-// gallery no longer uses.
+// gallery no longer uses; and the dates its pictures were taken, so that
+// sorting them again opens only those that changed.
 //
 // Records are committed in batches (and at Close). A record names a file by
 // its size and time as written, so an index left by a killed run vouches
