@@ -16,9 +16,11 @@ jobs=${4:-0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One tiny picture per event, hard-linked under the names of a phone.
+# Tiny pictures hard-linked under the names of a phone: a few copies of
+# one, as a file system takes at most 65,000 links to one file.
 seed="$work/seed.jpg"
 "$build/zelvora-test-pictures" jpeg 64 48 "$seed" 1
+for s in $(seq 0 15); do cp "$seed" "$work/seed$s.jpg"; done
 # library DIR PICTURES FOLDERS: years of 20 events, pictures spread evenly.
 library() {
   local dir=$1 pictures=$2 count_folders=$3 per f i day
@@ -30,7 +32,7 @@ library() {
     day=$(printf '%d%02d%02d' $(( 2000 + f / 20 )) $(( f % 20 / 2 + 1 )) $(( f % 28 + 1 )))
     for i in $(seq 1 "$per"); do
       [ $(( f * per + i )) -le "$pictures" ] || break
-      ln "$seed" "$(printf '%s/IMG_%s_%06d.jpg' "$event" "$day" "$i")"
+      ln "$work/seed$(( f % 16 )).jpg" "$(printf '%s/IMG_%s_%06d.jpg' "$event" "$day" "$i")"
     done
   done
 }
