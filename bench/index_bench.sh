@@ -12,16 +12,12 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/index_bench.sh BUILD_DIR [COUNT] [JOBS]}" && pwd)
 count=${2:-2000}
 jobs=${3:-0}
+source "$(dirname "$0")/../scripts/lib/common.sh"
 pictures=${ZELVORA_BENCH_PICTURES:-$build/bench-pictures}/2mp-index
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$pictures" "$work/src"
-for i in $(seq 1 "$count"); do
-  file=$(printf '%s/photo%04d.jpg' "$pictures" "$i")
-  [ -s "$file" ] || "$build/zelvora-test-pictures" jpeg 1732 1155 "$file" "$i"
-  ln "$file" "$work/src/" 2>/dev/null || cp "$file" "$work/src/"
-done
+bench_photos "$build" "$pictures" "$count" 1732 1155 "$work/src"
 
 make_args=(--quiet --folder "$work/src")
 [ "$jobs" -gt 0 ] && make_args+=(--jobs "$jobs")

@@ -180,6 +180,29 @@ TEST_F(GalleryWriterTest, StaleFilesGoOnlyWhileTheGallerysOwnAndInsideItsFolder)
   EXPECT_TRUE(disk.FileExists(In("edited.html")));
 }
 
+TEST_F(GalleryWriterTest, OnDiskNoWriteGoesThroughALinkOutOfTheGallery) {
+  // The real file system: folders are looked at once, each file on its own.
+  dir.Write("outside/theirs.html", "theirs");
+  fs::create_directories(In("sub"));
+  fs::create_directory_symlink(dir.File("outside"), In("out"));
+  fs::create_symlink(dir.File("outside/theirs.html"), In("sub/leaf.html"));
+  TRealFileSystem real;
+  TGalleryWriter writer(real);
+  writer.Open(gallery, TIndexPlace::InMemory);
+  auto put = [&](const std::string& name) {
+    return writer.PutText(TIndexKind::Page, In(name), "page",
+                          [&](const std::string& path, const std::string& text) {
+                            return real.WriteFile(path, text);
+                          });
+  };
+  EXPECT_EQ(put("sub/a.html"), TPut::Written);
+  EXPECT_EQ(put("sub/leaf.html"), TPut::Outside);
+  EXPECT_EQ(put("out/theirs.html"), TPut::Outside);
+  EXPECT_EQ(put("out/new.html"), TPut::Outside);
+  EXPECT_EQ(test::ReadFileBytes(dir.File("outside/theirs.html")), "theirs");
+  EXPECT_FALSE(fs::exists(dir.File("outside/new.html")));
+}
+
 TEST_F(GalleryWriterTest, IndexBelongsToOneFolderAndOneRunAtATime) {
   {
     TGalleryWriter first(disk);
@@ -195,6 +218,50 @@ TEST_F(GalleryWriterTest, IndexBelongsToOneFolderAndOneRunAtATime) {
                 copied + "/" + std::string(TGalleryIndex::kFileName));
   TGalleryWriter elsewhere(disk);
   EXPECT_EQ(elsewhere.Open(copied), TGalleryIndex::TOpened::SetAside);
+}
+
+TEST_F(GalleryWriterTest, FolderHoldsAGalleryByItsOwnIndexOrByItsListAndOptions) {
+  struct TCase {
+    const char* name;
+    std::vector<std::string> files;
+    bool earlierIndex;
+    bool holds;
+  };
+  const std::vector<TCase> cases = {
+      {"empty", {}, false, false},
+      {"the user's site", {"index.html", "page1.html"}, false, false},
+      {"a list alone", {"ImageIndex.igl"}, false, false},
+      {"options alone", {"GalleryOptions.gof"}, false, false},
+      {"a gallery made before the index", {"ImageIndex.igl", "GalleryOptions.gof"}, false, true},
+      {"its own index", {}, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(gallery);
+    fs::create_directories(gallery);
+    disk.Files.clear();
+    for (const std::string& name : c.files) disk.Put(In(name), "theirs");
+    if (c.earlierIndex) TGalleryWriter(disk).Open(gallery);
+    TGalleryWriter writer(disk);
+    writer.Open(gallery);
+    EXPECT_EQ(writer.HoldsGallery(), c.holds);
+  }
+}
+
+TEST_F(GalleryWriterTest, WithdrawingTakesBackOnlyAnIndexThisRunMade) {
+  const std::string index = In(std::string(TGalleryIndex::kFileName));
+  TGalleryWriter writer(disk);
+  ASSERT_EQ(writer.Open(gallery), TGalleryIndex::TOpened::Created);
+  writer.Withdraw();
+  EXPECT_FALSE(fs::exists(index));
+  ASSERT_EQ(writer.Open(gallery), TGalleryIndex::TOpened::Created);
+  ASSERT_EQ(Put(writer, Thumb()), TPut::Written);
+  writer.Close();
+  ASSERT_EQ(writer.Open(gallery), TGalleryIndex::TOpened::Found);
+  writer.Withdraw();
+  EXPECT_TRUE(fs::exists(index));
+  // The folder is free again for the next run.
+  EXPECT_EQ(TGalleryWriter(disk).Open(gallery), TGalleryIndex::TOpened::Found);
 }
 
 // A database of another program, or of a later version of this one.

@@ -754,7 +754,7 @@ std::string PageStyleFolder() {
 // Everything a modern gallery adds goes through the run's file system, and
 // a frameset is never written for it: row thumbnails at 1x, 2x and 3x the
 // row height (a small picture's own height at most), display copies by
-// width and the preview for shared links, pages named after the pictures,
+// width, pages named after the pictures,
 // the first thumbnail page as the start page.
 TEST_F(GenerationRunTest, ModernPagesWriteStyleFilesRowThumbnailsCopiesAndNamedPages) {
   AddJpeg("big.jpg", 2400, 1200);
@@ -769,7 +769,7 @@ TEST_F(GenerationRunTest, ModernPagesWriteStyleFilesRowThumbnailsCopiesAndNamedP
                           "images/big.jpg", "thumbnails/h180/big_thumb.jpg",
                           "thumbnails/h360/big_thumb.jpg", "thumbnails/h540/big_thumb.jpg",
                           "images/display/640/big.jpg", "images/display/1280/big.jpg",
-                          "images/display/1920/big.jpg", "images/display/1200/big.jpg",
+                          "images/display/1920/big.jpg",
                           "thumbnails/small_thumb.jpg", "images/small.jpg",
                           "thumbnails/h150/small_thumb.jpg", "big.html", "small.html",
                           "index.html", "pageindex.html", "ImageIndex.igl",
@@ -778,7 +778,7 @@ TEST_F(GenerationRunTest, ModernPagesWriteStyleFilesRowThumbnailsCopiesAndNamedP
     const char* file;
     int width, height;
   } sizes[] = {{"images/display/1920/big.jpg", 1920, 960},
-               {"images/display/1200/big.jpg", 1200, 600},
+               {"images/display/1280/big.jpg", 1280, 640},
                {"thumbnails/h540/big_thumb.jpg", 1080, 540},
                {"thumbnails/h150/small_thumb.jpg", 200, 150}};
   for (const auto& size : sizes) {

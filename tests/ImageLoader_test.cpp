@@ -368,14 +368,15 @@ TEST(JpegDecoder, ColourSpacesComeOutAsColour) {
   }
 }
 
-// A quick decode comes out at the smallest eighth that still covers the
+// A quick decode comes out at the smallest halving that still covers the
 // long side asked for, turned as the picture is meant; never enlarged.
 TEST(JpegDecoder, ScaledDecodingCoversTheLongSideAskedFor) {
   const std::string stored =
       test::MakeJpegWithExif(test::MakePhotoLikePicture(800, 600), test::MakeExifOrientationBlock(6));
   const struct {
     int minLongSide, width, height;
-  } cases[] = {{0, 600, 800}, {300, 225, 300}, {301, 300, 400}, {800, 600, 800}, {5000, 600, 800}};
+  } cases[] = {{0, 600, 800},   {100, 75, 100},  {101, 150, 200},
+                 {300, 300, 400}, {401, 600, 800}, {5000, 600, 800}};
   for (const auto& c : cases) {
     Bitmap picture;
     ASSERT_TRUE(

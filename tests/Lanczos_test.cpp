@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
+#include <random>
 
 #include "imaging/Resample.h"
 #include "support/PictureWriters.h"
@@ -48,6 +51,71 @@ TEST(Lanczos, ReductionMatchesTheAreaMeanAndKeepsTheLayout) {
   EXPECT_FALSE(ResampleLanczos(Bitmap(), same, 10, 10));
 }
 
+// Lanczos-3 straight from its definition, in floating point, edges folded
+// inward, the columns clipped to bytes between the two passes: what every
+// target byte should be, give or take the rounding of the fixed-point
+// passes.
+double Reference(const Bitmap& source, int width, int height, int x, int y, int channel) {
+  auto kernel = [](double t) {
+    if (t == 0) return 1.0;
+    if (std::abs(t) >= 3) return 0.0;
+    const double p = std::numbers::pi * t;
+    return 3 * std::sin(p) * std::sin(p / 3) / (p * p);
+  };
+  auto weights = [&](int sourceSize, int targetSize, int i) {
+    const double scale = static_cast<double>(sourceSize) / targetSize;
+    const double stretch = std::max(scale, 1.0);
+    const double centre = (i + 0.5) * scale - 0.5;
+    std::vector<double> w(static_cast<std::size_t>(sourceSize), 0.0);
+    double sum = 0;
+    for (int j = static_cast<int>(std::floor(centre - 3 * stretch)) + 1; j <= centre + 3 * stretch; ++j) {
+      const double k = kernel((j - centre) / stretch);
+      w[static_cast<std::size_t>(std::clamp(j, 0, sourceSize - 1))] += k;
+      sum += k;
+    }
+    for (double& v : w) v /= sum;
+    return w;
+  };
+  const std::vector<double> across = weights(source.Width(), width, x);
+  const std::vector<double> down = weights(source.Height(), height, y);
+  // Down first, into bytes, as the resampler goes.
+  double value = 0;
+  for (int sx = 0; sx < source.Width(); ++sx) {
+    if (across[static_cast<std::size_t>(sx)] == 0) continue;
+    double column = 0;
+    for (int sy = 0; sy < source.Height(); ++sy)
+      column += down[static_cast<std::size_t>(sy)] * source.Row(sy)[3 * sx + channel];
+    value += across[static_cast<std::size_t>(sx)] * std::clamp(column, 0.0, 255.0);
+  }
+  return value;
+}
+
+// Noise leaves no mistake of a vector lane, a channel or a tail unseen:
+// every byte is the filter's own, at sizes whose rows end mid-vector, up
+// and down, and in one pixel's width.
+TEST(Lanczos, EveryByteIsTheFiltersOwn) {
+  Bitmap noise;
+  ASSERT_TRUE(noise.Resize(53, 41));
+  std::mt19937 random(7);
+  for (int y = 0; y < noise.Height(); ++y)
+    for (int x = 0; x < noise.Stride(); ++x) noise.Row(y)[x] = static_cast<std::uint8_t>(random());
+  const struct {
+    int w, h;
+  } sizes[] = {{29, 17}, {53, 41}, {1, 7}, {7, 1}, {70, 45}, {11, 40}};
+  for (const auto& size : sizes) {
+    Bitmap target;
+    ASSERT_TRUE(ResampleLanczos(noise, target, size.w, size.h));
+    int worst = 0;
+    for (int y = 0; y < size.h; ++y)
+      for (int x = 0; x < size.w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const double want = std::clamp(Reference(noise, size.w, size.h, x, y, c), 0.0, 255.0);
+          worst = std::max(worst, static_cast<int>(std::ceil(std::abs(target.Row(y)[3 * x + c] - want))));
+        }
+    EXPECT_LE(worst, 2) << size.w << "x" << size.h;
+  }
+}
+
 TEST(Lanczos, ChainMakesEachSizeOnceLargestFirstAndStopsWhenTold) {
   const Bitmap source = test::MakePhotoLikePicture(800, 600);
   const std::vector<TChainSize> sizes = {{240, 180}, {640, 480}, {480, 360}};
@@ -62,6 +130,26 @@ TEST(Lanczos, ChainMakesEachSizeOnceLargestFirstAndStopsWhenTold) {
   int calls = 0;
   EXPECT_FALSE(ResampleChain(source, sizes, [&](std::size_t, const Bitmap&) { return ++calls < 2; }));
   EXPECT_EQ(calls, 2);
+}
+
+// A chain that may reuse its source's memory makes the same bytes as one
+// that keeps the source, and leaves that memory with the source.
+TEST(Lanczos, ChainGivingUpItsSourceMakesTheSameBytes) {
+  const std::vector<TChainSize> sizes = {{120, 90}, {400, 300}, {240, 180}, {77, 60}};
+  const Bitmap kept = test::MakePhotoLikePicture(800, 600);
+  std::vector<std::vector<std::uint8_t>> want(sizes.size()), got(sizes.size());
+  auto into = [](std::vector<std::vector<std::uint8_t>>& out) {
+    return [&out](std::size_t i, const Bitmap& b) {
+      out[i].assign(b.Pixels().begin(), b.Pixels().begin() + b.Stride() * b.Height());
+      return true;
+    };
+  };
+  ASSERT_TRUE(ResampleChain(kept, sizes, into(want)));
+  Bitmap given = kept;
+  const std::size_t capacity = given.Capacity();
+  ASSERT_TRUE(ResampleChain(std::move(given), sizes, into(got)));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(given.Capacity(), capacity);
 }
 
 }  // namespace

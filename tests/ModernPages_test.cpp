@@ -117,8 +117,6 @@ TEST_F(ModernPagesTest, CopySizesLeaveOutWhatTheOriginalDoesAsWell) {
   // By width, which is what browsers choose by.
   EXPECT_EQ(DisplaySizesFor(3000, 4000)[1], (TCopySize{1280, 1707}));
   EXPECT_TRUE(DisplaySizesFor(700, 500).empty());
-  EXPECT_EQ(PreviewSizeFor(4000, 3000), (TCopySize{1200, 900}));
-  EXPECT_EQ(PreviewSizeFor(1200, 800), TCopySize{});
 }
 
 TEST_F(ModernPagesTest, NavigationIsPlainLinksAndLeavesOutWhatLeadsNowhere) {
@@ -148,7 +146,6 @@ TEST_F(ModernPagesTest, LargePictureOffersItsDisplayCopiesAndTheFullSizeBehindAL
   extras.resize(3);
   for (int i = 0; i < 3; ++i) extras[i].PageStem = "stem" + std::to_string(i + 1);
   extras[1].Displays = {{640, 480}, {1280, 960}};
-  extras[1].Preview = {1200, 900};
   extras[1].Taken = "2024-05-17 14:03";
   extras[1].Camera = "Canon <EOS>";
   extras[1].Exposure = "1/250 s f/8";
@@ -167,14 +164,14 @@ TEST_F(ModernPagesTest, LargePictureOffersItsDisplayCopiesAndTheFullSizeBehindAL
   EXPECT_THAT(page, HasSubstr("<a rel=\"prev\" href=\"stem1.html\">"));
   EXPECT_THAT(page,
               HasSubstr("<link rel=\"next\" href=\"stem3.html\" data-src=\"images/p3.jpg\">"));
-  EXPECT_THAT(page, HasSubstr("<meta property=\"og:image\" content=\"images/display/1200/stem2.jpg\">"));
+  // A shared link's picture needs an address the gallery does not know.
+  EXPECT_THAT(page, Not(HasSubstr("og:image")));
 
   // A picture no larger than screens need is shown as it is.
   const std::string small = WriteModernImagePage(0, pictures.List(), options, extras);
   EXPECT_THAT(small, HasSubstr("<img src=\"images/p1.jpg\" width=\"640\" height=\"480\""));
   EXPECT_THAT(small, Not(HasSubstr(" srcset=")));
   EXPECT_THAT(small, Not(HasSubstr("Show full-size image")));
-  EXPECT_THAT(small, HasSubstr("<meta property=\"og:image\" content=\"images/p1.jpg\">"));
 }
 
 // The comment first, the photo's own words after it unless they repeat it;

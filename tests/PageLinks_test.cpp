@@ -67,14 +67,9 @@ TEST(PageLinksTest, ReadsEveryLinkOfTheTagsAndTheSizesOfImages) {
   EXPECT_FALSE(links[5].Width.has_value());
 }
 
-TEST(PageLinksTest, WholePagesAndUtf8) {
+TEST(PageLinksTest, WholePages) {
   EXPECT_TRUE(PageIsWhole("<html></HTML>\r\n"));
   EXPECT_FALSE(PageIsWhole("<html><body><a href=\"page"));
-  EXPECT_FALSE(FirstInvalidUtf8("Zürich \xE2\x9C\x94").has_value());
-  EXPECT_EQ(FirstInvalidUtf8("Z\xFCrich"), 1u);
-  EXPECT_EQ(FirstInvalidUtf8("ab\xC0\xAF"), 2u);        // an overlong "/"
-  EXPECT_EQ(FirstInvalidUtf8("abc\xED\xA0\x80"), 3u);   // a surrogate
-  EXPECT_EQ(FirstInvalidUtf8("\xE2\x9C"), 0u);          // cut in the middle
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "gallery/GallerySet.h"
 #include "imaging/ImageLoader.h"
 #include "support/PictureWriters.h"
+#include "generation/PictureWork.h"
 #include "support/TestSupport.h"
 
 namespace zelvora {
@@ -91,6 +92,27 @@ TEST_F(PicturePipelineTest, PicturesLargerThanTheBudgetAreLoadedOneAtATime) {
 TEST_F(PicturePipelineTest, DroppedBeforeTheEndLetsTheWorkersGo) {
   TPicturePipeline pipeline(Tasks(9), options, 2, nullptr);
   pipeline.Take(0);
+}
+
+// A quick decode is as large as the picture's copies need as it is shown:
+// a wide picture needs its 3840 copy and so half its width; stood on its
+// end by its EXIF, its 1280 copy is taller than that half.
+TEST_F(PicturePipelineTest, AQuickDecodeCoversTheCopiesOfThePictureAsShown) {
+  const Bitmap wide = test::MakePhotoLikePicture(7800, 2000);
+  const struct {
+    int orientation, width, height;
+  } cases[] = {{1, 3900, 1000}, {6, 2000, 7800}};
+  for (const auto& c : cases) {
+    TPictureTask task;
+    task.Load = true;
+    task.QuickDecode = true;
+    task.FileName = dir.Write("wide" + std::to_string(c.orientation) + ".jpg",
+                              test::MakeJpegWithExif(wide, test::MakeExifOrientationBlock(c.orientation)));
+    TPictureWorkspace workspace;
+    ASSERT_TRUE(LoadPicture(task, workspace, false));
+    EXPECT_EQ(workspace.Picture.Width(), c.width) << c.orientation;
+    EXPECT_EQ(workspace.Picture.Height(), c.height) << c.orientation;
+  }
 }
 
 }  // namespace

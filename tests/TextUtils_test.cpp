@@ -165,4 +165,13 @@ TEST(TextUtilsTest, ToUtf8KeepsUtf8AndReadsOtherBytesAsWindows1252) {
 }
 
 }  // namespace
+TEST(TextUtilsTest, FirstInvalidUtf8NamesTheFirstBadByte) {
+  EXPECT_FALSE(FirstInvalidUtf8("Zürich \xE2\x9C\x94").has_value());
+  EXPECT_EQ(FirstInvalidUtf8("Z\xFCrich"), 1u);
+  EXPECT_EQ(FirstInvalidUtf8("ab\xC0\xAF"), 2u);        // an overlong "/"
+  EXPECT_EQ(FirstInvalidUtf8("abc\xED\xA0\x80"), 3u);   // a surrogate
+  EXPECT_EQ(FirstInvalidUtf8("\xE2\x9C"), 0u);          // cut in the middle
+  EXPECT_EQ(FirstInvalidUtf8("ok\xF4\x90\x80\x80"), 2u);  // above U+10FFFF
+}
+
 }  // namespace zelvora

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <set>
 
@@ -491,6 +492,73 @@ TEST_F(ZelvoraMakeTest, AFolderScanLeavesOutTheOutputAndEarlierGalleries) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(src + "/image6.html"));
   EXPECT_TRUE(fs::exists(src + "/image5.html"));
+}
+
+// --- A first run into a folder of the user's own --------------------------------
+
+TEST_F(ZelvoraMakeTest, AFirstRunReplacesNoFileOfTheUsersOwnSiteUnlessToldTo) {
+  for (unsigned n = 1; n <= 5; ++n) Jpeg("p0" + std::to_string(n) + ".jpg", 160, 120, n);
+  Jpeg("trip/p06.jpg", 160, 120, 6);
+  const std::map<std::string, std::string> theirs = {
+      {"index.html", "<p>my home</p>"}, {"page1.html", "my page"},
+      {"image2.html", "my picture page"}, {"p02.html", "my other picture page"},
+      {"images/p05.jpg", "my own p05"}, {"trip/index.html", "my trip"},
+      {"notes.txt", "not the gallery's"}};
+  struct TCase {
+    const char* style;
+    std::vector<std::string> set;
+    std::set<std::string> replaced;  // of theirs, what the gallery would write
+  };
+  const std::vector<TCase> cases = {
+      {"classic", {}, {"index.html", "page1.html", "image2.html", "images/p05.jpg"}},
+      {"modern", {"--set", "PageStyle=modern"}, {"index.html", "p02.html", "images/p05.jpg"}},
+      {"albums",
+       {"--set", "Albums=folders"},
+       {"index.html", "page1.html", "image2.html", "images/p05.jpg", "trip/index.html"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.style);
+    const std::string site = dir.File(std::string("site-") + c.style);
+    for (const auto& [name, bytes] : theirs) dir.Write(std::string("site-") + c.style + "/" + name, bytes);
+    auto folderAsItWas = [&] {
+      std::map<std::string, std::string> now;
+      for (const auto& entry : fs::recursive_directory_iterator(site))
+        now[fs::relative(entry.path(), site).string()] =
+            entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "<folder>";
+      std::map<std::string, std::string> before = theirs;
+      before["images"] = before["trip"] = "<folder>";
+      return now == before;
+    };
+    auto make = [&](const char* mode) {
+      std::vector<std::string> args = {"--folder", dir.File("src"), "--subfolders"};
+      args.insert(args.end(), c.set.begin(), c.set.end());
+      if (mode != nullptr) args.insert(args.end(), {"--overwrite", mode});
+      args.push_back(site);
+      return Make(args);
+    };
+
+    for (const char* mode : {"ask", "never"}) {
+      SCOPED_TRACE(mode);
+      TResult r = make(mode);
+      EXPECT_EQ(r.status, 2);
+      for (const auto& [name, bytes] : theirs)
+        EXPECT_EQ(r.err.find("\n  " + site + "/" + name + "\n") != std::string::npos,
+                  c.replaced.count(name) == 1)
+            << name << "\n" << r.err;
+      EXPECT_THAT(r.err, HasSubstr("--overwrite always replaces them"));
+      EXPECT_TRUE(r.out.empty());
+      // Not a byte, not a folder, not an index.
+      EXPECT_TRUE(folderAsItWas());
+    }
+
+    TResult r = make("always");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes(site + "/images/p05.jpg"), ReadFileBytes(dir.File("src/p05.jpg")));
+    EXPECT_EQ(ReadFileBytes(site + "/notes.txt"), "not the gallery's");
+    // From now on the folder holds a gallery: its own files are its own.
+    r = make(nullptr);
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
 }
 
 // --- A second run into the same folder ---------------------------------------

@@ -144,6 +144,18 @@ TOverwriteReply TRunController::AskOverwrite(const std::string& path, const std:
   return *reply;
 }
 
+bool TRunController::ConfirmReplaceFiles(const std::vector<std::string>& paths,
+                                         const std::string& caption, const std::string& text) {
+  Q_UNUSED(paths);
+  // A plain yes or no: the question is about all the files at once.
+  auto reply = std::make_shared<bool>(false);
+  CallOnWindowThread([this, reply, caption = ToQString(caption), text = ToQString(text)] {
+    *reply = dialogs_.Message(dialogParent_, QMessageBox::Question, caption, text,
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  });
+  return *reply;
+}
+
 bool TRunController::CallOnWindowThread(std::function<void()> call) {
   auto request = std::make_shared<TRequest>();
   request->call = std::move(call);

@@ -95,6 +95,8 @@ class TRunController : public QObject, private IRunHost {
                    const std::string& text) override;
   TOverwriteReply AskOverwrite(const std::string& path, const std::string& caption,
                                const std::string& text) override;
+  bool ConfirmReplaceFiles(const std::vector<std::string>& paths, const std::string& caption,
+                           const std::string& text) override;
 
   // Runs call on the window's thread and waits for it; false when it was
   // given up because the window is stopping the run.

@@ -10,9 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "gallery/GalleryFileNames.h"
 #include "gallery/ListFiles.h"
-#include "html/HtmlHelpers.h"
 #include "gallery/NameMask.h"
+#include "html/HtmlHelpers.h"
 #include "imaging/ImageKind.h"
 #include "util/DateValue.h"
 #include "util/FileUtils.h"
@@ -174,12 +175,12 @@ std::string GalleryPathKey(std::string_view path) {
 std::set<std::string> PreviousGalleryFiles(const std::string& outputFolder) {
   std::set<std::string> files;
   const std::optional<std::string> listText =
-      ReadTextFile(JoinPath(outputFolder, "ImageIndex.igl"));
+      ReadTextFile(JoinPath(outputFolder, kListFileName));
   if (!listText) return files;
   const std::vector<TOldEntry> entries = ReadOldList(*listText);
 
   TGallerySet old;  // the defaults when the options file has gone
-  old.LoadFromFile(JoinPath(outputFolder, "GalleryOptions.gof"));
+  old.LoadFromFile(JoinPath(outputFolder, kOptionsFileName));
   const std::string folder = IncludeTrailingBackslash(outputFolder);
   const bool keep = old.KeepLocationOfImages;
   const bool mayBeReduced = !keep && old.Image_LimitWebPageImageSize && old.Image_ResizeSrcImages;
@@ -225,14 +226,14 @@ std::set<std::string> PreviousGalleryFiles(const std::string& outputFolder) {
       if (mayBeJpeg) AddIfPresent(files, *imageFolder + BaseNameOf(imageName) + ".jpg");
     }
     if (IsWebCompatibleImage(imageName) || mayBeJpeg)
-      AddIfPresent(files, folder + "image" + std::to_string(number) + ".html");
+      AddIfPresent(files, folder + ImagePageFileName(number));
   }
 
   const int pages = PageCountOf(entries, ThumbsPerPage(old));
   for (int page = 1; page <= pages; ++page)
-    AddIfPresent(files, folder + "page" + std::to_string(page) + ".html");
-  AddIfPresent(files, folder + "index.html");
-  if (old.Framed_ThumbTablePage) AddIfPresent(files, folder + "pageindex.html");
+    AddIfPresent(files, folder + PageFileName(page));
+  AddIfPresent(files, folder + kStartPageFileName);
+  if (old.Framed_ThumbTablePage) AddIfPresent(files, folder + kPageIndexFileName);
   // A copy that is its own picture (a gallery written into the picture
   // folder without an image folder) is the picture: never a gallery file.
   std::set<TFileId> pictures;
@@ -257,15 +258,15 @@ std::set<std::string> FinishedGalleryFiles(const TImageGalleryList& list,
                                            const TGallerySet& options) {
   std::set<std::string> files;
   const std::string folder = IncludeTrailingBackslash(options.OutputFolder);
-  for (const char* name : {"index.html", "pageindex.html", "ImageIndex.igl", "GalleryOptions.gof"})
+  for (const char* name : {kStartPageFileName, kPageIndexFileName, kListFileName, kOptionsFileName})
     files.insert(GalleryPathKey(folder + name));
   const int pages = list.PageCount(ThumbsPerPage(options));
   for (int page = 1; page <= pages; ++page)
-    files.insert(GalleryPathKey(folder + "page" + std::to_string(page) + ".html"));
+    files.insert(GalleryPathKey(folder + PageFileName(page)));
   for (int i = 0; i < list.Count(); ++i) {
     const TImageGalleryItem* item = list.Items(i);
     if (!item->IsImage() || item->Number <= 0) continue;
-    files.insert(GalleryPathKey(folder + "image" + std::to_string(item->Number) + ".html"));
+    files.insert(GalleryPathKey(folder + ImagePageFileName(item->Number)));
     if (item->ThumbFileSize <= 0) continue;  // no thumbnail, no copy
     if (!options.ThumbFolder.empty() && IsPlainFileName(item->ThumbName))
       files.insert(GalleryPathKey(options.ThumbFolder + item->ThumbName));

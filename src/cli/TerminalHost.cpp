@@ -211,6 +211,13 @@ void TTerminalHost::ShowMessage(TRunMessage kind, const std::string& caption,
   if (kind == TRunMessage::DiskFull && !interactive_ && run_) run_->Abort();
 }
 
+bool TTerminalHost::ConfirmReplaceFiles(const std::vector<std::string>& paths,
+                                        const std::string&, const std::string&) {
+  if (standing_ == TStanding::ReplaceAll) return true;
+  refused_ = paths;
+  return false;
+}
+
 TOverwriteReply TTerminalHost::AskOverwrite(const std::string& path, const std::string& caption,
                                             const std::string& text) {
   std::lock_guard<std::mutex> lock(askMutex_);

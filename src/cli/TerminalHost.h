@@ -40,6 +40,11 @@ class TTerminalHost : public IRunHost {
                    const std::string& text) override;
   TOverwriteReply AskOverwrite(const std::string& path, const std::string& caption,
                                const std::string& text) override;
+  // Only --overwrite always replaces files of a folder that holds no
+  // gallery; otherwise they are noted and the run stops.
+  bool ConfirmReplaceFiles(const std::vector<std::string>& paths, const std::string& caption,
+                           const std::string& text) override;
+  const std::vector<std::string>& RefusedFiles() const { return refused_; }
 
   // Removes the bars from the screen before other output.
   void ClearBars();
@@ -78,6 +83,7 @@ class TTerminalHost : public IRunHost {
   std::mutex askMutex_;
   int replaced_ = 0, kept_ = 0, keptByHand_ = 0;
   std::vector<std::string> keptPaths_;
+  std::vector<std::string> refused_;
   bool showBars_;
   TGenerationRun* run_ = nullptr;
   bool barsShown_ = false;

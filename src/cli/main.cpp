@@ -207,6 +207,12 @@ int Main(int argc, char** argv) {
   TRunOutcome outcome = run.Execute(list, options, params);
   host.ClearBars();
 
+  if (!host.RefusedFiles().empty()) {
+    std::string message =
+        "nothing was written: the output folder holds no gallery, but files it would replace:";
+    for (const std::string& path : host.RefusedFiles()) message += "\n  " + path;
+    return Fail(message + "\n--overwrite always replaces them");
+  }
   if (outcome == TRunOutcome::Stopped) {
     Say("the run stopped; the files written so far stay in " + options.OutputFolder);
     return kExitStopped;

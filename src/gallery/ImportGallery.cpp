@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "gallery/GalleryFileNames.h"
 #include "gallery/ListFiles.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
@@ -19,7 +20,7 @@ TImportResult ImportGallery(std::string_view folder, TGallerySet& options,
   try {
     const std::string base = IncludeTrailingBackslash(folder);
 
-    const std::string optionsPath = base + "GalleryOptions.gof";
+    const std::string optionsPath = base + kOptionsFileName;
     if (FileExists(optionsPath)) {
       // False also when a custom text holds a malformed escape; the options
       // read before it stay in the set, so that is shown as an error too.
@@ -31,7 +32,7 @@ TImportResult ImportGallery(std::string_view folder, TGallerySet& options,
       }
     }
 
-    const std::string listPath = base + "ImageIndex.igl";
+    const std::string listPath = base + kListFileName;
     if (FileExists(listPath)) {
       // Read before clearing: an unreadable file must not cost the user
       // the list they have.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "gallery/GalleryFileNames.h"
 #include "gallery/GallerySet.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
@@ -32,8 +33,8 @@ std::optional<std::string> SubfolderOf(const std::string& folder, const std::str
 }  // namespace
 
 bool HoldsGallery(const std::string& folder) {
-  return FileExists(JoinPath(folder, "GalleryOptions.gof")) &&
-         FileExists(JoinPath(folder, "ImageIndex.igl"));
+  return FileExists(JoinPath(folder, kOptionsFileName)) &&
+         FileExists(JoinPath(folder, kListFileName));
 }
 
 TScanExclusion::TScanExclusion(const std::string& startFolder, const TGallerySet* gallery) {
@@ -47,7 +48,7 @@ TScanExclusion::TScanExclusion(const std::string& startFolder, const TGallerySet
   // thumbnails and copies do not.
   std::vector<std::string> urlPaths;
   TGallerySet written;
-  if (written.LoadFromFile(JoinPath(start, "GalleryOptions.gof"))) {
+  if (written.LoadFromFile(JoinPath(start, kOptionsFileName))) {
     urlPaths.push_back(written.Thumb_URLPath);
     urlPaths.push_back(written.Image_URLPath);
   }

@@ -88,7 +88,41 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
                                    pictures.Sources, options.SortBy, options.SortOrder);
   NameAlbumFolders(tree, options);
   albumNotes_ = tree.Notes;
-  if (!CopyBackground(top)) return Stop();
+
+  // One album's folder: its own options, list and plan.
+  struct TAlbumPart {
+    TGallerySet Options;
+    TListCopy Own;
+    std::unique_ptr<TRunPlan> Plan;
+  };
+  auto planAlbum = [&](int a) {
+    const TAlbum& album = tree.Albums[a];
+    auto part = std::make_unique<TAlbumPart>();
+    part->Options = AlbumPageOptions(tree, a, options);
+    part->Options.OutputFolder = AlbumFolder(top.OutputFolder, album.WebPath);
+    // An album's start page is its album page: no frameset.
+    part->Options.Framed_ThumbTablePage = false;
+    part->Options.AlbumFolder = true;
+    part->Own = AlbumList(list, pictures, album);
+    part->Plan = std::make_unique<TRunPlan>(*part->Own.List, part->Options, params);
+    part->Plan->Modern = top.Modern;
+    return part;
+  };
+  // What every album would write, named only when the folder holds no
+  // gallery yet and the user may have to be asked.
+  auto planned = [&] {
+    std::vector<std::string> files = GalleryFiles(top);
+    for (int a = 0; a < static_cast<int>(tree.Albums.size()); ++a) {
+      const std::unique_ptr<TAlbumPart> part = planAlbum(a);
+      if (!PrepareNames(*part->Plan) || !PlanFolders(*part->Plan)) continue;
+      for (std::string& path : FolderFiles(*part->Plan)) files.push_back(std::move(path));
+      files.push_back(part->Options.OutputFolder + kStartPageFileName);
+    }
+    return files;
+  };
+  if (!MayReplaceFilesHere(top, planned) || MakeFolders(top) != TFolders::Made ||
+      !CopyBackground(top))
+    return Stop();
 
   std::vector<int> sourceOfLine(static_cast<std::size_t>(list.Count()), -1);
   for (std::size_t p = 0; p < pictures.ListIndex.size(); ++p)
@@ -98,14 +132,10 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   // below it, and those are made by then.
   for (int a = static_cast<int>(tree.Albums.size()) - 1; a >= 0; --a) {
     const TAlbum& album = tree.Albums[a];
-    TGallerySet albumOptions = AlbumPageOptions(tree, a, options);
-    albumOptions.OutputFolder = AlbumFolder(top.OutputFolder, album.WebPath);
-    // An album's start page is its album page: no frameset.
-    albumOptions.Framed_ThumbTablePage = false;
-    albumOptions.AlbumFolder = true;
-    TListCopy own = AlbumList(list, pictures, album);
-    TRunPlan plan(*own.List, albumOptions, params);
-    plan.Modern = top.Modern;
+    const std::unique_ptr<TAlbumPart> part = planAlbum(a);
+    TGallerySet& albumOptions = part->Options;
+    TListCopy& own = part->Own;
+    TRunPlan& plan = *part->Plan;
     if (!PrepareNames(plan) || MakeFolders(plan) != TFolders::Made || !CopyPageStyleFiles(plan))
       return Stop();
     if (plan.ExistingPictures > 0 &&
@@ -119,8 +149,7 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
                                     album.WebPath, albumOptions);
     }
     const std::string page = WriteAlbumPage(tree, a, thumbs, *own.List, plan.Extras, options);
-    if (!WriteGalleryText(TIndexKind::Page, albumOptions.OutputFolder + kStartPageFileName, page))
-      return Stop();
+    if (!WritePage(albumOptions.OutputFolder + kStartPageFileName, page)) return Stop();
     CopyBack(own, list);
     if (a > 0) ++albumsMade_;
   }

@@ -193,6 +193,22 @@ void TGalleryIndex::Close() {
   CloseLocked();
 }
 
+void TGalleryIndex::Discard() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Only a file of the folder, removed while the folder is still this run's.
+  const bool inFolder = lock_ >= 0 && db_ != nullptr;
+  delete statements_;
+  statements_ = nullptr;
+  batched_ = 0;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  if (inFolder) {
+    const std::string file = folder_ + std::string(kFileName);
+    for (const char* suffix : {"", "-wal", "-shm"}) RemoveQuietly(file + suffix);
+  }
+  CloseLocked();
+}
+
 void TGalleryIndex::CloseLocked() {
   delete statements_;
   statements_ = nullptr;

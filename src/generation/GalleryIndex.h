@@ -86,6 +86,9 @@ class TGalleryIndex {
   TOpened Open(const std::string& galleryFolder, TIndexPlace place = TIndexPlace::InFolder);
   // Commits what is recorded and lets the index go.
   void Close();
+  // Lets the index go and removes its file: what a run that made it and
+  // then wrote nothing leaves behind.
+  void Discard();
   bool IsOpen() const;
 
   // The record of the file at path; nullopt when there is none.

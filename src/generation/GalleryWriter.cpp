@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "gallery/GalleryFileNames.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 
@@ -18,8 +19,29 @@ TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TI
   folder_ = IncludeTrailingBackslash(galleryFolder);
   rewrite_ = 0;
   cleaned_.clear();
+  insideFolders_.clear();
   root_ = IncludeTrailingBackslash(fs_.ResolvedPath(galleryFolder));
-  return index_.Open(galleryFolder, place);
+  opened_ = index_.Open(galleryFolder, place);
+  return opened_;
+}
+
+bool TGalleryWriter::HoldsGallery() {
+  return opened_ == TGalleryIndex::TOpened::Found ||
+         (fs_.FileExists(folder_ + kListFileName) && fs_.FileExists(folder_ + kOptionsFileName));
+}
+
+std::vector<std::string> TGalleryWriter::ExistingFiles(const std::vector<std::string>& paths) {
+  std::set<std::string> existing;
+  for (const std::string& path : paths)
+    if (fs_.FileExists(path)) existing.insert(path);
+  return {existing.begin(), existing.end()};
+}
+
+void TGalleryWriter::Withdraw() {
+  if (opened_ == TGalleryIndex::TOpened::Created)
+    index_.Discard();
+  else
+    index_.Close();
 }
 
 void TGalleryWriter::RemoveLeftTemporaryFiles(const std::string& path) {
@@ -137,6 +159,16 @@ bool TGalleryWriter::Inside(const std::string& path) {
     if (end - start == 2 && relative.compare(start, 2, "..") == 0) return false;
     start = end + 1;
   }
+  const std::string folder = FilePathOf(path);
+  if (!insideFolders_.contains(folder)) {
+    // The folder itself is the gallery, or lies inside it.
+    const std::string resolved = IncludeTrailingBackslash(fs_.ResolvedPath(folder));
+    if (resolved.size() < root_.size() || resolved.compare(0, root_.size(), root_) != 0)
+      return false;
+    insideFolders_.insert(folder);
+  }
+  // A folder that leads inside still may hold a link that leads out.
+  if (!fs_.MayBeLink(path)) return true;
   const std::string resolved = fs_.ResolvedPath(path);
   return resolved.size() > root_.size() && resolved.compare(0, root_.size(), root_) == 0;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "generation/GalleryIndex.h"
 #include "generation/RunFileSystem.h"
@@ -68,6 +69,15 @@ class TGalleryWriter {
   TGalleryIndex::TOpened Open(const std::string& galleryFolder,
                               TIndexPlace place = TIndexPlace::InFolder);
   void Close() { index_.Close(); }
+  // After Open: whether the folder held a gallery before this run, its own
+  // index or the list and options every gallery leaves (one made before the
+  // index came). What a folder without one holds is the user's own.
+  bool HoldsGallery();
+  // Of the paths a run would write, those already there, in path order:
+  // in a folder without a gallery, the user's files it would replace.
+  std::vector<std::string> ExistingFiles(const std::vector<std::string>& paths);
+  // Takes back an index this run made, when the run ends before writing.
+  void Withdraw();
   bool IsOpen() const { return index_.IsOpen(); }
 
   // Every put rewrites files of these kinds, whatever the index says
@@ -112,8 +122,12 @@ class TGalleryWriter {
   TGalleryIndex index_;
   std::string folder_;  // with a trailing separator
   std::string root_;    // the folder with its links followed, with a trailing separator
+  TGalleryIndex::TOpened opened_ = TGalleryIndex::TOpened::Unavailable;
   unsigned rewrite_ = 0;
   std::set<std::string> cleaned_;  // folders cleared of left temporary files
+  // Folders already found to lead into the gallery, every link followed:
+  // a run puts thousands of files into a handful of folders.
+  std::set<std::string> insideFolders_;
 };
 
 }  // namespace zelvora

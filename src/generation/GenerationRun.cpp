@@ -190,7 +190,16 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
   if (std::optional<TRunOutcome> ended = BeginFolder(plan)) return *ended;
   // The index is the run's until it ends, whichever way.
   TCloseWriter closeWriter{writer_};
-  if (!OpenWriter(plan)) return Stop();
+  if (!OpenWriter(plan) || !MayReplaceFilesHere(plan, [&] {
+        std::vector<std::string> files = FolderFiles(plan);
+        for (std::string& path : StartFiles(plan)) files.push_back(std::move(path));
+        return files;
+      }))
+    return Stop();
+  if (MakeFolders(plan) != TFolders::Made) {
+    writer_.Withdraw();
+    return Finish();
+  }
   if (!CopyBackground(plan) || !CopyPageStyleFiles(plan) || !WritePictures(plan) ||
       !WriteImagePages(plan) ||
       !WriteTablePages(plan) || !WriteIndexAndFrameset(plan) || !WriteListAndOptions(plan))
@@ -204,14 +213,12 @@ std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
   // Nothing to show: nothing is written.
   if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
   picturesMade_ = plan.ExistingPictures;
-  switch (MakeFolders(plan)) {
-    case TFolders::Refused:
-      return Stop();
-    case TFolders::Missing:
-      return Finish();
-    case TFolders::Made:
-      break;
-  }
+  if (!PlanFolders(plan)) return Stop();
+  // Only the output folder itself is made before the user is asked about
+  // the files the run would replace there.
+  const std::string output = ExcludeTrailingDelimiters(plan.OutputFolder);
+  fs_.ForceFolders(output);
+  if (!fs_.DirectoryExists(output)) return Finish();
   return std::nullopt;
 }
 
@@ -250,14 +257,14 @@ bool TGenerationRun::PrepareNames(TRunPlan& plan) {
       NameTargetsFor(plan.Options, plan.Params.CopySourceImages, plan.Params.ConvertToJPEG));
 }
 
-TGenerationRun::TFolders TGenerationRun::MakeFolders(TRunPlan& plan) {
+bool TGenerationRun::PlanFolders(TRunPlan& plan) {
   TGallerySet& options = plan.Options;
   plan.OutputFolder = IncludeTrailingBackslash(options.OutputFolder);
   const std::string thumbSub = FolderFromURLPath(options.Thumb_URLPath);
   const std::string imageSub = FolderFromURLPath(options.Image_URLPath);
   if (!StaysInside(thumbSub) || (!options.KeepLocationOfImages && !StaysInside(imageSub))) {
     guards_.ShowWriteError();
-    return TFolders::Refused;
+    return false;
   }
   plan.ThumbFolder = thumbSub.empty() ? plan.OutputFolder
                                       : IncludeTrailingBackslash(plan.OutputFolder + thumbSub);
@@ -266,21 +273,30 @@ TGenerationRun::TFolders TGenerationRun::MakeFolders(TRunPlan& plan) {
                                         : IncludeTrailingBackslash(plan.OutputFolder + imageSub);
   options.ThumbFolder = plan.ThumbFolder;
   options.ImageFolder = plan.ImageFolder;
+  plan.CopyImages = plan.Params.CopySourceImages && !plan.ImageFolder.empty();
+  return true;
+}
+
+TGenerationRun::TFolders TGenerationRun::MakeFolders(TRunPlan& plan) {
+  if (!PlanFolders(plan)) return TFolders::Refused;
   fs_.ForceFolders(ExcludeTrailingDelimiters(plan.ThumbFolder));
   if (!plan.ImageFolder.empty()) fs_.ForceFolders(ExcludeTrailingDelimiters(plan.ImageFolder));
   if (!fs_.DirectoryExists(ExcludeTrailingDelimiters(plan.ThumbFolder))) return TFolders::Missing;
-  plan.CopyImages = plan.Params.CopySourceImages && !plan.ImageFolder.empty();
   return TFolders::Made;
+}
+
+std::string TGenerationRun::BackgroundName(const TRunPlan& plan) const {
+  const TGenerationParams& params = plan.Params;
+  if (!params.UseBackgroundImage || params.BackgroundImagePath.empty()) return {};
+  return FreeNameForCopy(plan.List, plan.ThumbFolder, FileNameOf(params.BackgroundImagePath),
+                         params.BackgroundImagePath);
 }
 
 bool TGenerationRun::CopyBackground(TRunPlan& plan) {
   // Replaced without asking.
   const TGenerationParams& params = plan.Params;
-  if (params.UseBackgroundImage && !params.BackgroundImagePath.empty() &&
-      fs_.FileExists(params.BackgroundImagePath)) {
-    const std::string name = FreeNameForCopy(plan.List, plan.ThumbFolder,
-                                             FileNameOf(params.BackgroundImagePath),
-                                             params.BackgroundImagePath);
+  const std::string name = BackgroundName(plan);
+  if (!name.empty() && fs_.FileExists(params.BackgroundImagePath)) {
     TGalleryFile file;
     file.Kind = TIndexKind::Background;
     file.Path = plan.ThumbFolder + name;
@@ -302,7 +318,7 @@ bool TGenerationRun::CopyBackground(TRunPlan& plan) {
 bool TGenerationRun::CopyPageStyleFiles(TRunPlan& plan) {
   if (!plan.Modern) return true;
   // Replaced without asking, as the background is: they belong to the pages.
-  for (const char* name : {kModernStyleSheetName, kModernScriptName}) {
+  for (const char* name : kPageStyleFiles) {
     TGalleryFile file;
     file.Kind = TIndexKind::Support;
     file.Path = plan.OutputFolder + name;
@@ -493,8 +509,7 @@ TGalleryFile TGenerationRun::ModernCopyFile(const TRunPlan& plan, int index,
       size);
   const std::string& stem = plan.PageStems[static_cast<std::size_t>(index)];
   return PictureFile(plan, task, picture, TIndexKind::DisplayCopy,
-                     folder + (stem.empty() ? "image" + std::to_string(item.Number) : stem) +
-                         ".jpg",
+                     folder + (stem.empty() ? ImagePageStem(item.Number) : stem) + ".jpg",
                      copy.Width, copy.Height);
 }
 
@@ -575,9 +590,6 @@ bool TGenerationRun::WriteModernPictureFiles(TRunPlan& plan, int index, const TP
       case TModernCopyKind::Display:
         extras.Displays.push_back({copy.Width, copy.Height});
         break;
-      case TModernCopyKind::Preview:
-        extras.Preview = {copy.Width, copy.Height};
-        break;
     }
   }
   return true;
@@ -598,6 +610,17 @@ bool TGenerationRun::WriteGalleryText(TIndexKind kind, const std::string& path,
                                   [this](const std::string& p, const std::string& t) {
                                     return guards_.WriteTextFileGuarded(p, t, true, true);
                                   }));
+}
+
+bool TGenerationRun::WritePage(const std::string& path, const std::string& page) {
+  // A page writer that failed gives no page: nothing is written in its
+  // place, and the run stops saying which page it could not make.
+  if (page.empty()) {
+    host_.ShowMessage(TRunMessage::WriteError, InterfaceText(TextId::WriteErrorTitle),
+                      InterfaceText(TextId::PageNotMade) + "\n" + path);
+    return false;
+  }
+  return WriteGalleryText(TIndexKind::Page, path, page);
 }
 
 bool TGenerationRun::Accepted(TPut put) {
@@ -632,16 +655,10 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
   for (int i = 0; i < plan.Count; ++i) {
     if (plan.Prepared[static_cast<std::size_t>(i)] && list.IsImage(i) &&
         IsWebCompatibleImage(list.Items(i)->ImageName)) {
-      const std::string path =
-          plan.OutputFolder +
-          (plan.Modern ? ModernImagePageFileName(*list.Items(i),
-                                                 plan.PageStems[static_cast<std::size_t>(i)])
-                       : "image" + std::to_string(list.Items(i)->Number) + ".html");
       const std::string page = plan.Modern
                                    ? WriteModernImagePage(i, list, plan.Options, plan.Extras)
                                    : WriteImagePage(i, list, plan.Options);
-      if (!WriteGalleryText(TIndexKind::Page, path, page))
-        return false;
+      if (!WritePage(ImagePagePath(plan, i), page)) return false;
     }
     // The bar counts every picture: one copied as it is gets no page of
     // its own, and the bar must still reach its end.
@@ -667,10 +684,7 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
         plan.Modern
             ? WriteModernThumbPage(position, page, pageCount, plan.List, plan.Options, plan.Extras)
             : WriteThumbTablePage(position, page, pageCount, plan.List, plan.Options);
-    const std::string name = plan.Modern ? ModernThumbPageFileName(page, plan.Options)
-                                         : "page" + std::to_string(page) + ".html";
-    if (!WriteGalleryText(TIndexKind::Page, plan.OutputFolder + name, text))
-      return false;
+    if (!WritePage(TablePagePath(plan, page), text)) return false;
     Advance(TProgressBar::Pages);
     if (guards_.CheckPoint()) return false;
     if (position <= start) break;  // a writer that does not move on must not loop forever
@@ -681,21 +695,18 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
 bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
   // Modern pages have no frameset: index.html is the first thumbnail page
   // and the page index lies beside it.
-  const bool framed = plan.Options.Framed_ThumbTablePage && !plan.Modern;
-  const std::string indexPath =
-      plan.OutputFolder + (framed || plan.Modern ? "pageindex.html" : "index.html");
+  const bool framed = Framed(plan);
+  const std::string indexPath = PageIndexPath(plan);
   const std::string indexPage = plan.Modern ? WriteModernPageIndex(plan.List, plan.Options)
                                             : WritePageIndexPage(plan.List, plan.Options);
-  if (!WriteGalleryText(TIndexKind::Page, indexPath, indexPage))
-    return false;
+  if (!WritePage(indexPath, indexPage)) return false;
   galleryStartPage_ = plan.Modern ? plan.OutputFolder + kStartPageFileName : indexPath;
   Advance(TProgressBar::Pages);
   if (guards_.CheckPoint()) return false;
   if (!framed) return true;
 
-  const std::string framesetPath = plan.OutputFolder + "index.html";
-  if (!WriteGalleryText(TIndexKind::Page, framesetPath, WriteFramesetPage(plan.Options)))
-    return false;
+  const std::string framesetPath = plan.OutputFolder + kStartPageFileName;
+  if (!WritePage(framesetPath, WriteFramesetPage(plan.Options))) return false;
   galleryStartPage_ = framesetPath;
   Advance(TProgressBar::Pages);
   return !guards_.CheckPoint();
@@ -704,12 +715,11 @@ bool TGenerationRun::WriteIndexAndFrameset(TRunPlan& plan) {
 bool TGenerationRun::WriteListAndOptions(TRunPlan& plan) {
   const std::string listText = SaveToText(plan.List, TListForm::Igl, DefaultGeneratorText());
   if (listText.empty() ||
-      !WriteGalleryText(TIndexKind::List, plan.OutputFolder + "ImageIndex.igl", listText))
+      !WriteGalleryText(TIndexKind::List, plan.OutputFolder + kListFileName, listText))
     return false;
   std::string optionsText;
   return plan.Options.SaveToText(optionsText) &&
-         WriteGalleryText(TIndexKind::Options, plan.OutputFolder + "GalleryOptions.gof",
-                          optionsText);
+         WriteGalleryText(TIndexKind::Options, plan.OutputFolder + kOptionsFileName, optionsText);
 }
 
 }  // namespace zelvora

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -150,7 +151,32 @@ class TGenerationRun {
   };
   enum class TFolders { Made, Missing, Refused };
   bool PrepareNames(TRunPlan& plan);
+  // Where the plan's files go, nothing made yet; false (told) when a path
+  // of the options leads out of the gallery folder.
+  bool PlanFolders(TRunPlan& plan);
   TFolders MakeFolders(TRunPlan& plan);
+  // In a folder that holds no gallery yet, the user is asked once before
+  // any of their files that the run would write (planned) is replaced;
+  // false: they said no, and the index this run made is taken back.
+  bool MayReplaceFilesHere(const TRunPlan& plan,
+                           const std::function<std::vector<std::string>()>& planned);
+  // What the run would write, named as the writers name it (PlannedFiles.cpp).
+  // Where a name depends on the loaded picture (a copy that may become a
+  // JPEG, the modern copies' sizes), every name it may take is listed.
+  // The plan's pictures, their pages, the thumbnail pages and the style files:
+  std::vector<std::string> FolderFiles(const TRunPlan& plan) const;
+  // The page index and frameset, the background, the list and the options:
+  std::vector<std::string> StartFiles(const TRunPlan& plan) const;
+  // The background, the list and the options alone (a gallery of albums):
+  std::vector<std::string> GalleryFiles(const TRunPlan& plan) const;
+  std::string ImagePagePath(const TRunPlan& plan, int index) const;
+  std::string TablePagePath(const TRunPlan& plan, int page) const;
+  // The page index: pageindex.html beside a frameset or modern pages, else
+  // the start page itself.
+  std::string PageIndexPath(const TRunPlan& plan) const;
+  bool Framed(const TRunPlan& plan) const;
+  // The background picture's name in the thumbnail folder; empty: none.
+  std::string BackgroundName(const TRunPlan& plan) const;
   bool CopyBackground(TRunPlan& plan);
   bool WritePictures(TRunPlan& plan);
   bool WritePicture(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
@@ -187,6 +213,8 @@ class TGenerationRun {
                           int width, int height);
   bool CopyPageStyleFiles(TRunPlan& plan);
   bool WriteGalleryText(TIndexKind kind, const std::string& path, const std::string& text);
+  // A page; an empty one is a page writer's failure, told and not written.
+  bool WritePage(const std::string& path, const std::string& page);
   void SettleStaleFiles(const TRunPlan& plan);
   bool WriteImagePages(TRunPlan& plan);
   bool WriteTablePages(TRunPlan& plan);

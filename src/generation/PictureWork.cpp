@@ -10,12 +10,14 @@
 #include "generation/Thumbnail.h"
 #include "imaging/Colors.h"
 #include "imaging/ImageKind.h"
+#include "imaging/ExifOrientation.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/ImagingVersion.h"
 #include "imaging/JpegWriter.h"
 #include "imaging/Lanczos.h"
 #include "imaging/Resample.h"
 #include "metadata/CopyExif.h"
+#include "metadata/MetadataBlocks.h"
 
 namespace zelvora {
 
@@ -50,7 +52,8 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
   switch (kind) {
     case TIndexKind::Thumbnail2x:
       // The modern pages' row thumbnails: plain, at a fixed height.
-      return code + ";rows" + number("quality", kRowThumbQuality[0]) +
+      return code + number("modern", kModernCopyVersion) + ";rows" +
+             number("quality", kRowThumbQuality[0]) +
              number("2x", kRowThumbQuality[1]) + number("3x", kRowThumbQuality[2]);
     case TIndexKind::Thumbnail:
       return code + number("width", options.Thumb_MaxWidth) +
@@ -66,7 +69,8 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
              number("background", ColorRGB(options.HTMLPage_BGColor)) + CopyMetadata(options);
     case TIndexKind::DisplayCopy:
       // Made from the published picture, so its limits shape it too.
-      return code + std::string(";style=") + std::string(PageStyleName(options.PageStyle)) +
+      return code + number("modern", kModernCopyVersion) + std::string(";style=") +
+             std::string(PageStyleName(options.PageStyle)) +
              number("quality", std::min(options.Image_JPEGQuality, kDisplayCopyQuality)) +
              ";sizes" +
              number("limit", options.Image_LimitWebPageImageSize) +
@@ -88,9 +92,10 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
 namespace {
 
 // What the modern pages need beyond the classic files: every copy made by
-// the quick resampler, each from the next larger one.
+// the quick resampler, each from the next larger one. The published
+// picture is given up to the copies' memory.
 void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
-                        const Bitmap& published, int width, int height,
+                        Bitmap& published, int width, int height,
                         const std::string& fileBytes, TPreparedPicture& result) {
   result.Exif = ReadExifCaption(fileBytes);
   result.Words = ReadPhotoWords(fileBytes);
@@ -100,7 +105,7 @@ void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
   std::vector<TChainSize> sizes;
   for (const TModernCopy& copy : result.ModernCopies) sizes.push_back({copy.Width, copy.Height});
   const int displayQuality = std::min(options.Image_JPEGQuality, kDisplayCopyQuality);
-  ResampleChain(published, sizes, [&](std::size_t i, const Bitmap& made) {
+  ResampleChain(std::move(published), sizes, [&](std::size_t i, const Bitmap& made) {
     TModernCopy& copy = result.ModernCopies[i];
     // Baseline: progressive scans would take a good part longer to encode.
     const int quality =
@@ -121,9 +126,6 @@ std::vector<TModernCopy> ModernCopiesFor(int width, int height, bool pictureShow
   if (!pictureShown) return copies;
   for (const TCopySize& size : DisplaySizesFor(width, height))
     copies.push_back({TModernCopyKind::Display, size.Width, size.Width, size.Height, {}});
-  if (const TCopySize preview = PreviewSizeFor(width, height); preview.Width > 0)
-    copies.push_back(
-        {TModernCopyKind::Preview, preview.LongSide(), preview.Width, preview.Height, {}});
   return copies;
 }
 
@@ -134,11 +136,22 @@ bool CopiedAsJpeg(const TPictureTask& task, bool resized) {
 
 int QuickDecodeLongSide(int width, int height, int thumbBox) {
   int longSide = thumbBox;
-  for (const auto& [w, h] : {std::pair{width, height}, std::pair{height, width}})
-    for (const TModernCopy& copy : ModernCopiesFor(w, h, true))
-      longSide = std::max({longSide, copy.Width, copy.Height});
+  for (const TModernCopy& copy : ModernCopiesFor(width, height, true))
+    longSide = std::max({longSide, copy.Width, copy.Height});
   return longSide;
 }
+
+namespace {
+
+// A JPEG's EXIF orientation from its first EXIF block, read before it is
+// decoded; 1 when it has none.
+int JpegOrientationOf(std::string_view jpeg) {
+  const std::vector<std::string_view> exif =
+      BlocksOfKind(jpeg, FindMetadataBlocks(jpeg), TMetadataKind::Exif);
+  return exif.empty() ? 1 : ExifOrientationOf(std::string("Exif\0\0", 6) + std::string(exif.front()));
+}
+
+}  // namespace
 
 bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool bytesRead) {
   if (!task.Load) return false;
@@ -146,8 +159,13 @@ bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool by
   const ImageKind kind = ImageKindOfFile(task.FileName);
   int minLongSide = 0;
   if (int w = 0, h = 0; task.QuickDecode && kind == ImageKind::JPEG &&
-                        JpegHeaderSize(workspace.FileBytes, w, h))
+                        JpegHeaderSize(workspace.FileBytes, w, h)) {
+    // Copies are sized by the picture as shown, which a quarter turn
+    // stands on its end.
+    if (const int turn = JpegOrientationOf(workspace.FileBytes); turn >= 5 && turn <= 8)
+      std::swap(w, h);
     minLongSide = QuickDecodeLongSide(w, h, task.ThumbBox);
+  }
   if (!DecodeImageInto(kind, workspace.FileBytes, workspace.Picture, task.Background, nullptr,
                        minLongSide))
     return false;
@@ -160,7 +178,7 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
                                TPictureWorkspace& workspace) {
   TPreparedPicture result;
   try {
-    const Bitmap& picture = workspace.Picture;
+    Bitmap& picture = workspace.Picture;
     std::unique_ptr<Bitmap> thumb = MakeThumbnail(picture, options);
     if (!thumb) return result;
     result.HasThumbnail = true;
@@ -173,7 +191,7 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
     result.LoadedHeight = result.ImageHeight = whole ? picture.Height() : workspace.FullHeight;
     thumb.reset();
 
-    const Bitmap* published = &picture;
+    Bitmap* published = &picture;
     Bitmap reduced;
     if (const std::optional<TPixelSize> size =
             ReducedSize(result.LoadedWidth, result.LoadedHeight, options);

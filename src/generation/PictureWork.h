@@ -25,6 +25,9 @@ class TGallerySet;
 // decoded picture (the decoders have kImagingCodeVersion): every file an
 // earlier version made is then made again.
 inline constexpr int kPictureCodeVersion = 1;
+// The same for the modern pages' copies alone (their resampler and the
+// scale their pictures are decoded at), so that the classic files stay.
+inline constexpr int kModernCopyVersion = 2;
 
 // One picture entry as the run hands it to the work: copied out of the list,
 // so that workers never touch the list the run goes on filling.
@@ -46,9 +49,8 @@ struct TPictureTask {
 };
 
 // A picture file of the modern pages: a row thumbnail (Size is its
-// height), a display copy (its width) or the preview for shared links (its
-// long side); its folder is named after Size.
-enum class TModernCopyKind { RowThumb, Display, Preview };
+// height) or a display copy (its width); its folder is named after Size.
+enum class TModernCopyKind { RowThumb, Display };
 struct TModernCopy {
   TModernCopyKind Kind = TModernCopyKind::RowThumb;
   int Size = 0;
@@ -95,8 +97,9 @@ struct TPictureWorkspace {
   int FullWidth = 0, FullHeight = 0;
 };
 
-// The long side a quick decode of a width x height picture must cover: its
-// largest modern copy or row thumbnail either way up, and the thumbnail box.
+// The long side a quick decode of a picture shown width x height (after
+// its EXIF turn) must cover: its largest modern copy or row thumbnail, and
+// the thumbnail box.
 int QuickDecodeLongSide(int width, int height, int thumbBox);
 
 // Whether pictures too large for the options are reduced before they are

@@ -94,6 +94,12 @@ std::string TRealFileSystem::ResolvedPath(const std::string& path) {
   return ec ? path : resolved.string();
 }
 
+bool TRealFileSystem::MayBeLink(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+  return ec || std::filesystem::is_symlink(status);
+}
+
 std::vector<std::string> TRealFileSystem::FilesStartingWith(const std::string& folder,
                                                             const std::string& prefix) {
   std::vector<std::string> files;

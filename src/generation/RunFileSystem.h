@@ -56,6 +56,9 @@ class IRunFileSystem {
   // The path with every symbolic link resolved, as far as it exists; the
   // path itself where it cannot be resolved.
   virtual std::string ResolvedPath(const std::string& path) = 0;
+  // Whether path itself (not a folder on the way) may be a symbolic link;
+  // true where that cannot be told cheaply.
+  virtual bool MayBeLink(const std::string& path) { return true; }
   // Files in folder (not below it) whose names start with prefix.
   virtual std::vector<std::string> FilesStartingWith(const std::string& folder,
                                                      const std::string& prefix) = 0;
@@ -80,6 +83,7 @@ class TRealFileSystem : public IRunFileSystem {
   std::optional<TFileStamp> SourceStamp(const std::string& path) override;
   std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) override;
   std::string ResolvedPath(const std::string& path) override;
+  bool MayBeLink(const std::string& path) override;
   std::vector<std::string> FilesStartingWith(const std::string& folder,
                                              const std::string& prefix) override;
   bool RemoveFile(const std::string& path) override;

@@ -6,6 +6,7 @@
 // with scripted answers.
 
 #include <string>
+#include <vector>
 
 namespace zelvora {
 
@@ -51,6 +52,17 @@ class IRunHost {
   // The overwrite question about path; text is the whole question.
   virtual TOverwriteReply AskOverwrite(const std::string& path, const std::string& caption,
                                        const std::string& text) = 0;
+
+  // Asked once, before anything is written, when the output folder holds no
+  // gallery but files the run would replace; text names them. True: replace
+  // them. A host without a question of its own asks it as an overwrite
+  // question, where only Yes and Yes to all agree.
+  virtual bool ConfirmReplaceFiles(const std::vector<std::string>& paths,
+                                   const std::string& caption, const std::string& text) {
+    const TOverwriteReply reply = AskOverwrite(paths.empty() ? std::string() : paths.front(),
+                                               caption, text);
+    return reply == TOverwriteReply::Yes || reply == TOverwriteReply::YesToAll;
+  }
 };
 
 }  // namespace zelvora

@@ -10,6 +10,9 @@
 
 namespace zelvora {
 
+// The stylesheet and script modern pages load, copied into each folder.
+inline constexpr const char* kPageStyleFiles[] = {kModernStyleSheetName, kModernScriptName};
+
 struct TGenerationRun::TRunPlan {
   TRunPlan(TImageGalleryList& list, TGallerySet& options, const TGenerationParams& params)
       : List(list), Options(options), Params(params) {}

@@ -248,10 +248,8 @@ int ThumbsPerPage(const TGallerySet& options) {
   return PicturesPerPage(ThumbTableRows(options), ThumbTableColumns(options));
 }
 
-std::string PageFileName(int n) { return "page" + std::to_string(n) + ".html"; }
-
 std::string ImagePageFileName(const TImageGalleryItem& entry) {
-  return "image" + std::to_string(entry.Number) + ".html";
+  return ImagePageFileName(entry.Number);
 }
 
 std::string PictureURL(const TImageGalleryItem& entry, const TGallerySet& options,

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "gallery/GalleryFileNames.h"
 #include "gallery/NameMask.h"
 #include "util/PathUtils.h"
 
@@ -87,9 +88,7 @@ int ThumbTableRows(const TGallerySet& options);
 int ThumbTableColumns(const TGallerySet& options);
 int ThumbsPerPage(const TGallerySet& options);
 
-// "page" + n + ".html", n counting from 1.
-std::string PageFileName(int n);
-// "image" + Number + ".html".
+// "image" + Number + ".html" (PageFileName(n) comes with the gallery's file names).
 std::string ImagePageFileName(const TImageGalleryItem& entry);
 
 // The published picture relative to the gallery folder, not yet encoded;

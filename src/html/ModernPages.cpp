@@ -234,7 +234,7 @@ std::string Number(double value) {
 }
 
 std::string PageStemOf(const TImageGalleryItem& entry, const TPictureExtras& x) {
-  return x.PageStem.empty() ? "image" + std::to_string(entry.Number) : x.PageStem;
+  return x.PageStem.empty() ? ImagePageStem(entry.Number) : x.PageStem;
 }
 
 // Where the picture's page leads back to: its thumbnail on its page.
@@ -302,10 +302,11 @@ std::string GalleryTitle(const TGallerySet& options) {
                                          : HTMLEscape(options.CustomPageTitle);
 }
 
-// A page's text for search results and shared links, and the picture its
-// preview shows.
-std::string ShareTags(const std::string& title, const std::string& description,
-                      const std::string& imageURL, const TCopySize& imageSize) {
+// A page's text for search results and shared links. No picture: a shared
+// link's preview takes only an absolute address, and a gallery does not
+// know where it will be put; a relative one would show nothing, or the
+// wrong picture.
+std::string ShareTags(const std::string& title, const std::string& description) {
   std::string tags;
   if (!description.empty())
     tags += "<meta name=\"description\" content=\"" + description + "\">\r\n";
@@ -313,32 +314,11 @@ std::string ShareTags(const std::string& title, const std::string& description,
   tags += "<meta property=\"og:title\" content=\"" + title + "\">\r\n";
   if (!description.empty())
     tags += "<meta property=\"og:description\" content=\"" + description + "\">\r\n";
-  if (!imageURL.empty()) {
-    tags += "<meta property=\"og:image\" content=\"" + imageURL + "\">\r\n";
-    if (imageSize.Width > 0)
-      tags += "<meta property=\"og:image:width\" content=\"" + std::to_string(imageSize.Width) +
-              "\">\r\n<meta property=\"og:image:height\" content=\"" +
-              std::to_string(imageSize.Height) + "\">\r\n";
-    tags += "<meta name=\"twitter:card\" content=\"summary_large_image\">\r\n";
-  }
   return tags;
-}
-
-// The shared-link picture of an entry: its preview copy, else the smallest
-// display copy, else the published picture when browsers can show it.
-std::pair<std::string, TCopySize> ShareImage(const TImageGalleryItem& entry,
-                                             const TGallerySet& options, const TPictureExtras& x) {
-  if (x.Preview.Width > 0)
-    return {EncodedURL(DisplayCopyURL(entry, options, PageStemOf(entry, x), x.Preview.LongSide())),
-            x.Preview};
-  if (!IsWebCompatibleImage(entry.ImageName)) return {};
-  return {EncodedURL(PictureURL(entry, options)), {entry.ImageWidth, entry.ImageHeight}};
 }
 
 struct TThumbItems {
   std::string Items, Names;  // the list's items; the pictures' titles, for search results
-  const TImageGalleryItem* First = nullptr;
-  int FirstIndex = -1;
 };
 
 TThumbItems ThumbItems(int& pageStart, const TImageGalleryList& list, const TGallerySet& options,
@@ -351,7 +331,6 @@ TThumbItems ThumbItems(int& pageStart, const TImageGalleryList& list, const TGal
   for (int i = s; i < list.Count() && shown < total; ++i) {
     const TImageGalleryItem* entry = PictureAt(i, list);
     if (entry == nullptr) continue;
-    if (thumbs.First == nullptr) thumbs.First = entry, thumbs.FirstIndex = i;
     if (Utf8Length(thumbs.Names) < kDescriptionLength)
       thumbs.Names += (thumbs.Names.empty() ? "" : ", ") + PictureTitle(*entry, ExtrasAt(extras, i));
     thumbs.Items += ThumbItem(i, shown++, *entry, options, extras);
@@ -377,10 +356,7 @@ std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGaller
   std::string head;
   if (n > 1) head += "<link rel=\"prev\" href=\"" + ModernThumbPageFileName(n - 1, options) + "\">\r\n";
   if (n < pageCount) head += "<link rel=\"next\" href=\"" + ModernThumbPageFileName(n + 1, options) + "\">\r\n";
-  const auto [image, size] =
-      thumbs.First ? ShareImage(*thumbs.First, options, ExtrasAt(extras, thumbs.FirstIndex))
-                   : std::pair<std::string, TCopySize>{};
-  head += ShareTags(title, HTMLEscape(Shortened(thumbs.Names, kDescriptionLength)), image, size);
+  head += ShareTags(title, HTMLEscape(Shortened(thumbs.Names, kDescriptionLength)));
   return ModernPage(title, "class=\"thumbs-page\"", head, body, options);
 }
 
@@ -550,11 +526,9 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
   for (const std::string* text : {&x.Description, &x.Title})
     if (description.empty()) description = OneLine(*text);
   if (description.empty()) description = PictureTitle(*entry, x);
-  const auto [image, size] = ShareImage(*entry, options, x);
   std::string head = NeighbourHeadLink("prev", prev, list, options, extras) +
                      NeighbourHeadLink("next", next, list, options, extras) +
-                     ShareTags(title, HTMLEscape(Shortened(description, kDescriptionLength)),
-                               image, size);
+                     ShareTags(title, HTMLEscape(Shortened(description, kDescriptionLength)));
   // The viewer's layout from the first paint, not once the script has run:
   // nothing moves under the visitor's eyes.
   head += "<script>document.documentElement.classList.add(\"viewer\")</script>\r\n";
@@ -573,7 +547,7 @@ std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& option
                      titles[i] + "</a>");
   body += "</ul></nav>\r\n</main>\r\n";
   return ModernPage(title, "class=\"index-page\"",
-                    ShareTags(title, title, "", {}), body, options);
+                    ShareTags(title, title), body, options);
 }
 
 }  // namespace
@@ -611,11 +585,6 @@ std::vector<TCopySize> DisplaySizesFor(int width, int height) {
       sizes.push_back({w, std::max(1, static_cast<int>(std::lround(
                                           static_cast<double>(height) * w / width)))});
   return sizes;
-}
-
-TCopySize PreviewSizeFor(int width, int height) {
-  if (width <= 0 || height <= 0 || std::max(width, height) <= kPreviewLongSide) return {};
-  return FitLongSide(width, height, kPreviewLongSide);
 }
 
 std::vector<std::string> ModernReservedStems() {
@@ -656,13 +625,13 @@ std::string DisplayFolderURL(const TGallerySet& options) {
 }
 
 std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options) {
-  return DisplayFolderURL(options) + "image" + std::to_string(entry.Number) + ".jpg";
+  return DisplayFolderURL(options) + ImagePageStem(entry.Number) + ".jpg";
 }
 
 std::string DisplayCopyURL(const TImageGalleryItem& entry, const TGallerySet& options,
                            const std::string& stem, int folderSize) {
   return DisplayFolderURL(options) + std::to_string(folderSize) + "/" +
-         (stem.empty() ? "image" + std::to_string(entry.Number) : stem) + ".jpg";
+         (stem.empty() ? ImagePageStem(entry.Number) : stem) + ".jpg";
 }
 
 std::string WriteModernThumbPage(int& pageStart, int n, int pageCount,

@@ -51,10 +51,8 @@ inline constexpr int kRowThumbHeights[] = {kRowHeight, 2 * kRowHeight, 3 * kRowH
 // and their titles side by side; still covered by the row thumbnails at 3x.
 inline constexpr int kAlbumPhoneRowHeight = 120;
 inline constexpr double kAlbumPhoneRowStretch = 1.5;
-// Widths of the display copies (browsers choose a source by its width),
-// and the long side of the copy a shared link shows.
+// Widths of the display copies (browsers choose a source by its width).
 inline constexpr int kDisplayWidths[] = {640, 1280, 1920, 2560, 3840};
-inline constexpr int kPreviewLongSide = 1200;
 
 struct TCopySize {
   int Width = 0, Height = 0;
@@ -72,7 +70,6 @@ struct TPictureExtras {
   // Heights of the row thumbnails made, ascending; empty: the classic one.
   std::vector<int> RowThumbHeights;
   std::vector<TCopySize> Displays;  // display copies made, ascending
-  TCopySize Preview;                // the shared-link copy; 0 x 0: none
   // The photo's own words, and the rest of its one-line summary.
   std::string Title, Description, Lens, Exposure;
 };
@@ -92,9 +89,6 @@ int RowThumbWidth(int width, int height, int thumbHeight);
 // at most 90% of the picture's (nearer sizes save little over the picture
 // itself), ascending.
 std::vector<TCopySize> DisplaySizesFor(int width, int height);
-// The shared-link copy: long side kPreviewLongSide, or none (0 x 0) for a
-// picture no larger.
-TCopySize PreviewSizeFor(int width, int height);
 
 // Picture page stems by list index ("" for entries that are no pictures),
 // unique beside the gallery folder's other pages.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "gallery/GalleryFileNames.h"
 #include "util/TextUtils.h"
 
 namespace zelvora {
@@ -13,9 +14,7 @@ namespace zelvora {
 class TGallerySet;
 class TImageGalleryList;
 
-// Name of the page index file in the framed layout, and the frame names.
-inline constexpr const char* kPageIndexFileName = "pageindex.html";
-inline constexpr const char* kStartPageFileName = "index.html";
+// The frame names of the framed layout.
 inline constexpr const char* kPageIndexFrameName = "pageindex";
 inline constexpr const char* kGalleryPageFrameName = "gallerypage";
 

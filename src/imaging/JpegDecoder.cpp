@@ -188,10 +188,12 @@ void Decode(TJpegState* state) {
   }
   if (state->minLongSide > 0) {
     // M/8 scaling leaves out the finer DCT coefficients: fewer rows and
-    // columns to transform, convert and store.
+    // columns to transform, convert and store. Only the halvings have
+    // libjpeg-turbo's vector transforms; the scales between them take
+    // longer than decoding the picture whole.
     const unsigned longSide = std::max(cinfo.image_width, cinfo.image_height);
     unsigned m = 1;
-    while (m < 8 && (longSide * m + 7) / 8 < static_cast<unsigned>(state->minLongSide)) ++m;
+    while (m < 8 && (longSide * m + 7) / 8 < static_cast<unsigned>(state->minLongSide)) m *= 2;
     cinfo.scale_num = m;
     cinfo.scale_denom = 8;
   }

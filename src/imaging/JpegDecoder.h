@@ -23,8 +23,8 @@ std::unique_ptr<Bitmap> DecodeJpeg(std::string_view bytes, std::string* exif = n
 
 // The same into target, reusing its memory; false (target's contents
 // undefined) when DecodeJpeg would give nullptr. With minLongSide > 0 the
-// picture comes out at the smallest of libjpeg's M/8 scales whose long side
-// is at least that (or whole when none is), which is much quicker.
+// picture comes out at the smallest of the scales 1/8, 1/4 and 1/2 whose
+// long side is at least that (or whole when none is), which is much quicker.
 bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif = nullptr,
                     std::string* icc = nullptr, int minLongSide = 0);
 

@@ -28,5 +28,10 @@ struct TChainSize {
 // be made or take returns false.
 bool ResampleChain(const Bitmap& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const Bitmap&)>& take);
+// The same, giving the source up: once no size is made from it any more,
+// its memory holds the later ones (it keeps that memory, for a next
+// picture to be decoded into), and its pixels are left undefined.
+bool ResampleChain(Bitmap&& source, const std::vector<TChainSize>& sizes,
+                   const std::function<bool(std::size_t, const Bitmap&)>& take);
 
 }  // namespace zelvora

@@ -12,6 +12,7 @@
 #include <thread>
 #include <tuple>
 
+#include "gallery/GalleryFileNames.h"
 #include "gallery/GallerySet.h"
 #include "generation/GalleryIndex.h"
 #include "html/HtmlHelpers.h"
@@ -125,7 +126,7 @@ std::string Printable(std::string_view text) {
 // write it; none when the gallery has none or its options cannot be read.
 std::vector<std::string> HomeAddresses(const fs::path& root) {
   std::error_code ec;
-  const fs::path file = root / "GalleryOptions.gof";
+  const fs::path file = root / kOptionsFileName;
   if (!fs::is_regular_file(fs::symlink_status(file, ec))) return {};
   TGallerySet options;
   if (!options.LoadFromFile(file.string())) return {};
@@ -472,7 +473,7 @@ std::string DescribeProblem(const TGalleryProblem& problem) {
 bool IsSideFileName(std::string_view name) {
   const std::string lower = LowerCase(name);
   return name.starts_with(TGalleryIndex::kFileName) || lower.ends_with(".damaged") ||
-         name == "ImageIndex.igl" || name == ".DS_Store" || lower == "thumbs.db" ||
+         name == kListFileName || name == ".DS_Store" || lower == "thumbs.db" ||
          lower == "desktop.ini" || name.starts_with("._");
 }
 

@@ -9,21 +9,14 @@
 namespace zelvora {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-std::string LowerText(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = Lower(c);
-  return lower;
-}
+// The five characters HTML parses as white space between attributes.
+bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 // Position of needle in text from start, without regard to letter case.
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t start) {
   for (std::size_t i = start; i + needle.size() <= text.size(); ++i) {
     std::size_t k = 0;
-    while (k < needle.size() && Lower(text[i + k]) == needle[k]) ++k;
+    while (k < needle.size() && LowerChar(text[i + k]) == needle[k]) ++k;
     if (k == needle.size()) return i;
   }
   return std::string_view::npos;
@@ -86,18 +79,18 @@ std::size_t ReadAttributes(std::string_view page, std::size_t pos,
                            std::vector<TAttribute>& attributes) {
   const std::size_t n = page.size();
   while (pos < n) {
-    while (pos < n && (IsBlank(page[pos]) || page[pos] == '/')) ++pos;
+    while (pos < n && (IsHtmlSpace(page[pos]) || page[pos] == '/')) ++pos;
     if (pos >= n) break;
     if (page[pos] == '>') return pos + 1;
     const std::size_t nameStart = pos;
-    while (pos < n && !IsBlank(page[pos]) && page[pos] != '=' && page[pos] != '>' &&
+    while (pos < n && !IsHtmlSpace(page[pos]) && page[pos] != '=' && page[pos] != '>' &&
            page[pos] != '/')
       ++pos;
-    TAttribute attribute{LowerText(page.substr(nameStart, pos - nameStart)), {}};
-    while (pos < n && IsBlank(page[pos])) ++pos;
+    TAttribute attribute{LowerCase(page.substr(nameStart, pos - nameStart)), {}};
+    while (pos < n && IsHtmlSpace(page[pos])) ++pos;
     if (pos < n && page[pos] == '=') {
       ++pos;
-      while (pos < n && IsBlank(page[pos])) ++pos;
+      while (pos < n && IsHtmlSpace(page[pos])) ++pos;
       if (pos < n && (page[pos] == '"' || page[pos] == '\'')) {
         const char quote = page[pos++];
         std::size_t end = page.find(quote, pos);
@@ -106,7 +99,7 @@ std::size_t ReadAttributes(std::string_view page, std::size_t pos,
         pos = end + 1;
       } else {
         const std::size_t start = pos;
-        while (pos < n && !IsBlank(page[pos]) && page[pos] != '>') ++pos;
+        while (pos < n && !IsHtmlSpace(page[pos]) && page[pos] != '>') ++pos;
         attribute.value = DecodeEntities(page.substr(start, pos - start));
       }
     }
@@ -122,9 +115,9 @@ void AddSrcset(std::string_view srcset, std::vector<TPageLink>& links) {
     std::size_t end = srcset.find(',', pos);
     if (end == std::string_view::npos) end = srcset.size();
     std::string_view candidate = srcset.substr(pos, end - pos);
-    while (!candidate.empty() && IsBlank(candidate.front())) candidate.remove_prefix(1);
+    while (!candidate.empty() && IsHtmlSpace(candidate.front())) candidate.remove_prefix(1);
     std::size_t urlEnd = 0;
-    while (urlEnd < candidate.size() && !IsBlank(candidate[urlEnd])) ++urlEnd;
+    while (urlEnd < candidate.size() && !IsHtmlSpace(candidate[urlEnd])) ++urlEnd;
     if (urlEnd > 0) {
       TPageLink link;
       link.Address = std::string(candidate.substr(0, urlEnd));
@@ -193,7 +186,7 @@ std::vector<TPageLink> PageLinks(std::string_view page) {
       pos = lt + 1;
       continue;
     }
-    const std::string tag = LowerText(page.substr(nameStart, p - nameStart));
+    const std::string tag = LowerCase(page.substr(nameStart, p - nameStart));
     std::vector<TAttribute> attributes;
     pos = ReadAttributes(page, p, attributes);
     AddTagLinks(tag, attributes, links);
@@ -220,7 +213,7 @@ bool RunsScriptOrData(std::string_view address) {
     if (c == '\t' || c == '\n' || c == '\r') continue;
     if (c == ':') break;
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
-    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    scheme += LowerChar(c);
   }
   return i < address.size() && address[i] == ':' &&
          (scheme == "javascript" || scheme == "vbscript" || scheme == "data");
@@ -233,8 +226,8 @@ TResolvedLink ResolveLink(std::string_view address, std::string_view pageFolder)
   // browsers ask for no favicon.ico. It holds nothing to run.
   if (address == "data:,") return {TLinkTarget::Web, {}};
   if (RunsScriptOrData(address)) return {TLinkTarget::Script, {}};
-  while (!address.empty() && IsBlank(address.front())) address.remove_prefix(1);
-  while (!address.empty() && IsBlank(address.back())) address.remove_suffix(1);
+  while (!address.empty() && IsHtmlSpace(address.front())) address.remove_prefix(1);
+  while (!address.empty() && IsHtmlSpace(address.back())) address.remove_suffix(1);
   if (address.empty() || address.front() == '#') return {TLinkTarget::Web, {}};
   if (address.starts_with("//")) return {TLinkTarget::Web, {}};
   if (address.front() == '/' || address.front() == '\\') return {TLinkTarget::Outside, {}};
@@ -247,7 +240,7 @@ TResolvedLink ResolveLink(std::string_view address, std::string_view pageFolder)
     for (std::size_t i = 0; i < colon; ++i) scheme = scheme && IsSchemeChar(address[i]);
     if (scheme) {
       // "C:" is a drive, not a scheme; "file:" a disk of this computer.
-      if (colon == 1 || LowerText(address.substr(0, colon)) == "file")
+      if (colon == 1 || LowerCase(address.substr(0, colon)) == "file")
         return {TLinkTarget::Outside, {}};
       return {TLinkTarget::Web, {}};
     }
@@ -277,41 +270,9 @@ TResolvedLink ResolveLink(std::string_view address, std::string_view pageFolder)
 }
 
 bool PageIsWhole(std::string_view page) {
-  while (!page.empty() && (IsBlank(page.back()) || page.back() == '\0')) page.remove_suffix(1);
+  while (!page.empty() && (IsHtmlSpace(page.back()) || page.back() == '\0')) page.remove_suffix(1);
   constexpr std::string_view kEnd = "</html>";
-  return page.size() >= kEnd.size() && LowerText(page.substr(page.size() - kEnd.size())) == kEnd;
-}
-
-std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int length = 0;
-    unsigned long cp = 0, minimum = 0;
-    if ((c & 0xE0) == 0xC0) {
-      length = 2, cp = c & 0x1F, minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      length = 3, cp = c & 0x0F, minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      length = 4, cp = c & 0x07, minimum = 0x10000;
-    } else {
-      return i;
-    }
-    if (i + static_cast<std::size_t>(length) > n) return i;
-    for (int k = 1; k < length; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return i;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
-    i += static_cast<std::size_t>(length);
-  }
-  return std::nullopt;
+  return page.size() >= kEnd.size() && LowerCase(page.substr(page.size() - kEnd.size())) == kEnd;
 }
 
 }  // namespace zelvora

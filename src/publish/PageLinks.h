@@ -45,7 +45,5 @@ TResolvedLink ResolveLink(std::string_view address, std::string_view pageFolder)
 // True when the page ends with its closing </html> tag (blanks after it
 // allowed).
 bool PageIsWhole(std::string_view page);
-// The offset of the first byte that is not part of valid UTF-8, or nullopt.
-std::optional<std::size_t> FirstInvalidUtf8(std::string_view text);
 
 }  // namespace zelvora

@@ -88,6 +88,10 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::ForeignFilesInFolder,
        "The output folder holds no gallery, but files of these names, which the gallery "
        "would replace:"},
+      {TextId::ReplaceForeignFiles,
+       "Replace them? No leaves the folder as it is and makes no gallery."},
+      {TextId::PageNotMade,
+       "This page could not be made (out of memory?); the creation of the gallery is aborted:"},
       {TextId::PageWord, "Page"},
       {TextId::ImageWord, "Image"},
       {TextId::HomeWord, "Home"},

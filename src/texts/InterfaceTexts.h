@@ -106,6 +106,8 @@ inline constexpr int IndexInUse = 8002;
 inline constexpr int IndexSetAside = 8003;
 inline constexpr int IndexUnavailable = 8004;
 inline constexpr int ForeignFilesInFolder = 8005;
+inline constexpr int ReplaceForeignFiles = 8010;
+inline constexpr int PageNotMade = 8011;
 // Loading a list file that is partly damaged.
 inline constexpr int ListLinesUnreadable = 8500;
 inline constexpr int ListReplaceQuestion = 8501;

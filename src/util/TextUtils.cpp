@@ -13,7 +13,6 @@ namespace {
 inline unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 inline bool IsSpaceOrControl(char c) { return Byte(c) <= ' '; }
 inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -374,14 +373,16 @@ std::string Utf8Left(std::string_view text, std::size_t characters) {
   return std::string(text.substr(0, i));
 }
 
-bool IsValidUtf8(std::string_view text) {
+std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = Utf8CharLength(text, i);
-    if (length == 1 && Byte(text[i]) >= 0x80) return false;
+    if (length == 1 && Byte(text[i]) >= 0x80) return i;
     i += length;
   }
-  return true;
+  return std::nullopt;
 }
+
+bool IsValidUtf8(std::string_view text) { return !FirstInvalidUtf8(text).has_value(); }
 
 std::string ToUtf8(std::string_view text) {
   // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five bytes it

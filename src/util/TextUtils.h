@@ -17,6 +17,8 @@ std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
+// ASCII letters only, as the C locale lowers them.
+inline char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 bool SameText(std::string_view a, std::string_view b);  // case-insensitive equality
 int CompareText(std::string_view a, std::string_view b);  // case-insensitive, <0, 0, >0
 
@@ -80,6 +82,9 @@ std::string Utf8Left(std::string_view text, std::size_t characters);
 void AppendUtf8(std::string& text, char32_t code);
 // True when the whole text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
+// The offset of the first byte that is not part of valid UTF-8 (overlong
+// forms, surrogates and sequences cut short included), or nullopt.
+std::optional<std::size_t> FirstInvalidUtf8(std::string_view text);
 // The text as UTF-8: valid UTF-8 sequences stay as they are, every other
 // byte is read as Windows-1252 (an old Latin-1 file name, a language file
 // written with "%E4") and converted, as browsers read that code page. A

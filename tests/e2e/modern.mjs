@@ -2,7 +2,7 @@
 // tablet, a HiDPI laptop and a wide screen, in both colour schemes. The
 // start page opens on thumbnails in rows that fill the width, no thumbnail
 // is drawn larger than its pixels, each picture shows whole and sharp in
-// the viewer, the viewer's taps, zoom, keys, swipes, full screen and
+// the viewer, the viewer's taps, zoom, pinch, keys, swipes, full screen and
 // slideshow work, plain links work without the script, and axe-core finds
 // no serious or critical fault.
 
@@ -224,6 +224,27 @@ async function checkViewer(context, gallery, screen, pages, check) {
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: toX, y: y + 10 }] });
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     };
+    // Two fingers spread apart zoom about their middle, by how far they
+    // spread; drawn together again, they zoom back out. No page is left.
+    const pinch = async (from, to) => {
+      const x = Math.round(cx), y = Math.round(cy);
+      const fingers = (d) => [{ x: x - d, y, id: 0 }, { x: x + d, y, id: 1 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(from) });
+      for (let i = 1; i <= 4; ++i) {
+        await cdp.send('Input.dispatchTouchEvent',
+          { type: 'touchMove', touchPoints: fingers(Math.round(from + (to - from) * i / 4)) });
+      }
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await page.waitForTimeout(300);
+      return picture.evaluate((el) => ({ zoomed: el.closest('figure').classList.contains('zoomed'),
+                                         transform: el.style.transform }));
+    };
+    const spread = await pinch(30, 120);
+    const factor = Number((/scale\(([\d.]+)\)/.exec(spread.transform) || [])[1]);
+    check(spread.zoomed && factor > 3 && page.url().endsWith(`/${name}`),
+          `${at}: a pinch does not zoom (${spread.transform})`);
+    const closed = await pinch(120, 30);
+    check(!closed.zoomed && closed.transform === '', `${at}: a pinch back does not zoom out (${closed.transform})`);
     const w = screen.viewport.width;
     for (const [from, to, target] of [[w - 60, 60, next], [60, w - 60, name]]) {
       await Promise.all([settle(page, `**/${target}`), swipe(from, to)]);

@@ -363,6 +363,8 @@ class Step5Test : public QObject {
       TStep5Window w;
       QSignalSpy finished(w.page, &TStep5Page::RunFinished);
       test::TempDir& temp = w.fixture.Temp();
+      // A gallery made before the index: its copies are asked about one by one.
+      for (const char* name : {"out/ImageIndex.igl", "out/GalleryOptions.gof"}) temp.Write(name, "");
       temp.Write("out/images/a.jpg", "old a");
       temp.Write("out/images/b.jpg", "old b");
       w.fixture.Dialogs().Queue(TOverwriteReply::NoToAll);
@@ -382,6 +384,8 @@ class Step5Test : public QObject {
     {
       TStep5Window w;
       QSignalSpy finished(w.page, &TStep5Page::RunFinished);
+      for (const char* name : {"out/ImageIndex.igl", "out/GalleryOptions.gof"})
+        w.fixture.Temp().Write(name, "");
       w.fixture.Temp().Write("out/images/b.jpg", "old b");
       w.fixture.Dialogs().Queue(TOverwriteReply::Cancel);
       w.Click();
@@ -391,6 +395,29 @@ class Step5Test : public QObject {
       QVERIFY(w.Exists("images/a.jpg"));  // what was written before stays
       QVERIFY(!w.Exists("thumbnails/c_thumb.jpg"));
       QCOMPARE(test::ReadFileBytes(w.output + "images/b.jpg"), std::string("old b"));
+    }
+  }
+
+  void AFolderOfTheUsersOwnIsAskedAboutOnceAndNoLeavesItAsItWas() {
+    for (const bool yes : {false, true}) {
+      TStep5Window w;
+      QSignalSpy finished(w.page, &TStep5Page::RunFinished);
+      w.fixture.Temp().Write("out/index.html", "my home");
+      w.fixture.Temp().Write("out/images/b.jpg", "my b");
+      w.fixture.Dialogs().Queue(yes ? QMessageBox::Yes : QMessageBox::No);
+      w.Click();
+      QCOMPARE(w.WaitForEnd(finished), yes ? TRunOutcome::Done : TRunOutcome::Stopped);
+      const auto& asked = w.fixture.Dialogs().Asked();
+      QCOMPARE(asked.size(), size_t{1});  // once for all: the copy is not asked about again
+      QCOMPARE(asked[0].kind, QStringLiteral("message"));
+      QCOMPARE(asked[0].text,
+               QStringLiteral("The output folder holds no gallery, but files of these names, "
+                              "which the gallery would replace:\nimages/b.jpg\nindex.html\n"
+                              "Replace them? No leaves the folder as it is and makes no gallery."));
+      QCOMPARE(test::ReadFileBytes(w.output + "index.html") == "my home", !yes);
+      QCOMPARE(test::ReadFileBytes(w.output + "images/b.jpg") == "my b", !yes);
+      QCOMPARE(std::filesystem::exists(w.output + "thumbnails"), yes);
+      QCOMPARE(w.window.NextMode(), yes ? TNextMode::ShowMe : TNextMode::Create);
     }
   }
 

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "app/ImageListModel.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
 #include "gallery/GallerySet.h"
@@ -72,6 +73,18 @@ void TAlbumOptionsPanel::ShowNames() {
   ShowItems(sortBy_, {TextId::SortByList, TextId::SortByName, TextId::SortByDate});
   ShowItems(sortOrder_, {TextId::AlbumsNewestFirst, TextId::AlbumsOldestFirst});
   sortOrder_->setAccessibleName(ToQString(InterfaceText(TextId::AlbumsNavLabel)));
+}
+
+void TAlbumOptionsPanel::JoinStep1(QBoxLayout* row, QWidget* after, QCheckBox* subfolders,
+                                   TImageListModel& list,
+                                   std::function<std::string()> sourceFolder) {
+  row->insertWidget(row->indexOf(after) + 1, this);
+  connect(albums_, &QCheckBox::toggled, subfolders, [subfolders](bool on) {
+    if (on) subfolders->setChecked(true);
+  });
+  list.SetToolTipProvider([this, sourceFolder = std::move(sourceFolder)](const TImageGalleryItem& item) {
+    return PictureNote(item.FileName, sourceFolder());
+  });
 }
 
 void TAlbumOptionsPanel::LoadSettings() {

@@ -6,8 +6,10 @@
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 #include <string>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -15,12 +17,19 @@ class QLabel;
 namespace zelvora {
 
 class TGallerySet;
+class TImageListModel;
 struct TWizardContext;
 
 class TAlbumOptionsPanel : public QWidget {
   Q_OBJECT
  public:
   explicit TAlbumOptionsPanel(TWizardContext& context, QWidget* parent = nullptr);
+
+  // Takes its place in step 1's row, after `after`. Albums are made of the
+  // subfolders, so turning them on ticks `subfolders`; the list's tooltips
+  // tell each picture's album below the folder sourceFolder names.
+  void JoinStep1(QBoxLayout* row, QWidget* after, QCheckBox* subfolders, TImageListModel& list,
+                 std::function<std::string()> sourceFolder);
 
   // The remembered choices into the controls and the option set.
   void LoadSettings();

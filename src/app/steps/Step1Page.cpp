@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QSignalBlocker>
@@ -55,8 +54,6 @@ constexpr std::string_view kIncludeSubfoldersSetting = "IncludeSubfoldersInAutoF
 // window repaint and take a close request.
 constexpr qint64 kEventsEveryMs = 25;
 
-QString CaptionText() { return ApplicationTitle(); }
-
 QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 0, 0).trimmed(); }
 
 }  // namespace
@@ -64,18 +61,11 @@ QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 
 TStep1Page::TStep1Page(TWizardContext& context, QWidget* parent)
     : TStepPage(context, parent), ui_(std::make_unique<Ui::Step1Page>()) {
   ui_->setupUi(this);
-  albumPanel_ = new TAlbumOptionsPanel(context_, this);
-  ui_->AutoFillRow->insertWidget(ui_->AutoFillRow->indexOf(ui_->ClearListBeforeAddCheckBox) + 1,
-                                 albumPanel_);
-  // Albums are made of the subfolders, so they are read too.
-  connect(albumPanel_->AlbumsBox(), &QCheckBox::toggled, this, [this](bool on) {
-    if (on) ui_->InclSubfoldersCheckBox->setChecked(true);
-  });
-  NameBuddiesAfterLabels(this);
   model_ = new TImageListModel(context_.list, this);
-  model_->SetToolTipProvider([this](const TImageGalleryItem& item) {
-    return albumPanel_->PictureNote(item.FileName, SourceFolderText());
-  });
+  albumPanel_ = new TAlbumOptionsPanel(context_, this);
+  albumPanel_->JoinStep1(ui_->AutoFillRow, ui_->ClearListBeforeAddCheckBox,
+                         ui_->InclSubfoldersCheckBox, *model_, [this] { return SourceFolderText(); });
+  NameBuddiesAfterLabels(this);
   ui_->GalleryImageListBox->setModel(model_);
   ui_->GalleryImageListBox->viewport()->setMouseTracking(true);
   ui_->ImageFilesListBox->SetMask(ImageFileMask());
@@ -244,12 +234,12 @@ void TStep1Page::ShowOptionSet(const TGallerySet& options) { albumPanel_->ShowOp
 bool TStep1Page::LeaveCheck() {
   const std::string folder = SourceFolderText();
   if (!DirectoryExists(folder)) {
-    context_.dialogs.Message(window(), QMessageBox::Warning, CaptionText(),
+    context_.dialogs.Message(window(), QMessageBox::Warning, ApplicationTitle(),
                              ToQString(InterfaceText(TextId::SelectSourceFolder)), QMessageBox::Ok);
     return false;
   }
   if (context_.list.Count() == 0) {
-    context_.dialogs.Message(window(), QMessageBox::Warning, CaptionText(),
+    context_.dialogs.Message(window(), QMessageBox::Warning, ApplicationTitle(),
                              ToQString(InterfaceText(TextId::SelectImages)), QMessageBox::Ok);
     return false;
   }
@@ -688,7 +678,7 @@ void TStep1Page::OnListKey(QKeyEvent* key, bool* consumed) {
     *consumed = true;
     const QModelIndex current = view->currentIndex();
     if (current.isValid()) {
-      context_.dialogs.Message(window(), QMessageBox::Information, CaptionText(),
+      context_.dialogs.Message(window(), QMessageBox::Information, ApplicationTitle(),
                                QString::number(current.row()), QMessageBox::Ok);
     }
     return;
@@ -771,7 +761,7 @@ void TStep1Page::ImportGalleryFolder() {
   UpdatePreview();
   UpdateCommentPanel();
   if (result.Kind == TImportMessageKind::Information) {
-    context_.dialogs.Message(window(), QMessageBox::Information, CaptionText(),
+    context_.dialogs.Message(window(), QMessageBox::Information, ApplicationTitle(),
                              ToQString(result.Message), QMessageBox::Ok);
   } else if (result.Kind == TImportMessageKind::Error) {
     context_.dialogs.Message(window(), QMessageBox::Critical, ToQString(InterfaceText(TextId::ErrorTitle)),

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# How the run's own cost grows with the gallery: over tiny JPEGs (so that
+# decoding costs next to nothing), times zelvora-make's first run into an
+# empty folder and a re-run with nothing changed, with each run's peak
+# memory, for every count given. The first run should grow linearly, the
+# re-run stay a small share of it, and the peak memory stay flat or linear.
+#   bench/scale_bench.sh BUILD_DIR [COUNT...]   (default 2000 20000 100000)
+# Needs GNU time.
+set -euo pipefail
+build=$(cd "${1:?usage: bench/scale_bench.sh BUILD_DIR [COUNT...]}" && pwd)
+shift
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(2000 20000 100000)
+source "$(dirname "$0")/../scripts/lib/common.sh"
+ensure_packages "${ZELVORA_BENCH_PACKAGES[@]}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A hundred different tiny pictures; the others are links to them, under
+# names of their own.
+mkdir -p "$work/kinds"
+for i in $(seq 1 100); do
+  "$build/zelvora-test-pictures" jpeg 64 48 "$work/kinds/$i.jpg" "$i"
+done
+
+now() { date +%s.%N; }
+# Seconds one run takes; its peak memory (KiB) goes to $work/peak.
+timed_run() {
+  local start; start=$(now)
+  /usr/bin/time -f '%M' -o "$work/usage" \
+    "$build/zelvora-make" --quiet --folder "$work/src" "$work/gallery" > /dev/null 2> "$work/said"
+  awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.2f", a - b }'
+  tail -1 "$work/usage" > "$work/peak"
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+echo
+echo "| pictures | first run (s) | per 1000 (s) | re-run, nothing changed (s) | share | peak memory first / re-run (MiB) |"
+echo "|---|---|---|---|---|---|"
+for count in "${counts[@]}"; do
+  rm -rf "$work/src" "$work/gallery"
+  mkdir -p "$work/src"
+  for i in $(seq 1 "$count"); do
+    kind="$work/kinds/$(( (i - 1) % 100 + 1 )).jpg"
+    file=$(printf '%s/p%06d.jpg' "$work/src" "$i")
+    ln "$kind" "$file" 2>/dev/null || cp "$kind" "$file"
+  done
+  first=$(timed_run)
+  first_peak=$(cat "$work/peak")
+  again=$(timed_run)
+  again_peak=$(cat "$work/peak")
+  printf '| %d | %s | %s | %s | %s | %d / %d |\n' "$count" "$first" \
+    "$(awk -v t="$first" -v n="$count" 'BEGIN { printf "%.3f", 1000 * t / n }')" "$again" \
+    "$(awk -v t="$again" -v f="$first" 'BEGIN { printf "%.1f%%", 100 * t / f }')" \
+    $((first_peak / 1024)) $((again_peak / 1024))
+done
+echo
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
