@@ -6,7 +6,9 @@
 #    disk (disk speed): the goal is a ratio near 1;
 #  - conversion of 1080p H.264 and HEVC clips against the ffmpeg tool with
 #    the same settings (libx264 medium, CRF 23, High, AAC 128k, faststart):
-#    the goal is a ratio of 1.1 or less.
+#    the goal is a ratio of 1.1 or less;
+#  - a gallery of the H.264 clip made by zelvora-make (poster, thumbnail,
+#    remuxed copy) and made again (the index vouches for the copy).
 # Prints the median wall time of ROUNDS rounds and the ratios.
 #   bench/video_bench.sh BUILD_DIR [SECONDS] [ROUNDS]     (default 60 and 3)
 # The clips are made once and kept in BUILD_DIR/bench-video (or in
@@ -66,4 +68,12 @@ for name in "${!ours[@]}"; do
   printf 'convert %s: ours %s s, ffmpeg %s s: ratio %s (goal <= 1.1)\n' "$name" "$o" "$t" \
     "$(awk -v a="$o" -v b="$t" 'BEGIN { printf "%.2f", a / b }')"
 done
+make="$build/zelvora-make"
+if [ -x "$make" ]; then
+  mkdir -p "$work/folder"
+  ln -s "$h264" "$work/folder/clip.mp4"
+  printf 'gallery of the clip: %s s, made again: %s s\n' \
+    "$(seconds "$make" --quiet --folder "$work/folder" "$work/gallery")" \
+    "$(seconds "$make" --quiet --folder "$work/folder" "$work/gallery")"
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -9,7 +9,20 @@
   if (!body || !body.classList.contains('image-page')) return;
   var figure = document.querySelector('figure.picture');
   var img = figure && figure.querySelector('img');
-  if (!img) return;
+  if (!img) {
+    // A video's page: the player has its own controls, full screen and
+    // keys while it has the focus; elsewhere the arrows lead on and back
+    // and Escape or Home to the thumbnails, as on a picture's page.
+    if (figure && figure.querySelector('video')) {
+      document.addEventListener('keydown', function (event) {
+        if (event.altKey || event.ctrlKey || event.metaKey) return;
+        if (event.target && event.target.tagName === 'VIDEO') return;
+        var rel = { ArrowLeft: 'prev', ArrowRight: 'next', Escape: 'up', Home: 'up' }[event.key];
+        if (rel && follow(rel)) event.preventDefault();
+      });
+    }
+    return;
+  }
   var root = document.documentElement;
   root.classList.add('viewer');
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "gallery/MediaKind.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/Preview.h"
 
@@ -33,7 +34,7 @@ void TPreviewLoader::Request(const std::string& path, QSize box) {
   pool_.start([this, generation, key, path, box] {
     QImage preview;
     QSize size;
-    if (std::unique_ptr<Bitmap> picture = LoadImageFile(path)) {
+    if (std::unique_ptr<Bitmap> picture = LoadMediaPicture(path)) {
       size = QSize(picture->Width(), picture->Height());
       if (std::unique_ptr<Bitmap> fitted =
               FitImageForPreview(picture.get(), box.width(), box.height(), kWhite, kPreviewFast)) {

@@ -112,6 +112,15 @@ void TRunController::ProcessEvents(bool waiting) {
       Qt::QueuedConnection);
 }
 
+void TRunController::SetStatus(const std::string& text) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, serial = runSerial_, shown = QString::fromStdString(text)] {
+        if (Current(serial)) emit StatusChanged(shown);
+      },
+      Qt::QueuedConnection);
+}
+
 void TRunController::SetRunState(TRunState state) {
   // The run says "paused" before it waits (a full disk even before its
   // message); the wait itself shows up in ProcessEvents.

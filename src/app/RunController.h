@@ -73,6 +73,8 @@ class TRunController : public QObject, private IRunHost {
   // All on the window's thread, in the order the engine reported them.
   void ProgressChanged(zelvora::TProgressBar bar, int position, int maximum);
   void RunStateChanged(zelvora::TRunState state);
+  // The run's status line (a video's time left); empty clears it.
+  void StatusChanged(const QString& text);
   // The paused run now waits at its check point, so Continue reaches it.
   // Comes after RunStateChanged(Paused); until then a Continue could be
   // undone by the run pausing just after it.
@@ -91,6 +93,7 @@ class TRunController : public QObject, private IRunHost {
   void SetProgress(TProgressBar bar, int position, int maximum) override;
   void ProcessEvents(bool waiting) override;
   void SetRunState(TRunState state) override;
+  void SetStatus(const std::string& text) override;
   void ShowMessage(TRunMessage kind, const std::string& caption,
                    const std::string& text) override;
   TOverwriteReply AskOverwrite(const std::string& path, const std::string& caption,

@@ -164,6 +164,7 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
 
   // The list.
   list.Clear();
+  list.TakesVideos = options.Video_Include;
   if (!line.ListFile.empty()) {
     std::optional<std::string> text = ReadTextFile(line.ListFile);
     if (!text) {

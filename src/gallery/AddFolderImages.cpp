@@ -10,6 +10,7 @@
 #include "imaging/ImageKind.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
+#include "video/VideoKind.h"
 
 namespace zelvora {
 
@@ -53,7 +54,8 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
     };
     scan.OnFileFound = [&](const std::string& fullName, int attributes, TDateTime,
                            std::int64_t) {
-      if ((attributes & kNotAPicture) == 0 && CanLoadImage(fullName))
+      if ((attributes & kNotAPicture) == 0 &&
+          (CanLoadImage(fullName) || (list.TakesVideos && IsVideoFile(fullName))))
         collected.push_back({LowerCase(fullName), fullName});
       if (hooks.ProcessEvents) hooks.ProcessEvents();
       if (Stopping(hooks)) {

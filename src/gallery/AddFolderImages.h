@@ -24,7 +24,8 @@ struct TAddFolderHooks {
   std::function<void(const std::string& folder)> FolderLeftOut;
 };
 
-// Appends the loadable pictures of the folder in ascending order of their
+// Appends the loadable pictures of the folder (and its videos when the
+// list takes them) in ascending order of their
 // full paths (letter case ignored), never one that is already in the list.
 // Subfolders that hold a gallery, or are the output folder of gallery, are left
 // out (TScanExclusion); gallery may be null. False when the folder does

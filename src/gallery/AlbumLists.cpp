@@ -45,6 +45,8 @@ TListCopy EmptyCopy(const TImageGalleryList& list) {
   TListCopy copy;
   copy.List = std::make_unique<TImageGalleryList>();
   copy.List->RenameMask = list.RenameMask;
+  // A copy keeps every entry of the list, videos included.
+  copy.List->TakesVideos = true;
   return copy;
 }
 

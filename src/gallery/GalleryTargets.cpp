@@ -7,6 +7,7 @@
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "util/PathUtils.h"
+#include "video/VideoCopy.h"
 #include "util/TextUtils.h"
 
 namespace zelvora {
@@ -41,6 +42,10 @@ TNameTargets NameTargetsFor(const TGallerySet& options, bool copyImages, bool co
     targets.ImageFolder = SubfolderOf(options.OutputFolder, options.Image_URLPath);
     targets.ConvertWebIncompatible = convertToJPEG;
     targets.MayReduce = options.Image_LimitWebPageImageSize && options.Image_ResizeSrcImages;
+    targets.VideoExtension = [convert = options.Video_Convert](const std::string& path) {
+      const TVideoInfo info = ProbeVideoFile(path);
+      return info.Ok() ? std::string(PlanVideoCopy(info, convert).Extension) : std::string();
+    };
   }
   return targets;
 }

@@ -4,6 +4,7 @@
 // file of the run lands on a picture of the list, and so that no two
 // files of the run share a name in one folder.
 
+#include <functional>
 #include <string>
 
 namespace zelvora {
@@ -23,6 +24,9 @@ struct TNameTargets {
   // Large pictures may be reduced and then written as JPEG under their
   // name with ".jpg": that name must be free as well.
   bool MayReduce = false;
+  // The extension a video's copy gets (".mp4" for a converted clip), or
+  // empty for the video's own; empty: videos keep theirs.
+  std::function<std::string(const std::string& path)> VideoExtension;
 };
 
 // The folders a run derives from the options: the output folder with

@@ -8,12 +8,14 @@
 #include <unordered_set>
 #include <utility>
 
+#include "gallery/MediaKind.h"
 #include "gallery/NameMask.h"
 #include "imaging/ImageKind.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
+#include "video/VideoKind.h"
 
 namespace zelvora {
 
@@ -120,7 +122,8 @@ void TImageGalleryList::Clear() {
 int TImageGalleryList::AddFile(std::string_view path) {
   try {
     const std::string trimmed = Trim(path);
-    if (trimmed.empty() || !IsImageFile(trimmed) || !FileExists(trimmed)) return -1;
+    if (trimmed.empty() || !IsGalleryMediaFile(trimmed, TakesVideos) || !FileExists(trimmed))
+      return -1;
     auto item = std::make_unique<TImageGalleryItem>();
     item->Kind = TItemKind::Image;
     item->FileName = trimmed;
@@ -606,16 +609,22 @@ bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
           ext = LowerCase(ext);
         }
         // A picture the run writes as JPEG is named so from the start.
-        const bool converted =
-            checkImages && targets.ConvertWebIncompatible && !IsWebCompatibleImage(item.FileName);
+        // So is a video the run converts; videos are never written as JPEG.
+        const bool video = IsVideoFile(item.FileName);
+        const bool converted = checkImages && !video && targets.ConvertWebIncompatible &&
+                               !IsWebCompatibleImage(item.FileName);
         if (converted) ext = ".jpg";
+        if (video && checkImages && targets.VideoExtension)
+          if (const std::string copyExt = targets.VideoExtension(item.FileName); !copyExt.empty())
+            ext = copyExt;
         const bool mayBecomeJpeg = checkImages && targets.MayReduce;
         const std::string self = checkImages ? folders.PictureKey(item.FileName) : std::string();
         // A plain copy may land on its own source (it is then left alone);
-        // a picture written as JPEG may land on no picture of the list.
+        // a picture written as JPEG, or a video (always written anew), may
+        // land on no picture of the list.
         auto blocked = [&](const std::string& candidate) {
           if (!checkImages) return false;
-          if (folders.Taken(imageFolderKey, candidate + ext, converted ? nullptr : &self))
+          if (folders.Taken(imageFolderKey, candidate + ext, converted || video ? nullptr : &self))
             return true;
           return mayBecomeJpeg && folders.Taken(imageFolderKey, candidate + ".jpg");
         };

@@ -31,6 +31,7 @@ struct TImageGalleryItem {
   TDateTime FileDate = 0;     // modification time; 0 = not yet known or unreadable
   std::int64_t ThumbFileSize = 0;  // written thumbnail, set by the run
   bool Unreadable = false;  // the last run could not read the picture: its size is unknown
+  double VideoSeconds = 0;  // a video's length, set by the run; 0 for a picture
   std::string FileName;   // full path; for a separator the separator text
   std::string ImageName;  // name inside the gallery, set by PrepareNames
   std::string ThumbName;  // thumbnail name, set by PrepareNames
@@ -101,6 +102,9 @@ class TImageGalleryList {
 
   // Mask for new picture names used by PrepareNames; empty = no renaming.
   std::string RenameMask;
+  // AddFile takes videos (IsVideoFile) as it takes pictures; without it a
+  // video is refused like any other file that is no picture.
+  bool TakesVideos = false;
 
   const std::vector<TImageGalleryLine>& Lines() const { return lines_; }
   int Count() const { return static_cast<int>(lines_.size()); }

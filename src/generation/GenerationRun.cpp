@@ -25,6 +25,7 @@
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
+#include "video/VideoKind.h"
 
 namespace zelvora {
 
@@ -53,13 +54,6 @@ bool StaysInside(const std::string& relative) {
     if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return false;
     start = end + 1;
   }
-  return true;
-}
-
-bool IsPlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name)
-    if (IsPathDelimiter(c)) return false;
   return true;
 }
 
@@ -358,8 +352,11 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     task.QuickDecode = plan.Modern && !MayReduce(plan.Options);
     task.ThumbBox = std::max(plan.Options.Thumb_MaxWidth, plan.Options.Thumb_MaxHeight);
     if (task.Load) task.SourceStamp = fs_.SourceStamp(task.FileName);
-    known.push_back(task.Load ? KnownPicture(plan, *plan.List.Items(i), task) : std::nullopt);
-    if (known.back()) task.Load = false;
+    // Videos are this thread's work, not the pipeline's (VideoRun.cpp).
+    const bool video = IsVideoFile(task.FileName);
+    known.push_back(task.Load && !video ? KnownPicture(plan, *plan.List.Items(i), task)
+                                        : std::nullopt);
+    if (known.back() || video) task.Load = false;
     tasks.push_back(std::move(task));
   }
   const int jobs = plan.Params.Jobs > 0 ? plan.Params.Jobs : DefaultJobCount();
@@ -375,10 +372,14 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
       item->ImageWidth = plan.Options.Image_MaxWidth;
       item->ImageHeight = plan.Options.Image_MaxHeight;
       item->Unreadable = false;
+      item->VideoSeconds = 0;
       const std::size_t k = next++;
       TPreparedPicture picture = pipeline.Take(k);
       if (known[k]) picture = *known[k];
-      if (!WritePicture(plan, *item, pipeline.Task(k), std::move(picture), known[k].has_value()))
+      const TPictureTask& task = pipeline.Task(k);
+      if (IsVideoFile(task.FileName)
+              ? !WriteVideo(plan, *item, task)
+              : !WritePicture(plan, *item, task, std::move(picture), known[k].has_value()))
         return false;
     }
     Advance(TProgressBar::Thumbnails);
@@ -409,6 +410,13 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
       return true;
     }
   }
+  if (!PutThumbnail(plan, item, task, picture)) return false;
+  if (plan.CopyImages && !WriteCopy(plan, item, task, picture)) return false;
+  return !plan.Modern || WriteModernPictureFiles(plan, task.Index, task, picture);
+}
+
+bool TGenerationRun::PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item,
+                                  const TPictureTask& task, const TPreparedPicture& picture) {
   const TGalleryFile thumb = ThumbnailFile(plan, item, task, picture);
   if (!Accepted(writer_.PutFile(thumb, {}, [&] {
         return guards_.WriteEncodedJPEGGuarded(thumb.Path, picture.ThumbJpeg, picture.ThumbWidth,
@@ -420,8 +428,7 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
   item.ThumbFileSize = fs_.FileSize(thumb.Path);
   item.ThumbWidth = picture.ThumbWidth;
   item.ThumbHeight = picture.ThumbHeight;
-  if (plan.CopyImages && !WriteCopy(plan, item, task, picture)) return false;
-  return !plan.Modern || WriteModernPictureFiles(plan, task.Index, task, picture);
+  return true;
 }
 
 bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
@@ -654,7 +661,7 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
 
   for (int i = 0; i < plan.Count; ++i) {
     if (plan.Prepared[static_cast<std::size_t>(i)] && list.IsImage(i) &&
-        IsWebCompatibleImage(list.Items(i)->ImageName)) {
+        HasPicturePage(list.Items(i)->ImageName)) {
       const std::string page = plan.Modern
                                    ? WriteModernImagePage(i, list, plan.Options, plan.Extras)
                                    : WriteImagePage(i, list, plan.Options);

@@ -22,6 +22,7 @@
 #include "generation/RunFileSystem.h"
 #include "generation/RunGuards.h"
 #include "generation/RunHost.h"
+#include "video/VideoCopy.h"
 
 namespace zelvora {
 
@@ -183,6 +184,15 @@ class TGenerationRun {
                     TPreparedPicture picture, bool known);
   bool WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
                  const TPreparedPicture& picture);
+  // The thumbnail, and the sizes the pages need in the entry.
+  bool PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
+                    const TPreparedPicture& picture);
+  // A video: its poster's thumbnail, the poster, and its copy (VideoRun.cpp).
+  bool WriteVideo(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task);
+  TVideoProblem CopyVideo(const TRunPlan& plan, const std::string& source,
+                          const std::string& target, TVideoCopyKind kind);
+  void RestoreThumbnailBar();
+  static std::string PosterPath(const TRunPlan& plan, const TImageGalleryItem& item);
   // Every file goes through the gallery writer: picture files through
   // PutFile, pages and texts through WriteGalleryText.
   TGalleryWriter::TAsk AskReplace();

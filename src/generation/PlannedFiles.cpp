@@ -12,6 +12,7 @@
 #include "generation/RunPlan.h"
 #include "html/ModernPages.h"
 #include "texts/InterfaceTexts.h"
+#include "video/VideoKind.h"
 
 namespace zelvora {
 
@@ -48,6 +49,7 @@ std::vector<std::string> TGenerationRun::FolderFiles(const TRunPlan& plan) const
     task.FileName = item.FileName;
     TPreparedPicture picture;
     files.push_back(ThumbnailFile(plan, item, task, picture).Path);
+    if (IsVideoFile(item.FileName)) files.push_back(PosterPath(plan, item));
     if (plan.CopyImages) {
       // Under its own name, and as a JPEG should it be converted or reduced;
       // a copy that is its own picture replaces nothing.

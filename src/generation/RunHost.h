@@ -45,6 +45,10 @@ class IRunHost {
 
   virtual void SetRunState(TRunState state) = 0;
 
+  // The status line under the bars: what a long piece of work has left
+  // (a video's conversion); empty clears it. Hosts without one ignore it.
+  virtual void SetStatus(const std::string& text) { (void)text; }
+
   // An error message box with an OK button.
   virtual void ShowMessage(TRunMessage kind, const std::string& caption,
                            const std::string& text) = 0;

@@ -7,8 +7,17 @@
 
 #include "generation/GenerationRun.h"
 #include "html/ModernPages.h"
+#include "util/PathUtils.h"
 
 namespace zelvora {
+
+// A name the run writes under in one of its folders: no path, no "..".
+inline bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (IsPathDelimiter(c)) return false;
+  return true;
+}
 
 // The stylesheet and script modern pages load, copied into each folder.
 inline constexpr const char* kPageStyleFiles[] = {kModernStyleSheetName, kModernScriptName};

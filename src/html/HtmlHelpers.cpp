@@ -9,6 +9,7 @@
 #include "imaging/Colors.h"
 #include "imaging/ImageKind.h"
 #include "util/TextUtils.h"
+#include "video/VideoKind.h"
 
 namespace zelvora {
 
@@ -264,9 +265,13 @@ std::string PictureURL(const TImageGalleryItem& entry, const TGallerySet& option
   return KeepRelative(base + entry.ImageName);
 }
 
+bool HasPicturePage(std::string_view imageName) {
+  return IsWebCompatibleImage(imageName) || IsVideoFile(imageName);
+}
+
 std::string PictureLink(const TImageGalleryItem& entry, const TGallerySet& options,
                         PathStyle style) {
-  if (IsWebCompatibleImage(URLDecode(entry.ImageName))) return ImagePageFileName(entry);
+  if (HasPicturePage(URLDecode(entry.ImageName))) return ImagePageFileName(entry);
   return PictureURL(entry, options, style);
 }
 

@@ -96,8 +96,12 @@ std::string ImagePageFileName(const TImageGalleryItem& entry);
 // picture on another drive.
 std::string PictureURL(const TImageGalleryItem& entry, const TGallerySet& options,
                        PathStyle style = kNativePathStyle);
+// Whether the entry of a published file of this name gets an image page:
+// a picture browsers can show, or a video (its player, or its poster).
+bool HasPicturePage(std::string_view imageName);
 // Where a thumbnail or a Prev/Next link leads: the image page of a picture
-// browsers can show, else the picture file itself. Not yet encoded.
+// browsers can show or of a video, else the picture file itself. Not yet
+// encoded.
 std::string PictureLink(const TImageGalleryItem& entry, const TGallerySet& options,
                         PathStyle style = kNativePathStyle);
 

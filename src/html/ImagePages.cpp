@@ -7,14 +7,22 @@
 #include "gallery/ImageGalleryList.h"
 #include "html/HtmlHelpers.h"
 #include "html/ThumbTablePages.h"
+#include "html/VideoMarkup.h"
 #include "imaging/Colors.h"
 #include "imaging/FitSize.h"
 #include "texts/InterfaceTexts.h"
 #include "util/TextUtils.h"
+#include "video/VideoKind.h"
 
 namespace zelvora {
 
 namespace {
+
+std::string ImgTag(const TImageGalleryItem& entry, const std::string& url, int width, int height) {
+  return "<img width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+         "\" src=\"" + URLEncode(url, URLPathChars()) + "\" border=\"0\" " +
+         PictureAltAttribute(entry) + ">";
+}
 
 // The picture entry at index, or nullptr (outside the list, or a separator).
 const TImageGalleryItem* PictureAt(int index, const TImageGalleryList& list) {
@@ -76,8 +84,11 @@ std::string ImageTableOf(int index, const TImageGalleryList& list, const TGaller
     h = fitted.Height;
   }
 
+  // A video's poster leads to the video, which the browser plays.
+  const bool video = IsVideoFile(entry->ImageName);
   std::string full;
-  if (!options.Image_ResizeSrcImages && (w != entry->ImageWidth || h != entry->ImageHeight)) {
+  if (!video && !options.Image_ResizeSrcImages &&
+      (w != entry->ImageWidth || h != entry->ImageHeight)) {
     // The full-size picture opens in a window named after its file; the
     // name is escaped because file names may hold quotes or markup.
     full = "<br><a href=\"" + URLEncode(PictureURL(*entry, options), URLPathChars()) +
@@ -91,9 +102,12 @@ std::string ImageTableOf(int index, const TImageGalleryList& list, const TGaller
                                : ExpandLinkMask(mask, NameMaskParamsOf(*entry, entry->Number));
 
   text += "  <tr>\r\n";
-  text += "    <td align=\"center\" valign=\"middle\"><a href=\"" + HTMLEscape(href) + "\">" +
-          MakeImageTag(*entry, w, h, options) + "</a><font face=\"" + font + "\" size=\"1\">" +
-          full + "<br>&nbsp;</font></td>\r\n";
+  const std::string picture =
+      video ? MakePosterLink(URLEncode(PictureURL(*entry, options), URLPathChars()),
+                             ImgTag(*entry, VideoPosterURL(*entry, options), w, h))
+            : "<a href=\"" + HTMLEscape(href) + "\">" + MakeImageTag(*entry, w, h, options) + "</a>";
+  text += "    <td align=\"center\" valign=\"middle\">" + picture + "<font face=\"" + font +
+          "\" size=\"1\">" + full + "<br>&nbsp;</font></td>\r\n";
   text += "  </tr>\r\n";
   text += "  <tr>\r\n";
   text += "    <td align=\"center\" valign=\"top\">" + MakeDescriptionTable(entry, w, -1, options) +
@@ -157,9 +171,7 @@ std::string MakeImageTable(int index, const TImageGalleryList& list, const TGall
 std::string MakeImageTag(const TImageGalleryItem& entry, int width, int height,
                          const TGallerySet& options) {
   try {
-    return "<img width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-           "\" src=\"" + URLEncode(PictureURL(entry, options), URLPathChars()) +
-           "\" border=\"0\" " + PictureAltAttribute(entry) + ">";
+    return ImgTag(entry, PictureURL(entry, options), width, height);
   } catch (const std::exception&) {
     return {};
   }

@@ -10,12 +10,15 @@
 #include "html/HtmlHelpers.h"
 #include "html/PageIndex.h"
 #include "html/PageNames.h"
+#include "html/VideoMarkup.h"
 #include "imaging/Colors.h"
 #include "imaging/ImageKind.h"
 #include "texts/InterfaceTexts.h"
 #include "util/DateFormat.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
+#include "video/VideoKind.h"
+#include "video/VideoProbe.h"
 
 namespace zelvora {
 
@@ -24,6 +27,11 @@ namespace {
 // Thumbnails shown at once, without lazy loading: about the first rows of
 // a laptop screen.
 constexpr int kEagerThumbs = 12;
+// The play mark and length over a video's thumbnail: in the pages
+// themselves, so that a gallery without videos keeps its stylesheet.
+constexpr const char* kVideoBadgeStyle =
+    "position:absolute;right:0.3rem;bottom:0.3rem;padding:0.1rem 0.35rem;border-radius:3px;"
+    "background:rgba(0,0,0,0.65);color:#fff;font-size:0.8rem;line-height:1.2;white-space:nowrap";
 constexpr int kThumbCommentLength = 150;
 // Search results show about this many characters of a description.
 constexpr std::size_t kDescriptionLength = 155;
@@ -292,9 +300,16 @@ std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
   if (shown >= kEagerThumbs) img += " loading=\"lazy\"";
   if (shown == 0) img += " fetchpriority=\"high\"";
   img += " decoding=\"async\">";
+  // A video's thumbnail carries a play mark and its length in a corner.
+  const bool video = entry.VideoSeconds > 0;
+  if (video)
+    img += "<span style=\"" + std::string(kVideoBadgeStyle) + "\"><span aria-hidden=\"true\">"
+           "&#9654;</span> <span class=\"visually-hidden\">" +
+           HTMLEscape(InterfaceText(TextId::VideoWord)) + "</span>" +
+           FormatVideoDuration(entry.VideoSeconds) + "</span>";
   return "<li id=\"" + ThumbAnchor(entry, x) + "\" style=\"" + RowItemStyle(ratio) +
-         "\"><a href=\"" + link + "\">" + img + "</a>" + ThumbCaption(entry, options) +
-         "</li>\r\n";
+         "\"><a href=\"" + link + "\"" + (video ? " style=\"position:relative\"" : "") + ">" +
+         img + "</a>" + ThumbCaption(entry, options) + "</li>\r\n";
 }
 
 std::string GalleryTitle(const TGallerySet& options) {
@@ -461,6 +476,39 @@ std::string ViewLabels() {
          data("zoom", TextId::ZoomWord);
 }
 
+// A video's page: the player as large as a picture would be, without the
+// picture viewer (the player has its own full screen and keys).
+std::string VideoPageOf(int index, const TImageGalleryItem& entry, const TImageGalleryList& list,
+                        const TGallerySet& options, const TPictureExtrasTable& extras,
+                        const std::string& title, const std::string& nav) {
+  const TPictureExtras& x = ExtrasAt(extras, index);
+  const int width = std::max(entry.ImageWidth, 1), height = std::max(entry.ImageHeight, 1);
+  const std::string size = "min(100%," + std::to_string(width) + "px,calc((100svh - 7.5rem)*" +
+                           Number(static_cast<double>(width) / height) + "))";
+  const std::string player = MakeVideoElement(
+      EncodedURL(PictureURL(entry, options)), EncodedURL(VideoPosterURL(entry, options)),
+      entry.ImageWidth, entry.ImageHeight,
+      "display:block;margin:0 auto;height:auto;max-width:100%;width:" + size);
+  std::string caption = PictureWords(entry, x);
+  std::string line = SummaryLine(x);
+  line += std::string(line.empty() ? "" : " &#183; ") + FormatVideoDuration(entry.VideoSeconds);
+  caption += "<p class=\"facts\">" + line + "</p>";
+  std::string body = nav;
+  body += "<main>\r\n<h1 class=\"visually-hidden\">" + title + "</h1>\r\n";
+  body += "<figure class=\"picture\">" + player + "\r\n<figcaption>" + caption +
+          "</figcaption></figure>\r\n</main>\r\n";
+  const int prev = entry.Number > 1 ? list.FindPrevious(index - 1, TItemKind::Image) : -1;
+  const int next =
+      entry.Number < list.ImageCount() ? list.FindNext(index + 1, TItemKind::Image) : -1;
+  std::string description = OneLine(entry.Comment);
+  if (description.empty()) description = PictureTitle(entry, x);
+  const std::string head =
+      NeighbourHeadLink("prev", prev, list, options, extras) +
+      NeighbourHeadLink("next", next, list, options, extras) +
+      ShareTags(title, HTMLEscape(Shortened(description, kDescriptionLength)));
+  return ModernPage(title, "class=\"image-page\"", head, body, options);
+}
+
 std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallerySet& options,
                         const TPictureExtrasTable& extras) {
   const TImageGalleryItem* entry = PictureAt(index, list);
@@ -493,6 +541,8 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
                     "\">" + NextText() + "</a>");
   nav += "</ul></nav>\r\n";
 
+  if (IsVideoFile(entry->ImageName))
+    return VideoPageOf(index, *entry, list, options, extras, title, nav);
   const TSources sources = SourcesOf(index, *entry, options, extras);
   const std::string full = EncodedURL(PictureURL(*entry, options));
   std::string img = "<img src=\"" + sources.Src + "\"";

@@ -12,6 +12,7 @@
 #include "util/DateFormat.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
+#include "video/VideoProbe.h"
 
 namespace zelvora {
 
@@ -226,7 +227,10 @@ std::string DescriptionTableOf(const TImageGalleryItem* entry, int width, int ma
     showComment = false;
   }
 
-  if (showComment || showName || showSize || showDate || description.Has(Show_ImageSides)) {
+  // A video's length is told wherever its details are.
+  const bool showLength = entry->VideoSeconds > 0;
+  if (showComment || showName || showSize || showDate || description.Has(Show_ImageSides) ||
+      showLength) {
     text += "<tr><td nowrap class=\"descrinfocell\" align=\"left\" valign=\"top\"><font face=\"" +
             font + "\" size=\"1\">";
     TStringList parts;
@@ -240,6 +244,7 @@ std::string DescriptionTableOf(const TImageGalleryItem* entry, int width, int ma
       parts.push_back(std::to_string(entry->ImageWidth) + "&nbsp;x&nbsp;" +
                       std::to_string(entry->ImageHeight) + "&nbsp;" + pixels);
     }
+    if (showLength) parts.push_back("&#9654;&nbsp;" + FormatVideoDuration(entry->VideoSeconds));
     if (showSize) {
       parts.push_back(sizeLabel + "&nbsp;&nbsp;" +
                       (entry->FileSize >= 5120

@@ -6,6 +6,8 @@
 #include "gallery/ImageGalleryList.h"
 #include "publish/LocationData.h"
 #include "util/PathUtils.h"
+#include "video/VideoKind.h"
+#include "video/VideoProbe.h"
 
 namespace zelvora {
 
@@ -27,7 +29,7 @@ std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
 int PublishedPicturesWithPlace(const TImageGalleryList& list, const TGallerySet& options) {
   int count = 0;
   for (const std::string& path : PublishedPicturePaths(list, options))
-    if (FileMayTellPlace(path)) ++count;
+    if (IsVideoFile(path) ? ProbeVideoFile(path).HasLocation : FileMayTellPlace(path)) ++count;
   return count;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What a finished run tells about places: how many of the pictures it
-// published tell where they were taken.
+// What a finished run tells about places: how many of the pictures and
+// videos it published tell where they were taken.
 
 #include <string>
 #include <vector>

@@ -115,6 +115,8 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::VideoIndexAtEnd,
        "the video's index follows its media: browsers wait for the whole file"},
       {TextId::VideoCarriesLocation, "the video tells where it was shot"},
+      {TextId::VideoTimeLeft, "Copying the video, time left:"},
+      {TextId::VideoWord, "Video"},
       {TextId::PageLanguageCode, "en"},
       {TextId::PagesNavLabel, "Pages"},
       {TextId::PictureNavLabel, "Pictures"},

@@ -89,6 +89,24 @@ class Steps24Test : public QObject {
     QCOMPARE(window.Step4()->OutputFolderBox()->itemText(0), normalized);
   }
 
+  // The video row is on show, and its box decides what step 1 takes in.
+  void VideoIncludeDecidesWhatStepOneTakes() {
+    test::TWizardFixture fixture;
+    ToStep4(fixture, QString());
+    TMainForm& window = fixture.Window();
+    auto* box = window.findChild<QCheckBox*>(QStringLiteral("VideoIncludeCheckBox"));
+    QVERIFY(box && box->isVisibleTo(&window));
+    QVERIFY(box->isChecked());
+    Click(box);
+    QVERIFY(!window.Options().Video_Include);
+    QVERIFY(window.GoToStep(1, false));
+    QVERIFY(!window.List().TakesVideos);
+    QVERIFY(window.GoToStep(4, false));
+    Click(box);
+    QVERIFY(window.GoToStep(1, false));
+    QVERIFY(window.List().TakesVideos);
+  }
+
   // Browse never opens at "Computer", where no folder can be made.
   void BrowseStartsInTheLastOutputFolderElsePictures() {
     test::TWizardFixture fixture;

@@ -32,6 +32,7 @@
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "gallery/ImportGallery.h"
+#include "gallery/MediaKind.h"
 #include "imaging/ImageKind.h"
 #include "settings/History.h"
 #include "settings/SettingsTable.h"
@@ -68,7 +69,7 @@ TStep1Page::TStep1Page(TWizardContext& context, QWidget* parent)
   NameBuddiesAfterLabels(this);
   ui_->GalleryImageListBox->setModel(model_);
   ui_->GalleryImageListBox->viewport()->setMouseTracking(true);
-  ui_->ImageFilesListBox->SetMask(ImageFileMask());
+  FollowVideoOption();
 
   preview_ = new TPicturePreview(ui_->Image1, ui_->ImageSizesLabel, ui_->PreviewCheckBox, this);
 
@@ -229,7 +230,16 @@ void TStep1Page::SaveCloseSetting(int stage) {
   context_.store.WriteList(kHistoryKeyPath, "ImageSourceFolderList", ItemsOf(ui_->SourceFolderNameEdit));
 }
 
-void TStep1Page::ShowOptionSet(const TGallerySet& options) { albumPanel_->ShowOptionSet(options); }
+void TStep1Page::ShowOptionSet(const TGallerySet& options) {
+  albumPanel_->ShowOptionSet(options);
+  FollowVideoOption();
+}
+
+void TStep1Page::FollowVideoOption() {
+  // Step 4 may have changed the option since this page was last shown.
+  context_.list.TakesVideos = context_.options.Video_Include;
+  ui_->ImageFilesListBox->SetMask(GalleryFileMask(context_.options.Video_Include));
+}
 
 bool TStep1Page::LeaveCheck() {
   const std::string folder = SourceFolderText();
@@ -250,6 +260,7 @@ bool TStep1Page::LeaveCheck() {
 
 void TStep1Page::Refresh() {
   window()->installEventFilter(this);  // a close request ends a folder scan
+  FollowVideoOption();
   ShowCount();
   UpdateCommentPanel();
   if (!startPaths_.empty()) {

@@ -37,6 +37,7 @@ class TStep1Page : public TStepPage {
 
   bool LeaveCheck() override;
   void ShowOptionSet(const TGallerySet& options) override;
+  void Entered() override { FollowVideoOption(); }
   void LoadStartupSetting(int step) override;
   void SaveCloseSetting(int stage) override;
   // Refreshes the controls when the window is first shown and opens the
@@ -83,6 +84,8 @@ class TStep1Page : public TStepPage {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The list and the file box take videos as the option says.
+  void FollowVideoOption();
   void BuildListMenu();
   void ConnectControls();
   void SortCommand(int key);

@@ -89,12 +89,6 @@ TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
     context_.store.WriteBool(kOptionsKeyPath, kRemoveStaleFilesKey, on);
   });
   ShowVideoConvertNames();
-  // The run does not take videos in yet: their row stays hidden until it does,
-  // so that no box on the page promises what the gallery will not hold.
-  const std::initializer_list<QWidget*> videoRow = {
-      ui_->VideoIncludeCheckBox, ui_->VideoConvertLabel, ui_->VideoConvertComboBox,
-      ui_->VideoMaxSizeLabel, ui_->VideoMaxSizeSpinBox};
-  for (QWidget* widget : videoRow) widget->setVisible(false);
   connect(ui_->VideoIncludeCheckBox, &QCheckBox::toggled, this, [this](bool on) {
     ApplyVideoRule(on);
     context_.options.Video_Include = on;

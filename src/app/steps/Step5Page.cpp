@@ -42,6 +42,8 @@ TStep5Page::TStep5Page(TWizardContext& context, QWidget* parent)
   controller_ = std::make_unique<TRunController>(context_.dialogs, this);
   connect(controller_.get(), &TRunController::ProgressChanged, this, &TStep5Page::ShowProgress);
   connect(controller_.get(), &TRunController::RunStateChanged, this, &TStep5Page::ShowRunState);
+  connect(controller_.get(), &TRunController::StatusChanged, ui_->RunStatusLabel,
+          &QLabel::setText);
   connect(controller_.get(), &TRunController::Finished, this, &TStep5Page::EndRun);
   connect(controller_.get(), &TRunController::WaitingForUser, this,
           [this] { context_.frame.SetNextEnabled(true); });
@@ -155,6 +157,7 @@ void TStep5Page::ShowRunState(TRunState state) {
 }
 
 void TStep5Page::EndRun(TRunOutcome outcome) {
+  ui_->RunStatusLabel->clear();
   IWizardFrame& frame = context_.frame;
   if (outcome == TRunOutcome::Done) {
     frame.TickSteps(5);

@@ -1,0 +1,95 @@
+#include "generation/VideoWork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "gallery/GallerySet.h"
+#include "imaging/JpegWriter.h"
+#include "imaging/Resample.h"
+#include "texts/InterfaceTexts.h"
+#include "video/VideoPoster.h"
+
+namespace zelvora {
+
+TPixelSize VideoPlayedSize(const TVideoInfo& info, TVideoCopyKind kind, int maxSize) {
+  if (kind != TVideoCopyKind::Convert)
+    return {info.DisplayWidth(), info.DisplayHeight()};
+  // The encoder's own rule, on the frames as stored; the turn comes after.
+  const int longSide = std::max(info.Width, info.Height);
+  const double scale =
+      maxSize > 0 && longSide > maxSize ? static_cast<double>(maxSize) / longSide : 1.0;
+  const int width = std::max(2, static_cast<int>(std::lround(info.Width * scale)) & ~1);
+  const int height = std::max(2, static_cast<int>(std::lround(info.Height * scale)) & ~1);
+  return info.Rotation % 180 ? TPixelSize{height, width} : TPixelSize{width, height};
+}
+
+std::string VideoCopyFingerprint(TVideoCopyKind kind, const TGallerySet& options) {
+  const std::string place = options.Image_RemoveLocation ? ";no location" : "";
+  switch (kind) {
+    case TVideoCopyKind::Remux:
+      return "video;remux" + place;
+    case TVideoCopyKind::Convert:
+      return "video;h264 crf 23;max size=" + std::to_string(options.Video_MaxSize) + place;
+    case TVideoCopyKind::AsIs:
+      break;
+  }
+  return "video;as is";
+}
+
+std::string PosterFingerprint(const TGallerySet& options) {
+  return "poster;quality=" + std::to_string(kPosterQuality) +
+         ";max size=" + std::to_string(options.Video_MaxSize) +
+         ";convert=" + std::string(VideoConvertName(options.Video_Convert));
+}
+
+std::string VideoTimeLeftText(double seconds) {
+  return InterfaceText(TextId::VideoTimeLeft) + " " + FormatVideoDuration(seconds);
+}
+
+TIndexKind VideoCopyIndexKind(TVideoCopyKind kind) {
+  return kind == TVideoCopyKind::Convert ? TIndexKind::Converted : TIndexKind::Copy;
+}
+
+TPreparedVideo PrepareVideo(const TPictureTask& task, const TGallerySet& options) {
+  TPreparedVideo video;
+  try {
+    TVideoPoster poster = ReadVideoPoster(task.FileName);
+    video.Info = poster.Info;
+    if (!poster.Picture || poster.Picture->Width() <= 0) {
+      if (video.Info.Ok()) video.Info.Problem = TVideoProblem::NoPicture;
+      return video;
+    }
+    video.Plan = PlanVideoCopy(video.Info, options.Video_Convert);
+
+    // The poster is the video's picture, published as it is: never reduced
+    // like a photo, never written as a JPEG copy of the video.
+    TGallerySet posterOptions = options;
+    posterOptions.Image_ResizeSrcImages = false;
+    TPictureTask posterTask = task;
+    posterTask.CopyImages = false;
+    TPictureWorkspace workspace;
+    workspace.Picture = std::move(*poster.Picture);
+    poster.Picture.reset();
+    video.Picture = FinishPicture(posterTask, posterOptions, workspace);
+    if (!video.Picture.HasThumbnail) return video;
+
+    const TPixelSize played = VideoPlayedSize(video.Info, video.Plan.Kind, options.Video_MaxSize);
+    video.Picture.ImageWidth = played.Width;
+    video.Picture.ImageHeight = played.Height;
+    const Bitmap& frame = workspace.Picture;
+    if (frame.Width() == played.Width && frame.Height() == played.Height) {
+      video.PosterJpeg = EncodeBitmapAsJPEG(frame, kPosterQuality, true);
+    } else {
+      Bitmap scaled;
+      if (ResampleExact(&frame, &scaled, played.Width, played.Height))
+        video.PosterJpeg = EncodeBitmapAsJPEG(scaled, kPosterQuality, true);
+    }
+  } catch (const std::exception&) {
+    // Memory ran out: the video is passed over like one that cannot be read.
+    video.Picture = TPreparedPicture();
+  }
+  return video;
+}
+
+}  // namespace zelvora
