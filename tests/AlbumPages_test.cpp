@@ -43,7 +43,7 @@ struct TAlbumGallery {
       for (const TAlbum& album : tree.Albums)
         for (int own : album.Pictures)
           if (own == p) home = &album;
-      thumbs.push_back({home->WebPath + "thumbnails/" + std::to_string(p) + ".jpg", 80, 60});
+      thumbs.push_back({home->WebPath + "thumbnails/" + std::to_string(p) + ".jpg", 80, 60, {}});
     }
   }
   int Album(const std::string& webPath) const {
@@ -66,7 +66,7 @@ TEST(AlbumPages, CardsBreadcrumbsAndTextsInBothStyles) {
     const TAlbumGallery gallery(style);
     const TImageGalleryList none;
     const std::string year =
-        WriteAlbumPage(gallery.tree, gallery.Album("2024/"), gallery.thumbs, none, gallery.options);
+        WriteAlbumPage(gallery.tree, gallery.Album("2024/"), gallery.thumbs, none, {}, gallery.options);
     // Cards link into the sub-album's folder and show its cover from there.
     EXPECT_THAT(year, HasSubstr("href=\"summer-in-crete/index.html\""));
     EXPECT_THAT(year, HasSubstr("src=\"summer-in-crete/thumbnails/1.jpg\" width=\"80\" height=\"60\""));
@@ -79,7 +79,7 @@ TEST(AlbumPages, CardsBreadcrumbsAndTextsInBothStyles) {
     EXPECT_THAT(year, HasSubstr("Our &#60;trips&#62;"));
 
     const std::string top =
-        WriteAlbumPage(gallery.tree, 0, gallery.thumbs, none, gallery.options);
+        WriteAlbumPage(gallery.tree, 0, gallery.thumbs, none, {}, gallery.options);
     EXPECT_THAT(top, HasSubstr("href=\"2024/index.html\""));
     EXPECT_THAT(top, HasSubstr("src=\"2024/summer-in-crete/thumbnails/1.jpg\""));
     EXPECT_THAT(top, HasSubstr("href=\"album/index.html\""));
@@ -102,6 +102,32 @@ TEST(AlbumPages, OwnPagesCarryBreadcrumbsAndResolveTheBackground) {
   EXPECT_THAT(own.CustomPageHeader, HasSubstr("Our &#60;trips&#62;"));
   EXPECT_EQ(own.HTMLPage_Background, "../../thumbnails/bg.jpg");
   EXPECT_EQ(own.CustomPageTitle, "Summer in Crete");
+}
+
+// Modern covers come from the row thumbnails, sized for the album rows;
+// the breadcrumbs stand apart from the user's header, which stays as
+// written.
+TEST(AlbumPages, ModernCoversFromRowThumbnailsAndCrumbsApart) {
+  ResetInterfaceTexts();
+  TAlbumGallery gallery(TPageStyle::Modern);
+  gallery.thumbs[1] = {"2024/summer-in-crete/thumbnails/h180/a.jpg", 240, 180,
+                       {{"2024/summer-in-crete/thumbnails/h180/a.jpg", 240},
+                        {"2024/summer-in-crete/thumbnails/h360/a.jpg", 480}}};
+  const TImageGalleryList none;
+  const std::string year =
+      WriteAlbumPage(gallery.tree, gallery.Album("2024/"), gallery.thumbs, none, {}, gallery.options);
+  EXPECT_THAT(year, HasSubstr("<li style=\"--r:1.3333;flex-grow:133\"><a href=\"summer-in-crete/index.html\">"
+                              "<img src=\"summer-in-crete/thumbnails/h180/a.jpg\" "
+                              "srcset=\"summer-in-crete/thumbnails/h180/a.jpg 240w, "
+                              "summer-in-crete/thumbnails/h360/a.jpg 480w\" "
+                              "sizes=\"(max-width: 599px) 240px, 360px\" width=\"240\" height=\"180\""));
+  EXPECT_THAT(year, HasSubstr("<header><nav class=\"crumbs\""));
+
+  const TGallerySet own = AlbumPageOptions(gallery.tree, gallery.Album("2024/summer-in-crete/"),
+                                           gallery.options);
+  EXPECT_EQ(own.CustomPageHeader, "Our <trips>");
+  EXPECT_FALSE(own.CustomPageHeaderAsHTMLCode);
+  EXPECT_THAT(own.AlbumCrumbs, HasSubstr("<li><a href=\"index.html\">Summer in Crete</a></li>"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -226,6 +227,51 @@ TEST_F(GalleryIndexTest, SecondRunIntoTheSameFolderStopsAndSaysWhy) {
   ASSERT_EQ(host.Texts.size(), 1u);
   EXPECT_THAT(host.Texts[0], ::testing::HasSubstr("Another run"));
   EXPECT_THAT(written, IsEmpty());
+}
+
+// Dates taken are kept for a source while its size and time hold, also in
+// an index an earlier version made without them; dates of pictures a run
+// no longer had go.
+TEST(GalleryIndexDates, KeptWhileTheSourceIsUnchangedAndOldIndexesTakeThem) {
+  TempDir dir;
+  const std::string folder = dir.File("out");
+  fs::create_directories(folder);
+  const TFileStamp stamp{1200, 1'700'000'000'000'000'000};
+  const TTakenDate taken{45000.5, 45000.25, TDateSource::Exif};
+  const auto reopen = [&](TGalleryIndex& index) {
+    index.Close();
+    return index.Open(folder);
+  };
+  for (const bool fromVersion2 : {false, true}) {
+    fs::remove(folder + "/" + std::string(TGalleryIndex::kFileName));
+    TGalleryIndex index;
+    ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Created);
+    if (fromVersion2) {
+      index.Close();
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open((folder + "/" + std::string(TGalleryIndex::kFileName)).c_str(), &db),
+                SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, "DROP TABLE taken_dates; PRAGMA user_version=2", nullptr,
+                             nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+      ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Found);
+    }
+    ASSERT_TRUE(index.RecordTakenDate("/pictures/a.jpg", stamp, taken));
+    ASSERT_TRUE(index.RecordTakenDate("/pictures/gone.jpg", stamp, taken));
+    ASSERT_EQ(reopen(index), TGalleryIndex::TOpened::Found);
+    const std::optional<TTakenDate> found = index.FindTakenDate("/pictures/a.jpg", stamp);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Shown, taken.Shown);
+    EXPECT_EQ(found->SortKey, taken.SortKey);
+    EXPECT_EQ(found->Source, TDateSource::Exif);
+    for (const TFileStamp& changed : {TFileStamp{1201, stamp.ModifiedNs}, TFileStamp{1200, 5}})
+      EXPECT_FALSE(index.FindTakenDate("/pictures/a.jpg", changed));
+    index.ForgetOtherTakenDates();
+    ASSERT_EQ(reopen(index), TGalleryIndex::TOpened::Found);
+    EXPECT_TRUE(index.FindTakenDate("/pictures/a.jpg", stamp));
+    EXPECT_FALSE(index.FindTakenDate("/pictures/gone.jpg", stamp));
+  }
 }
 
 }  // namespace

@@ -9,12 +9,17 @@
 namespace zelvora {
 
 TListPictures ListPictures(const TImageGalleryList& list, bool withDates, TDateTime now) {
+  return ListPictures(list, [&](const std::string& path) {
+    return withDates ? ReadTakenDate(path, now) : TTakenDate{};
+  });
+}
+
+TListPictures ListPictures(const TImageGalleryList& list, const TDateReader& readDate) {
   TListPictures pictures;
   for (int i = 0; i < list.Count(); ++i) {
     const TImageGalleryItem* item = list.Items(i);
     if (item == nullptr || !item->IsImage()) continue;
-    pictures.Sources.push_back(
-        {item->FileName, withDates ? ReadTakenDate(item->FileName, now) : TTakenDate{}});
+    pictures.Sources.push_back({item->FileName, readDate(item->FileName)});
     pictures.ListIndex.push_back(i);
   }
   return pictures;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gallery/AlbumTree.h"
@@ -20,6 +21,9 @@ struct TListPictures {
   std::vector<int> ListIndex;  // by source
 };
 TListPictures ListPictures(const TImageGalleryList& list, bool withDates, TDateTime now);
+// The same, each date from readDate (given the picture's file name).
+using TDateReader = std::function<TTakenDate(const std::string& path)>;
+TListPictures ListPictures(const TImageGalleryList& list, const TDateReader& readDate);
 
 // A list a run makes a gallery from, with the list index each line came
 // from: the run may order and name the copy while the list itself stays as

@@ -102,6 +102,8 @@ class TGallerySet {
   // An album's folder: its index.html is the album page, so its first
   // modern thumbnail page keeps the name page1.html.
   bool AlbumFolder = false;
+  // Modern pages of an album: its breadcrumbs (HTML), above the custom header.
+  std::string AlbumCrumbs;
   // Folder of the options file last loaded, with one trailing native
   // separator (empty when loaded from lines without a folder).
   std::string OptionsFolder;

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "gallery/AlbumLists.h"
+#include "gallery/GallerySet.h"
+#include "gallery/ImageGalleryList.h"
 #include "generation/GenerationRun.h"
 #include "generation/RunPlan.h"
 #include "html/AlbumPages.h"
+#include "html/ModernPages.h"
 #include "html/PageIndex.h"
 #include "util/DateValue.h"
 #include "util/PathUtils.h"
@@ -24,6 +27,40 @@ std::string AlbumFolder(const std::string& galleryFolder, const std::string& web
   return folder;
 }
 
+// How album pages show a picture of the album at webPath as a cover: its
+// row thumbnails on modern pages, else its thumbnail; none when it has
+// neither.
+TAlbumThumb CoverThumb(const TImageGalleryItem& item, const TPictureExtras* extras,
+                       const std::string& webPath, const TGallerySet& albumOptions) {
+  TAlbumThumb thumb;
+  if (extras != nullptr && !extras->RowThumbHeights.empty() && item.ImageHeight > 0) {
+    for (int height : extras->RowThumbHeights)
+      thumb.Rows.emplace_back(webPath + RowThumbURL(item, albumOptions, height),
+                              RowThumbWidth(item.ImageWidth, item.ImageHeight, height));
+    thumb.URL = thumb.Rows.front().first;
+    thumb.Width = thumb.Rows.front().second;
+    thumb.Height = extras->RowThumbHeights.front();
+  } else if (item.ThumbWidth > 0) {
+    thumb = {webPath + albumOptions.Thumb_URLPath + item.ThumbName, item.ThumbWidth,
+             item.ThumbHeight, {}};
+  }
+  return thumb;
+}
+
+// Dates taken as the index knows them for pictures unchanged since an
+// earlier run, else read from the file and kept there: a re-run opens
+// only the pictures that are new or changed.
+TDateReader TakenDates(TGalleryIndex& index, IRunFileSystem& fs, TDateTime now) {
+  return [&index, &fs, now](const std::string& path) {
+    const std::optional<TFileStamp> stamp = fs.Stamp(path);
+    if (!stamp) return ReadTakenDate(path, now);
+    if (std::optional<TTakenDate> known = index.FindTakenDate(path, *stamp)) return *known;
+    const TTakenDate date = ReadTakenDate(path, now);
+    index.RecordTakenDate(path, *stamp, date);
+    return date;
+  };
+}
+
 }  // namespace
 
 TRunOutcome TGenerationRun::RunSorted(TImageGalleryList& list, TGallerySet& options,
@@ -37,17 +74,20 @@ TRunOutcome TGenerationRun::RunSorted(TImageGalleryList& list, TGallerySet& opti
 
 TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& options,
                                       const TGenerationParams& params) {
-  // Dates are read for every order: the album cards show them.
-  const TListPictures pictures = ListPictures(list, true, Now());
-  TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
-                                   pictures.Sources, options.SortBy, options.SortOrder);
-  NameAlbumFolders(tree, options);
-  albumNotes_ = tree.Notes;
-
   // The gallery folder and its one index, which every album writes through.
   TRunPlan top(list, options, params);
   top.Modern = options.PageStyle == TPageStyle::Modern;
   if (std::optional<TRunOutcome> ended = BeginFolder(top)) return *ended;
+  TCloseWriter closeWriter{writer_};
+  if (!OpenWriter(top)) return Stop();
+
+  // Dates are read for every order: the album cards show them.
+  const TListPictures pictures = ListPictures(list, TakenDates(writer_.Index(), fs_, Now()));
+  writer_.Index().ForgetOtherTakenDates();
+  TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
+                                   pictures.Sources, options.SortBy, options.SortOrder);
+  NameAlbumFolders(tree, options);
+  albumNotes_ = tree.Notes;
 
   // One album's folder: its own options, list and plan.
   struct TAlbumPart {
@@ -80,9 +120,8 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     }
     return files;
   };
-  TCloseWriter closeWriter{writer_};
-  if (!OpenWriter(top) || !MayReplaceFilesHere(top, planned) ||
-      MakeFolders(top) != TFolders::Made || !CopyBackground(top))
+  if (!MayReplaceFilesHere(top, planned) || MakeFolders(top) != TFolders::Made ||
+      !CopyBackground(top))
     return Stop();
 
   std::vector<int> sourceOfLine(static_cast<std::size_t>(list.Count()), -1);
@@ -111,10 +150,12 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
       const TImageGalleryItem* item = own.List->Items(static_cast<int>(k));
       const int source = sourceOfLine[own.Origin[k]];
       if (item != nullptr && source >= 0 && plan.Shown(static_cast<int>(k)))
-        thumbs[source] = {album.WebPath + albumOptions.Thumb_URLPath + item->ThumbName,
-                          item->ThumbWidth, item->ThumbHeight};
+        thumbs[source] = CoverThumb(*item, k < plan.Extras.size() ? &plan.Extras[k] : nullptr,
+                                    album.WebPath, albumOptions);
     }
-    const std::string page = WriteAlbumPage(tree, a, thumbs, shown.Plan().List, options);
+    // The album page's own thumbnails are the published ones, with their extras.
+    const TRunPlan& pages = shown.Plan();
+    const std::string page = WriteAlbumPage(tree, a, thumbs, pages.List, pages.Extras, options);
     if (!WritePage(albumOptions.OutputFolder + kStartPageFileName, page)) return Stop();
     CopyBack(own, list);
     if (a > 0) ++albumsMade_;

@@ -18,9 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Marks the file as ours ("Zelv"), and the layout of its table.
+// Marks the file as ours ("Zelv"), and the layout of its tables. Version 2
+// had no dates taken; its indexes get the table and are used on.
 constexpr int kApplicationId = 0x5A656C76;
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
+constexpr int kSchemaWithoutDates = 2;
 // Records between commits: a killed run loses at most these, and makes
 // their files again.
 constexpr int kBatchSize = 256;
@@ -41,11 +43,47 @@ constexpr const char* kSchema =
     " source_width INTEGER NOT NULL,"
     " source_height INTEGER NOT NULL"
     ") WITHOUT ROWID; "
-    "CREATE TABLE gallery (folder TEXT NOT NULL)";
+    "CREATE TABLE gallery (folder TEXT NOT NULL); ";
+// What sorting by date and the albums' date ranges read from every source:
+// kept so that an unchanged picture is not opened again.
+constexpr const char* kDatesSchema =
+    "CREATE TABLE taken_dates ("
+    " source TEXT PRIMARY KEY,"
+    " size INTEGER NOT NULL,"
+    " modified_ns INTEGER NOT NULL,"
+    " shown REAL NOT NULL,"
+    " sort_key REAL NOT NULL,"
+    " how TEXT NOT NULL"
+    ") WITHOUT ROWID";
 
-// Kinds are stored by name, so that the file reads plainly and a kind added
-// later never changes the meaning of an old record.
-constexpr std::array<std::pair<TIndexKind, const char*>, 11> kKindNames = {{
+// Kinds and the ways a date was found are stored by name, so that the file
+// reads plainly and a value added later never changes the meaning of an
+// old record.
+template <typename T, std::size_t N>
+using TNames = std::array<std::pair<T, const char*>, N>;
+
+template <typename T, std::size_t N>
+const char* NameOf(const TNames<T, N>& names, T value) {
+  for (const auto& [v, name] : names)
+    if (v == value) return name;
+  return "";
+}
+
+template <typename T, std::size_t N>
+std::optional<T> ValueNamed(const TNames<T, N>& names, std::string_view text) {
+  for (const auto& [v, name] : names)
+    if (text == name) return v;
+  return std::nullopt;
+}
+
+constexpr TNames<TDateSource, 4> kDateSourceNames = {{
+    {TDateSource::None, "none"},
+    {TDateSource::Exif, "exif"},
+    {TDateSource::FileName, "file name"},
+    {TDateSource::FileTime, "file time"},
+}};
+
+constexpr TNames<TIndexKind, 11> kKindNames = {{
     {TIndexKind::Thumbnail, "thumbnail"},
     {TIndexKind::Thumbnail2x, "thumbnail 2x"},
     {TIndexKind::Copy, "copy"},
@@ -58,18 +96,6 @@ constexpr std::array<std::pair<TIndexKind, const char*>, 11> kKindNames = {{
     {TIndexKind::Options, "options"},
     {TIndexKind::Support, "support"},
 }};
-
-const char* KindName(TIndexKind kind) {
-  for (const auto& [k, name] : kKindNames)
-    if (k == kind) return name;
-  return "";
-}
-
-std::optional<TIndexKind> KindNamed(std::string_view text) {
-  for (const auto& [k, name] : kKindNames)
-    if (text == name) return k;
-  return std::nullopt;
-}
 
 // A prepared statement that is finalized on every path.
 class TStatement {
@@ -93,6 +119,8 @@ class TStatement {
                       SQLITE_TRANSIENT);
   }
   void Bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+  void Bind(int index, double value) { sqlite3_bind_double(statement_, index, value); }
+  double Real(int column) const { return sqlite3_column_double(statement_, column); }
   std::string Text(int column) const {
     const unsigned char* text = sqlite3_column_text(statement_, column);
     return text ? std::string(reinterpret_cast<const char*>(text),
@@ -146,9 +174,15 @@ struct TGalleryIndex::TStatements {
                " source_size, source_modified_ns, source_content, fingerprint, width, height,"
                " source_width, source_height)"
                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"),
-        Forget(db, "DELETE FROM files WHERE path = ?1") {}
-  bool Valid() const { return Find && Record && Forget; }
-  TStatement Find, Record, Forget;
+        Forget(db, "DELETE FROM files WHERE path = ?1"),
+        FindDate(db,
+                 "SELECT shown, sort_key, how FROM taken_dates"
+                 " WHERE source = ?1 AND size = ?2 AND modified_ns = ?3"),
+        RecordDate(db,
+                   "INSERT OR REPLACE INTO taken_dates (source, size, modified_ns, shown,"
+                   " sort_key, how) VALUES (?1, ?2, ?3, ?4, ?5, ?6)") {}
+  bool Valid() const { return Find && Record && Forget && FindDate && RecordDate; }
+  TStatement Find, Record, Forget, FindDate, RecordDate;
 };
 
 TGalleryIndex::~TGalleryIndex() { Close(); }
@@ -218,6 +252,7 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
   std::lock_guard<std::mutex> lock(mutex_);
   folder_ = IncludeTrailingBackslash(galleryFolder);
   touched_.clear();
+  datesUsed_.clear();
   if (place == TIndexPlace::InMemory) {
     const TOpened opened = OpenFile(":memory:", std::string());
     return opened == TOpened::SetAside ? TOpened::Unavailable : opened;
@@ -278,7 +313,8 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   }
   const bool empty = *application == 0 && *version == 0 && *tables == 0;
   if (!empty) {
-    if (*application != kApplicationId || *version != kSchemaVersion)
+    if (*application != kApplicationId ||
+        (*version != kSchemaVersion && *version != kSchemaWithoutDates))
       return give_up(TOpened::SetAside);
     TStatement check(db_, "PRAGMA quick_check");
     if (!check || sqlite3_step(check.get()) != SQLITE_ROW || check.Text(0) != "ok")
@@ -291,8 +327,14 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   if (file != ":memory:" &&
       (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL")))
     return give_up(TOpened::Unavailable);
+  if (!empty && *version == kSchemaWithoutDates) {
+    const std::string upgrade = std::string("BEGIN; ") + kDatesSchema +
+                                "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                                "; COMMIT;";
+    if (!Execute(upgrade.c_str())) return give_up(TOpened::Unavailable);
+  }
   if (empty) {
-    const std::string setup = std::string("BEGIN; ") + kSchema +
+    const std::string setup = std::string("BEGIN; ") + kSchema + kDatesSchema +
                               "; PRAGMA application_id=" + std::to_string(kApplicationId) +
                               "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
     if (!Execute(setup.c_str())) return give_up(TOpened::Unavailable);
@@ -322,7 +364,7 @@ std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
   statement.Reset();
   statement.Bind(1, relative);
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-  const std::optional<TIndexKind> kind = KindNamed(statement.Text(0));
+  const std::optional<TIndexKind> kind = ValueNamed(kKindNames, statement.Text(0));
   if (!kind) return std::nullopt;
   TIndexRecord record;
   record.Kind = *kind;
@@ -351,7 +393,7 @@ bool TGalleryIndex::Record(const TIndexRecord& record) {
   TStatement& statement = statements_->Record;
   statement.Reset();
   statement.Bind(1, relative);
-  statement.Bind(2, std::string(KindName(record.Kind)));
+  statement.Bind(2, std::string(NameOf(kKindNames, record.Kind)));
   statement.Bind(3, record.File.Size);
   statement.Bind(4, record.File.ModifiedNs);
   statement.Bind(5, record.Source);
@@ -409,6 +451,67 @@ std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
     if (!touched_.count(relative)) paths.push_back(folder_ + relative);
   }
   return paths;
+}
+
+std::optional<TTakenDate> TGalleryIndex::FindTakenDate(const std::string& source,
+                                                       const TFileStamp& stamp) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || source.empty()) return std::nullopt;
+  TStatement& statement = statements_->FindDate;
+  statement.Reset();
+  statement.Bind(1, source);
+  statement.Bind(2, stamp.Size);
+  statement.Bind(3, stamp.ModifiedNs);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  const std::optional<TDateSource> how = ValueNamed(kDateSourceNames, statement.Text(2));
+  const TTakenDate date{statement.Real(0), statement.Real(1), how.value_or(TDateSource::None)};
+  statement.Reset();
+  if (!how) return std::nullopt;
+  datesUsed_.insert(source);
+  return date;
+}
+
+bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp& stamp,
+                                    const TTakenDate& date) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || source.empty()) return false;
+  if (!Batch()) {
+    Fail();
+    return false;
+  }
+  TStatement& statement = statements_->RecordDate;
+  statement.Reset();
+  statement.Bind(1, source);
+  statement.Bind(2, stamp.Size);
+  statement.Bind(3, stamp.ModifiedNs);
+  statement.Bind(4, date.Shown);
+  statement.Bind(5, date.SortKey);
+  statement.Bind(6, std::string(NameOf(kDateSourceNames, date.Source)));
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    Fail();
+    return false;
+  }
+  statement.Reset();
+  datesUsed_.insert(source);
+  return true;
+}
+
+void TGalleryIndex::ForgetOtherTakenDates() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_) return;
+  std::vector<std::string> gone;
+  {
+    TStatement statement(db_, "SELECT source FROM taken_dates");
+    while (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
+      if (!datesUsed_.count(statement.Text(0))) gone.push_back(statement.Text(0));
+  }
+  TStatement remove(db_, "DELETE FROM taken_dates WHERE source = ?1");
+  for (const std::string& source : gone) {
+    if (!remove || !Batch()) return Fail();
+    remove.Reset();
+    remove.Bind(1, source);
+    if (sqlite3_step(remove.get()) != SQLITE_DONE) return Fail();
+  }
 }
 
 }  // namespace zelvora

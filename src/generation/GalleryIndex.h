@@ -2,7 +2,8 @@
 // The gallery index: what earlier runs wrote into a gallery folder, kept in
 // one SQLite file there, so that a run can leave alone a file that is still
 // what it would write, resume after a stop, and tell the files that the
-// gallery no longer uses.
+// gallery no longer uses; and the dates its pictures were taken, so that
+// sorting them again opens only those that changed.
 //
 // Records are committed in batches (and at Close). A record names a file by
 // its size and time as written, so an index left by a killed run vouches
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gallery/TakenDate.h"
 #include "generation/RunFileSystem.h"
 
 struct sqlite3;
@@ -102,6 +104,14 @@ class TGalleryIndex {
   // kept, in path order.
   std::vector<std::string> NotWrittenThisRun();
 
+  // The date a picture was taken, as an earlier run read it from the
+  // source at this full path while it had this size and time (its
+  // Content is not looked at); nullopt when unknown or changed since.
+  std::optional<TTakenDate> FindTakenDate(const std::string& source, const TFileStamp& stamp);
+  bool RecordTakenDate(const std::string& source, const TFileStamp& stamp, const TTakenDate& date);
+  // Drops the dates of sources this run neither found nor recorded.
+  void ForgetOtherTakenDates();
+
  private:
   struct TStatements;
   TOpened OpenFile(const std::string& file, const std::string& folderName);
@@ -120,6 +130,7 @@ class TGalleryIndex {
   int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
   std::set<std::string> touched_;   // relative paths recorded or kept this run
+  std::set<std::string> datesUsed_;  // sources whose dates this run found or recorded
 };
 
 }  // namespace zelvora

@@ -98,8 +98,9 @@ TVideoProblem TGenerationRun::CopyVideo(const TRunPlan& plan, const std::string&
   };
   // Freeze holds the copy where it is; Abort ends it, leaving no file.
   // The buttons set their flags at once; the host's events are let run
-  // every tenth of a second, as often as a picture's check point would.
-  auto lastEvents = started;
+  // every tenth of a second, as often as a picture's check point would,
+  // and once as the copy begins, so that a short one can be stopped too.
+  auto lastEvents = started - std::chrono::seconds(1);
   options.Stop = [&] {
     const auto now = std::chrono::steady_clock::now();
     if (guards_.Paused() || guards_.AbortRequested() ||

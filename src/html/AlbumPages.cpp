@@ -56,12 +56,11 @@ const TAlbumThumb* ThumbOf(const TAlbumThumbTable& thumbs, int picture) {
   return &thumbs[picture];
 }
 
-// The cover's thumbnail from the album's own folder: covers always lie in
+// A cover's thumbnail from the album's own folder: covers always lie in
 // the album's subtree, so its WebPath is a prefix of theirs.
-std::string CoverURL(const TAlbumTree& tree, int album, const TAlbumThumb& thumb) {
+std::string CoverURL(const TAlbumTree& tree, int album, const std::string& url) {
   const std::string& base = tree.Albums[album].WebPath;
-  return thumb.URL.starts_with(base) ? thumb.URL.substr(base.size())
-                                     : FromAlbum(tree.Albums[album].Depth, thumb.URL);
+  return url.starts_with(base) ? url.substr(base.size()) : FromAlbum(tree.Albums[album].Depth, url);
 }
 
 std::string SizeAttributes(const TAlbumThumb& thumb) {
@@ -82,7 +81,7 @@ std::string ClassicCard(const TAlbumTree& tree, int album, int child,
   const std::string font = "<font face=\"" + options.HTMLPage_Font + "\">";
   std::string cell = "  <td align=\"center\" valign=\"bottom\">";
   if (const TAlbumThumb* thumb = ThumbOf(thumbs, sub.Cover))
-    cell += "<a href=\"" + link + "\"><img src=\"" + Encoded(CoverURL(tree, album, *thumb)) +
+    cell += "<a href=\"" + link + "\"><img src=\"" + Encoded(CoverURL(tree, album, thumb->URL)) +
             "\"" + SizeAttributes(*thumb) + " border=\"0\" alt=\"" + HTMLEscape(sub.Title) +
             "\"></a><br>";
   cell += font + "<b><a href=\"" + link + "\">" + HTMLEscape(sub.Title) + "</a></b></font><br>";
@@ -140,28 +139,38 @@ std::string ClassicAlbumPage(const TAlbumTree& tree, int album, const TAlbumThum
   return MakePage(title, body, pageOptions);
 }
 
-// The cards' own rules: the shared stylesheet knows thumbnails, not albums.
-constexpr const char* kModernAlbumStyle =
-    "<style>.crumbs ol{list-style:none;padding:0;margin:.5rem 1rem;display:flex;flex-wrap:wrap}"
-    ".crumbs li+li:before{content:\"\\203A\";padding:0 .5em}"
-    ".albums{list-style:none;padding:0;margin:1rem;display:grid;gap:1rem;"
-    "grid-template-columns:repeat(auto-fill,minmax(12rem,1fr))}"
-    ".albums a{display:block;text-decoration:none}"
-    ".albums img{display:block;max-width:100%;height:auto;margin-bottom:.3rem}"
-    ".albums .title{display:block;font-weight:bold}"
-    ".albums .facts{display:block;font-size:.9em}</style>\r\n";
+// A cover in the thumbnail rows' layout, from the row thumbnails that
+// cover an album row at its tallest.
+std::string CoverImage(const TAlbumTree& tree, int album, const TAlbumThumb& thumb) {
+  std::string img = "<img src=\"" + Encoded(CoverURL(tree, album, thumb.URL)) + "\"";
+  if (!thumb.Rows.empty() && thumb.Height > 0) {
+    std::string srcset;
+    for (const auto& [url, width] : thumb.Rows)
+      srcset += (srcset.empty() ? "" : ", ") + Encoded(CoverURL(tree, album, url)) + " " +
+                std::to_string(width) + "w";
+    const double ratio = static_cast<double>(thumb.Width) / thumb.Height;
+    img += " srcset=\"" + srcset + "\" sizes=\"" +
+           RowSizes(ratio, kAlbumPhoneRowHeight, kAlbumPhoneRowStretch, kRowHeight, kRowStretch) +
+           "\"";
+  }
+  // The title beside it names the link: the picture says nothing more.
+  return img + SizeAttributes(thumb) + " alt=\"\" loading=\"lazy\" decoding=\"async\">";
+}
 
 std::string ModernCards(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs) {
   const std::vector<int>& subs = tree.Albums[album].Albums;
   if (subs.empty()) return {};
-  std::string list = "<ul class=\"albums\">\r\n";
+  std::string list = "<ul class=\"thumbs albums\">\r\n";
   for (int child : subs) {
     const TAlbum& sub = tree.Albums[child];
-    list += "<li><a href=\"" + Encoded(sub.WebPath.substr(tree.Albums[album].WebPath.size())) +
-            kStartPageFileName + "\">";
-    if (const TAlbumThumb* thumb = ThumbOf(thumbs, sub.Cover))
-      list += "<img src=\"" + Encoded(CoverURL(tree, album, *thumb)) + "\"" +
-              SizeAttributes(*thumb) + " alt=\"\" loading=\"lazy\">";
+    const TAlbumThumb* thumb = ThumbOf(thumbs, sub.Cover);
+    const double ratio = thumb != nullptr && thumb->Height > 0
+                             ? static_cast<double>(thumb->Width) / thumb->Height
+                             : 4.0 / 3;
+    list += "<li style=\"" + RowItemStyle(ratio) + "\"><a href=\"" +
+            Encoded(sub.WebPath.substr(tree.Albums[album].WebPath.size())) + kStartPageFileName +
+            "\">";
+    if (thumb != nullptr) list += CoverImage(tree, album, *thumb);
     list += "<span class=\"title\">" + HTMLEscape(sub.Title) + "</span><span class=\"facts\">" +
             PictureCountText(sub.PictureCount);
     const std::string dates = DateRangeText(sub.First, sub.Last);
@@ -171,9 +180,11 @@ std::string ModernCards(const TAlbumTree& tree, int album, const TAlbumThumbTabl
   return list + "</ul>\r\n";
 }
 
+// Links to the album's thumbnail pages when the pictures shown here are
+// not all of them.
 std::string ModernPageLinks(const TImageGalleryList& own, const TGallerySet& options) {
   const int pageCount = own.PageCount(ThumbsPerPage(options));
-  if (own.ImageCount() == 0 || pageCount <= 0) return {};
+  if (own.ImageCount() == 0 || pageCount <= 1) return {};
   const TStringList titles = PageLinkTitles(own, options);
   std::string nav = "<nav aria-label=\"" + HTMLEscape(InterfaceText(TextId::PagesNavLabel)) +
                     "\"><ul>\r\n";
@@ -187,35 +198,23 @@ std::string ModernPageLinks(const TImageGalleryList& own, const TGallerySet& opt
 }
 
 std::string ModernAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs,
-                            const TImageGalleryList& own, const TGallerySet& options) {
+                            const TImageGalleryList& own, const TPictureExtrasTable& ownExtras,
+                            const TGallerySet& options) {
   const TAlbum& a = tree.Albums[album];
   std::string title = album == 0 ? InterfaceText(TextId::GalleryTitle) : HTMLEscape(a.Title);
   if (!options.CustomPageTitle.empty()) title += " - " + HTMLEscape(options.CustomPageTitle);
-  std::string page = "<!DOCTYPE html>\r\n<html lang=\"" +
-                     HTMLEscape(InterfaceText(TextId::PageLanguageCode)) + "\">\r\n<head>\r\n";
-  page += "<meta charset=\"utf-8\">\r\n";
-  page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n";
-  page += "<title>" + title + "</title>\r\n" + GeneratorLine() + "\r\n";
-  page += "<link rel=\"stylesheet\" href=\"" + std::string(kModernStyleSheetName) + "\">\r\n";
-  page += kModernAlbumStyle;
-  page += "</head>\r\n<body class=\"album\">\r\n";
-  std::string body = MakeAlbumBreadcrumbs(tree, album, options, false);
-  if (!options.CustomPageHeader.empty())
-    body += "<header><div class=\"custom\">" +
-            (options.CustomPageHeaderAsHTMLCode ? options.CustomPageHeader
-                                                : DescriptionHTML(options.CustomPageHeader)) +
-            "</div></header>\r\n";
-  body += "<main>\r\n<h1>" + (album == 0 ? title : HTMLEscape(a.Title)) + "</h1>\r\n";
-  if (!a.Description.empty()) body += "<p class=\"album-text\">" + DescriptionHTML(a.Description) + "</p>\r\n";
+  std::string body = "<main>\r\n<h1>" + (album == 0 ? title : HTMLEscape(a.Title)) + "</h1>\r\n";
+  if (!a.Description.empty())
+    body += "<p class=\"album-text\">" + DescriptionHTML(a.Description) + "</p>\r\n";
   body += ModernCards(tree, album, thumbs);
+  int pageStart = 0;
+  body += ModernThumbList(pageStart, own, options, ownExtras);
   body += ModernPageLinks(own, options);
   body += "</main>\r\n";
-  if (!options.CustomPageFooter.empty())
-    body += "<footer><div class=\"custom\">" +
-            (options.CustomPageFooterAsHTMLCode ? options.CustomPageFooter
-                                                : DescriptionHTML(options.CustomPageFooter)) +
-            "</div></footer>\r\n";
-  return page + ToUtf8(body) + "</body>\r\n</html>\r\n";
+  TGallerySet pageOptions = options;
+  pageOptions.AlbumCrumbs = MakeAlbumBreadcrumbs(tree, album, options, false);
+  pageOptions.HTMLPage_Background = FromAlbum(a.Depth, options.HTMLPage_Background);
+  return ModernPageText(title, "class=\"album-page\"", "", body, pageOptions);
 }
 
 }  // namespace
@@ -288,14 +287,13 @@ TGallerySet AlbumPageOptions(const TAlbumTree& tree, int album, const TGallerySe
   const TAlbum& a = tree.Albums[album];
   std::string header = MakeAlbumBreadcrumbs(tree, album, options, true);
   if (IsModern(options)) {
-    if (!options.CustomPageHeaderAsHTMLCode) header += DescriptionHTML(options.CustomPageHeader);
-    else header += options.CustomPageHeader;
+    albumOptions.AlbumCrumbs = header;
   } else {
-    header += MakeCustomBlock(options.CustomPageHeader, options.CustomPageHeaderAsHTMLCode,
-                              options.HTMLPage_Font);
+    albumOptions.CustomPageHeader =
+        header + MakeCustomBlock(options.CustomPageHeader, options.CustomPageHeaderAsHTMLCode,
+                                 options.HTMLPage_Font);
+    albumOptions.CustomPageHeaderAsHTMLCode = true;
   }
-  albumOptions.CustomPageHeader = header;
-  albumOptions.CustomPageHeaderAsHTMLCode = true;
   albumOptions.CustomPageTitle =
       options.CustomPageTitle.empty() ? a.Title : a.Title + " - " + options.CustomPageTitle;
   albumOptions.HTMLPage_Background = FromAlbum(a.Depth, options.HTMLPage_Background);
@@ -303,10 +301,11 @@ TGallerySet AlbumPageOptions(const TAlbumTree& tree, int album, const TGallerySe
 }
 
 std::string WriteAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs,
-                           const TImageGalleryList& own, const TGallerySet& options) {
+                           const TImageGalleryList& own, const TPictureExtrasTable& ownExtras,
+                           const TGallerySet& options) {
   try {
     if (album < 0 || album >= static_cast<int>(tree.Albums.size())) return {};
-    return IsModern(options) ? ModernAlbumPage(tree, album, thumbs, own, options)
+    return IsModern(options) ? ModernAlbumPage(tree, album, thumbs, own, ownExtras, options)
                              : ClassicAlbumPage(tree, album, thumbs, own, options);
   } catch (const std::exception&) {
     return {};

@@ -9,9 +9,11 @@
 // Writers return the page text; the caller writes the file. None throws.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gallery/AlbumTree.h"
+#include "html/ModernPages.h"
 
 namespace zelvora {
 
@@ -23,6 +25,10 @@ class TImageGalleryList;
 struct TAlbumThumb {
   std::string URL;
   int Width = 0, Height = 0;
+  // Modern pages: the picture's row thumbnails, lowest first, each URL (as
+  // above) and width; they share the picture's proportions. Empty: the
+  // cover shows URL alone.
+  std::vector<std::pair<std::string, int>> Rows;
 };
 // By picture index of the tree's sources; a shorter table means no
 // thumbnail for the rest (the card shows no picture).
@@ -50,16 +56,19 @@ std::string MakeAlbumBreadcrumbs(const TAlbumTree& tree, int album, const TGalle
                                  bool linkOwnTitle);
 
 // The options an album's own thumbnail and picture pages are written with:
-// the breadcrumbs above the user's custom header, and the title and a
-// background picture that still resolve from the album's folder.
+// the breadcrumbs above the user's custom header (modern pages: in
+// AlbumCrumbs), and the title and a background picture that still resolve
+// from the album's folder.
 TGallerySet AlbumPageOptions(const TAlbumTree& tree, int album, const TGallerySet& options);
 
 // index.html of an album, with the gallery's options (not the album's own:
 // the page makes its breadcrumbs and title itself). own is the album's own
 // picture list as its thumbnail pages were made from (empty for an album
-// of albums).
+// of albums), and ownExtras what modern pages made of its pictures; the
+// page shows the first thumbnail page's pictures.
 std::string WriteAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs,
-                           const TImageGalleryList& own, const TGallerySet& options);
+                           const TImageGalleryList& own, const TPictureExtrasTable& ownExtras,
+                           const TGallerySet& options);
 
 // "1 picture", "20 pictures".
 std::string PictureCountText(int count);

@@ -125,7 +125,7 @@ std::string ModernPage(const std::string& title, const std::string& bodyAttribut
   page += ToUtf8(headExtra);
   page += "<script src=\"" + std::string(kModernScriptName) + "\" defer></script>\r\n";
   page += "</head>\r\n<body " + bodyAttributes + ">\r\n";
-  const std::string header =
+  const std::string header = options.AlbumCrumbs +
       CustomBlock(options.CustomPageHeader, options.CustomPageHeaderAsHTMLCode);
   if (!header.empty()) page += "<header>" + ToUtf8(header) + "</header>\r\n";
   page += ToUtf8(body);
@@ -284,14 +284,9 @@ std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
                 " " + std::to_string(RowThumbWidth(entry.ImageWidth, entry.ImageHeight, height)) +
                 "w";
     }
-    // The width at the tallest a row may draw it: never short of pixels.
-    const auto drawn = [&](int row, double stretch) {
-      return std::to_string(std::lround(ratio * row * stretch));
-    };
     img = "<img src=\"" + EncodedURL(RowThumbURL(entry, options, first)) + "\"" +
           Attr("srcset", srcset) +
-          Attr("sizes", "(max-width: 599px) " + drawn(kPhoneRowHeight, kPhoneRowStretch) +
-                            "px, " + drawn(kRowHeight, kRowStretch) + "px") +
+          Attr("sizes", RowSizes(ratio, kPhoneRowHeight, kPhoneRowStretch, kRowHeight, kRowStretch)) +
           Attr("width", std::to_string(firstWidth)) + Attr("height", std::to_string(first));
   } else {
     const std::string src =
@@ -312,10 +307,9 @@ std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
            "&#9654;</span> <span class=\"visually-hidden\">" +
            HTMLEscape(InterfaceText(TextId::VideoWord)) + "</span>" +
            FormatVideoDuration(entry.VideoSeconds) + "</span>";
-  return "<li id=\"" + ThumbAnchor(entry, x) + "\" style=\"--r:" + Number(ratio) +
-         ";flex-grow:" + std::to_string(std::max(std::lround(ratio * 100), 1L)) + "\"><a href=\"" +
-         link + "\"" + (video ? " style=\"position:relative\"" : "") + ">" + img + "</a>" +
-         ThumbCaption(entry, options) + "</li>\r\n";
+  return "<li id=\"" + ThumbAnchor(entry, x) + "\" style=\"" + RowItemStyle(ratio) +
+         "\"><a href=\"" + link + "\"" + (video ? " style=\"position:relative\"" : "") + ">" +
+         img + "</a>" + ThumbCaption(entry, options) + "</li>\r\n";
 }
 
 std::string GalleryTitle(const TGallerySet& options) {
@@ -338,22 +332,31 @@ std::string ShareTags(const std::string& title, const std::string& description) 
   return tags;
 }
 
-std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGalleryList& list,
-                        const TGallerySet& options, const TPictureExtrasTable& extras) {
+struct TThumbItems {
+  std::string Items, Names;  // the list's items; the pictures' titles, for search results
+};
+
+TThumbItems ThumbItems(int& pageStart, const TImageGalleryList& list, const TGallerySet& options,
+                       const TPictureExtrasTable& extras) {
   const int s = std::max(pageStart, 0);
   const int perPage = ThumbsPerPage(options);
   const int total = list.ImagesOnPage(s, perPage);
-  std::string items;
-  std::string names;
+  TThumbItems thumbs;
   int shown = 0;
   for (int i = s; i < list.Count() && shown < total; ++i) {
     const TImageGalleryItem* entry = PictureAt(i, list);
     if (entry == nullptr) continue;
-    if (Utf8Length(names) < kDescriptionLength)
-      names += (names.empty() ? "" : ", ") + PictureTitle(*entry, ExtrasAt(extras, i));
-    items += ThumbItem(i, shown++, *entry, options, extras);
+    if (Utf8Length(thumbs.Names) < kDescriptionLength)
+      thumbs.Names += (thumbs.Names.empty() ? "" : ", ") + PictureTitle(*entry, ExtrasAt(extras, i));
+    thumbs.Items += ThumbItem(i, shown++, *entry, options, extras);
   }
   pageStart = list.NextPageStart(s, perPage);
+  return thumbs;
+}
+
+std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGalleryList& list,
+                        const TGallerySet& options, const TPictureExtrasTable& extras) {
+  const TThumbItems thumbs = ThumbItems(pageStart, list, options, extras);
 
   const std::string gallery = GalleryTitle(options);
   const std::string title =
@@ -361,14 +364,14 @@ std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGaller
   const std::string label = InterfaceText(TextId::PagesNavLabel);
   std::string body;
   if (options.Navig_PageTop) body += ThumbNav(n, pageCount, label, options);
-  body += "<main>\r\n<h1>" + title + "</h1>\r\n<ul class=\"thumbs\">\r\n" + items +
+  body += "<main>\r\n<h1>" + title + "</h1>\r\n<ul class=\"thumbs\">\r\n" + thumbs.Items +
           "</ul>\r\n</main>\r\n";
   if (options.Navig_PageBottom)
     body += ThumbNav(n, pageCount, options.Navig_PageTop ? label + " (2)" : label, options);
   std::string head;
   if (n > 1) head += "<link rel=\"prev\" href=\"" + ModernThumbPageFileName(n - 1, options) + "\">\r\n";
   if (n < pageCount) head += "<link rel=\"next\" href=\"" + ModernThumbPageFileName(n + 1, options) + "\">\r\n";
-  head += ShareTags(title, HTMLEscape(Shortened(names, kDescriptionLength)));
+  head += ShareTags(title, HTMLEscape(Shortened(thumbs.Names, kDescriptionLength)));
   return ModernPage(title, "class=\"thumbs-page\"", head, body, options);
 }
 
@@ -708,6 +711,31 @@ std::string WriteModernPageIndex(const TImageGalleryList& list, const TGallerySe
   } catch (const std::exception&) {
     return {};
   }
+}
+
+std::string ModernPageText(const std::string& title, const std::string& bodyAttributes,
+                           const std::string& headExtra, const std::string& body,
+                           const TGallerySet& options) {
+  return ModernPage(title, bodyAttributes, headExtra, body, options);
+}
+
+std::string ModernThumbList(int& pageStart, const TImageGalleryList& list,
+                            const TGallerySet& options, const TPictureExtrasTable& extras) {
+  const std::string items = ThumbItems(pageStart, list, options, extras).Items;
+  return items.empty() ? std::string() : "<ul class=\"thumbs\">\r\n" + items + "</ul>\r\n";
+}
+
+std::string RowItemStyle(double ratio) {
+  return "--r:" + Number(ratio) + ";flex-grow:" + std::to_string(std::max(std::lround(ratio * 100), 1L));
+}
+
+std::string RowSizes(double ratio, int phoneRow, double phoneStretch, int row, double stretch) {
+  // The width at the tallest a row may draw it: never short of pixels.
+  const auto drawn = [&](int height, double by) {
+    return std::to_string(std::lround(ratio * height * by));
+  };
+  return "(max-width: 599px) " + drawn(phoneRow, phoneStretch) + "px, " + drawn(row, stretch) +
+         "px";
 }
 
 }  // namespace zelvora

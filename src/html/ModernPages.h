@@ -47,6 +47,10 @@ inline constexpr double kRowStretch = 1.5;
 inline constexpr int kPhoneRowHeight = 60;
 inline constexpr double kPhoneRowStretch = 2.0;
 inline constexpr int kRowThumbHeights[] = {kRowHeight, 2 * kRowHeight, 3 * kRowHeight};
+// Album covers on phones: higher rows than the thumbnails', for two covers
+// and their titles side by side; still covered by the row thumbnails at 3x.
+inline constexpr int kAlbumPhoneRowHeight = 120;
+inline constexpr double kAlbumPhoneRowStretch = 1.5;
 // Widths of the display copies (browsers choose a source by its width).
 inline constexpr int kDisplayWidths[] = {640, 1280, 1920, 2560, 3840};
 
@@ -116,5 +120,22 @@ std::string WriteModernImagePage(int index, const TImageGalleryList& list,
                                  const TGallerySet& options, const TPictureExtrasTable& extras);
 // The list of page links (never a frameset).
 std::string WriteModernPageIndex(const TImageGalleryList& list, const TGallerySet& options);
+
+// The parts album pages are made of. A whole page around body: the head
+// (viewport, stylesheet, script, the user's colours), the album's
+// breadcrumbs and the custom header above, the custom footer below.
+std::string ModernPageText(const std::string& title, const std::string& bodyAttributes,
+                           const std::string& headExtra, const std::string& body,
+                           const TGallerySet& options);
+// The thumbnails of the page that starts at pageStart, as a thumbnail page
+// lists them (an empty text when it holds none); pageStart moves on.
+std::string ModernThumbList(int& pageStart, const TImageGalleryList& list,
+                            const TGallerySet& options, const TPictureExtrasTable& extras);
+// The style of a row item of this aspect ratio: its ratio and its share
+// of the row's growth.
+std::string RowItemStyle(double ratio);
+// The sizes attribute of a row picture of this aspect ratio: the width at
+// the tallest each row may draw it, on phones and on wider screens.
+std::string RowSizes(double ratio, int phoneRow, double phoneStretch, int row, double stretch);
 
 }  // namespace zelvora

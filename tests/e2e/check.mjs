@@ -10,7 +10,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
-import { checkModernGallery } from './modern.mjs';
+import { checkModernAlbums, checkModernGallery } from './modern.mjs';
 
 const [jobFile, artifacts] = process.argv.slice(2);
 const galleries = JSON.parse(fs.readFileSync(jobFile, 'utf8'));
@@ -304,14 +304,17 @@ for (const gallery of galleries) {
 await context.close();
 fs.rmSync(userDataDir, { recursive: true, force: true });
 
-const modern = galleries.filter((g) => g.modern);
+const modern = galleries.filter((g) => g.modern || g.albumPages);
 if (modern.length > 0) {
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium', headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
-  for (const gallery of modern) await checkModernGallery(browser, gallery, check, artifacts);
+  for (const gallery of modern) {
+    if (gallery.modern) await checkModernGallery(browser, gallery, check, artifacts);
+    if (gallery.albumPages) await checkModernAlbums(browser, gallery, check, artifacts);
+  }
   await browser.close();
 }
 

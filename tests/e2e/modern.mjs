@@ -330,3 +330,62 @@ export async function checkModernGallery(browser, gallery, check, artifacts) {
   }
   await checkPlainLinks(browser, gallery, gallery.viewer, check);
 }
+
+// The album pages of a modern gallery of albums, at a phone and a HiDPI
+// laptop in both schemes: covers in rows that load and are never drawn
+// above their pixels, the breadcrumbs on one line, a cover reached by the
+// keyboard shows its focus, and axe-core finds no serious fault.
+export async function checkModernAlbums(browser, gallery, check, artifacts) {
+  for (const screen of SCREENS.filter((s) => s.name === 'phone' || s.name === 'laptop')) {
+    const { name, ...options } = screen;
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    for (const album of gallery.albumPages) {
+      const at = `${gallery.name}/${album} at ${screen.name}`;
+      await page.goto(urlOf(gallery, album), { waitUntil: 'load' });
+      await page.evaluate(() => Promise.all(Array.from(document.images, (img) => {
+        img.loading = 'eager';
+        return img.decode().catch(() => {});
+      })));
+      check(await noSidewaysScroll(page), `${at}: scrolls sideways`);
+      const covers = await page.evaluate(() => Array.from(document.querySelectorAll('ul.albums img'), (img) => ({
+        width: img.getBoundingClientRect().width,
+        loaded: img.complete && img.naturalWidth > 0,
+        largest: Math.max(...img.srcset.split(',').map((c) => parseInt(c.trim().split(' ')[1], 10) || 0)),
+      })));
+      const pixels = await sourceWidths(page, 'ul.albums img');
+      for (const [i, cover] of covers.entries()) {
+        check(cover.loaded, `${at}: cover ${i} does not load`);
+        const need = Math.floor(cover.width * screen.deviceScaleFactor);
+        check(pixels[i] >= need - 1 || pixels[i] >= cover.largest,
+              `${at}: cover ${i} drawn ${cover.width} wide at ${screen.deviceScaleFactor}x from ${pixels[i]} pixels`);
+      }
+      const middles = await page.evaluate(() => Array.from(document.querySelectorAll('.crumbs li'), (li) => {
+        const r = (li.querySelector('a') || li).getBoundingClientRect();
+        return Math.round(r.top + r.height / 2);
+      }));
+      check(middles.every((m) => Math.abs(m - middles[0]) <= 2), `${at}: breadcrumbs at heights ${middles}`);
+      if (covers.length > 0) {
+        // Tab through the breadcrumbs to the first cover.
+        let focus = null;
+        for (let tab = 0; tab < 8 && !(focus && focus.cover); tab++) {
+          await page.keyboard.press('Tab');
+          focus = await page.evaluate(() => {
+            const el = document.activeElement;
+            return { cover: el.closest('ul.albums') !== null, outline: getComputedStyle(el).outlineStyle };
+          });
+        }
+        check(focus.cover && focus.outline !== 'none', `${at}: a cover reached by Tab shows no focus`);
+      }
+      await axeInBothSchemes(page, at, check);
+      for (const colorScheme of ['light', 'dark']) {
+        await page.emulateMedia({ colorScheme });
+        await page.goto(urlOf(gallery, album), { waitUntil: 'load' });
+        await page.screenshot({ path: path.join(artifacts,
+          `${screen.name}-${colorScheme}-${gallery.name}-${album.replace(/[/.]/g, '_')}.png`) });
+      }
+      await page.emulateMedia({ colorScheme: 'light' });
+    }
+    await context.close();
+  }
+}

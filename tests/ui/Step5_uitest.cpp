@@ -207,6 +207,38 @@ class Step5Test : public QObject {
     QCOMPARE(w.opened.last(), w.opened.first());
   }
 
+  // A gallery of albums tells how many albums and pictures it made and what
+  // the album tree left out or overruled; nothing before a run, and no
+  // album line once albums are off.
+  void AlbumsMadeAndWhatTheTreeLeftOutAreTold() {
+    TStep5Window w;
+    QSignalSpy finished(w.page, &TStep5Page::RunFinished);
+    auto* told = w.window.findChild<QLabel*>(QStringLiteral("StaleFilesLabel"));
+    w.AddPicture("Crete/d.jpg");
+    w.AddPicture("Rome/e.jpg");
+    w.fixture.Temp().Write("src/Crete/album.txt", "Crete\ncover: missing.jpg\n");
+    w.window.Options().Albums = TAlbums::Folders;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QVERIFY(told->isHidden());
+    w.Click();
+    QCOMPARE(w.WaitForEnd(finished), TRunOutcome::Done);
+    const QStringList lines = told->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("Albums made: 2   Pictures: 5"));
+    QCOMPARE(lines.value(1), QStringLiteral("Albums: left out or overruled:"));
+    QVERIFY2(lines.value(2).startsWith(QStringLiteral("cover \"missing.jpg\" is no picture of the album")),
+             qPrintable(lines.value(2)));
+    QVERIFY(told->isVisible());
+    QVERIFY(w.Exists("crete/index.html"));
+    w.fixture.SaveScreenshot(QStringLiteral("step5-albums"));
+
+    w.window.Options().Albums = TAlbums::No;
+    w.window.GoToStep(4, false);
+    w.window.GoToStep(5, false);
+    w.Click();
+    QCOMPARE(w.WaitForEnd(finished), TRunOutcome::Done);
+    QVERIFY2(!told->text().contains(QStringLiteral("Albums")), qPrintable(told->text()));
+  }
+
   // After every finished run the gallery is checked off the window's
   // thread; the result, the GPS count and the list of problems show.
   void CheckAfterRunShowsItsResultAndTheProblems() {
