@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/TextConvert.h"
+#include "gallery/ImportGallery.h"
 #include "gallery/ListFiles.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
@@ -82,6 +83,16 @@ bool LoadListWithDialogs(IDialogs& dialogs, QWidget* parent, TImageGalleryList& 
                     ToQString(message), QMessageBox::Ok);
   }
   return true;
+}
+
+void TellImportResult(IDialogs& dialogs, QWidget* parent, const TImportResult& result) {
+  if (result.Kind == TImportMessageKind::Information) {
+    dialogs.Message(parent, QMessageBox::Information, ApplicationTitle(),
+                    ToQString(result.Message), QMessageBox::Ok);
+  } else if (result.Kind == TImportMessageKind::Error) {
+    dialogs.Message(parent, QMessageBox::Critical, ToQString(InterfaceText(TextId::ErrorTitle)),
+                    ToQString(result.Message), QMessageBox::Ok);
+  }
 }
 
 }  // namespace zelvora

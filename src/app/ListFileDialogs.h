@@ -11,6 +11,7 @@ namespace zelvora {
 
 class IDialogs;
 class TImageGalleryList;
+struct TImportResult;
 
 // Asks for a name and saves the list in the form of the chosen filter.
 // An existing file is replaced only after a Yes; a failed write shows an
@@ -30,5 +31,9 @@ struct TListLoadHooks {
 // the list was loaded.
 bool LoadListWithDialogs(IDialogs& dialogs, QWidget* parent, TImageGalleryList& list,
                          bool clearFirst, const TListLoadHooks& hooks);
+
+// Shows what importing a gallery folder had to say, if anything: an
+// information box, or an error box.
+void TellImportResult(IDialogs& dialogs, QWidget* parent, const TImportResult& result);
 
 }  // namespace zelvora

@@ -33,7 +33,6 @@
 #include "gallery/ImageGalleryList.h"
 #include "gallery/ImportGallery.h"
 #include "gallery/MediaKind.h"
-#include "imaging/ImageKind.h"
 #include "settings/History.h"
 #include "settings/SettingsTable.h"
 #include "settings/UsefulRegistry.h"
@@ -315,7 +314,10 @@ void TStep1Page::EndWork() {
 
 void TStep1Page::ShowCountDuringWork(bool letEventsRun) {
   ShowCount();
-  if (!letEventsRun) return;
+  if (letEventsRun) RunEventsNowAndThen();
+}
+
+void TStep1Page::RunEventsNowAndThen() {
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (now - lastEventsRun_ < kEventsEveryMs) return;
   lastEventsRun_ = now;
@@ -325,12 +327,7 @@ void TStep1Page::ShowCountDuringWork(bool letEventsRun) {
 TAddFolderHooks TStep1Page::WorkHooks() {
   TAddFolderHooks hooks;
   hooks.ShowCount = [this](int) { ShowCountDuringWork(true); };
-  hooks.ProcessEvents = [this] {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - lastEventsRun_ < kEventsEveryMs) return;
-    lastEventsRun_ = now;
-    QApplication::processEvents();
-  };
+  hooks.ProcessEvents = [this] { RunEventsNowAndThen(); };
   hooks.StopRequested = [this] { return closeRequested_; };
   return hooks;
 }
@@ -743,11 +740,10 @@ void TStep1Page::AfterListCommand() {
 }
 
 void TStep1Page::SortCommand(int key) {
-  if (key < 0) {
+  if (key < 0)
     context_.list.SortByDisplayName();
-  } else {
+  else
     context_.list.SortByKey(static_cast<TSortKey>(key));
-  }
   AfterListCommand();
 }
 
@@ -771,13 +767,7 @@ void TStep1Page::ImportGalleryFolder() {
   ShowCount();
   UpdatePreview();
   UpdateCommentPanel();
-  if (result.Kind == TImportMessageKind::Information) {
-    context_.dialogs.Message(window(), QMessageBox::Information, ApplicationTitle(),
-                             ToQString(result.Message), QMessageBox::Ok);
-  } else if (result.Kind == TImportMessageKind::Error) {
-    context_.dialogs.Message(window(), QMessageBox::Critical, ToQString(InterfaceText(TextId::ErrorTitle)),
-                             ToQString(result.Message), QMessageBox::Ok);
-  }
+  TellImportResult(context_.dialogs, window(), result);
 }
 
 // ---- drag and drop ----

@@ -109,6 +109,9 @@ class TStep1Page : public TStepPage {
   // The count, repainted; with letEventsRun the window also repaints and
   // takes a close request (never more than every few dozen ms).
   void ShowCountDuringWork(bool letEventsRun);
+  // Lets the window repaint and take a close request, at most every few
+  // milliseconds, during long work on its thread.
+  void RunEventsNowAndThen();
   TAddFolderHooks WorkHooks();
   // Marks the window busy for a long piece of work; false when busy already.
   bool BeginWork();
