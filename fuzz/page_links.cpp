@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "publish/PageLinks.h"
+#include "util/TextUtils.h"
 
 using namespace zelvora;
 
