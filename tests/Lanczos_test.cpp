@@ -98,7 +98,7 @@ TEST(Lanczos, EveryByteIsTheFiltersOwn) {
   ASSERT_TRUE(noise.Resize(53, 41));
   std::mt19937 random(7);
   for (int y = 0; y < noise.Height(); ++y)
-    for (int x = 0; x < noise.Stride(); ++x) noise.Row(y)[x] = static_cast<std::uint8_t>(random());
+    for (std::size_t x = 0; x < noise.Stride(); ++x) noise.Row(y)[x] = static_cast<std::uint8_t>(random());
   const struct {
     int w, h;
   } sizes[] = {{29, 17}, {53, 41}, {1, 7}, {7, 1}, {70, 45}, {11, 40}};

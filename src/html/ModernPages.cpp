@@ -619,14 +619,6 @@ std::vector<int> RowThumbHeightsFor(int width, int height) {
   return heights;
 }
 
-namespace {
-TCopySize FitLongSide(int width, int height, int longSide) {
-  const double scale = static_cast<double>(longSide) / std::max(width, height);
-  return {std::max(1, static_cast<int>(std::lround(width * scale))),
-          std::max(1, static_cast<int>(std::lround(height * scale)))};
-}
-}  // namespace
-
 std::vector<TCopySize> DisplaySizesFor(int width, int height) {
   std::vector<TCopySize> sizes;
   if (width <= 0 || height <= 0) return sizes;
