@@ -17,11 +17,7 @@ pictures="$build/bench-check-pictures/${count}x${width}x${height}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$pictures"
-for i in $(seq 1 "$count"); do
-  file=$(printf '%s/photo%04d.jpg' "$pictures" "$i")
-  [ -s "$file" ] || "$build/zelvora-test-pictures" jpeg "$width" "$height" "$file" "$i"
-done
+bench_make_photos "$build" "$pictures" "$count" "$width" "$height"
 
 now() { date +%s.%N; }
 seconds() {

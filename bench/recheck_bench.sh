@@ -10,15 +10,12 @@ build=$(cd "${1:?usage: bench/recheck_bench.sh BUILD_DIR [COUNT] [WIDTH HEIGHT]}
 count=${2:-2000}
 width=${3:-800}
 height=${4:-600}
+source "$(dirname "$0")/../scripts/lib/common.sh"
 pictures="$build/bench-check-pictures/${count}x${width}x${height}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$pictures"
-for i in $(seq 1 "$count"); do
-  file=$(printf '%s/photo%04d.jpg' "$pictures" "$i")
-  [ -s "$file" ] || "$build/zelvora-test-pictures" jpeg "$width" "$height" "$file" "$i"
-done
+bench_make_photos "$build" "$pictures" "$count" "$width" "$height"
 
 # CPU seconds (user + system) of a command, best of three: the machine is shared.
 cpu() {

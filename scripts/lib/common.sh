@@ -46,15 +46,25 @@ command -v npm >/dev/null 2>&1 || ZELVORA_BROWSER_PACKAGES+=(npm)
 ZELVORA_SCREEN_PACKAGES=(xvfb openbox xdotool imagemagick)
 
 # ensure_packages PKG... : installs the packages that are not installed yet.
-# bench_photos BUILD KEPT COUNT WIDTH HEIGHT DEST : COUNT photo-like JPEGs,
-# made once into the folder KEPT (photoNNNN.jpg, kept between runs) and
-# linked, or copied, into DEST.
-bench_photos() {
-  local build=$1 kept=$2 count=$3 width=$4 height=$5 dest=$6 i file
-  mkdir -p "$kept" "$dest"
+# bench_make_photos BUILD KEPT COUNT WIDTH HEIGHT : COUNT photo-like JPEGs
+# in the folder KEPT (photoNNNN.jpg), made once and kept between runs.
+bench_make_photos() {
+  local build=$1 kept=$2 count=$3 width=$4 height=$5 i file
+  mkdir -p "$kept"
   for i in $(seq 1 "$count"); do
     file=$(printf '%s/photo%04d.jpg' "$kept" "$i")
     [ -s "$file" ] || "$build/zelvora-test-pictures" jpeg "$width" "$height" "$file" "$i"
+  done
+}
+
+# bench_photos BUILD KEPT COUNT WIDTH HEIGHT DEST : the same photos, also
+# linked, or copied, into DEST.
+bench_photos() {
+  local kept=$2 count=$3 dest=$6 i file
+  bench_make_photos "$1" "$kept" "$count" "$4" "$5"
+  mkdir -p "$dest"
+  for i in $(seq 1 "$count"); do
+    file=$(printf '%s/photo%04d.jpg' "$kept" "$i")
     ln "$file" "$dest/" 2>/dev/null || cp "$file" "$dest/"
   done
 }
