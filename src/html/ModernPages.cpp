@@ -31,7 +31,8 @@ constexpr int kEagerThumbs = 12;
 // themselves, so that a gallery without videos keeps its stylesheet.
 constexpr const char* kVideoBadgeStyle =
     "position:absolute;right:0.3rem;bottom:0.3rem;padding:0.1rem 0.35rem;border-radius:3px;"
-    "background:rgba(0,0,0,0.65);color:#fff;font-size:0.8rem;line-height:1.2;white-space:nowrap";
+    "background:rgba(0,0,0,0.65);color:#fff;font-size:min(0.8rem,17cqi);line-height:1.2;"
+    "white-space:nowrap;max-width:calc(100% - 0.6rem);overflow:hidden";
 constexpr int kThumbCommentLength = 150;
 // Search results show about this many characters of a description.
 constexpr std::size_t kDescriptionLength = 155;
@@ -300,7 +301,8 @@ std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
   if (shown >= kEagerThumbs) img += " loading=\"lazy\"";
   if (shown == 0) img += " fetchpriority=\"high\"";
   img += " decoding=\"async\">";
-  // A video's thumbnail carries a play mark and its length in a corner.
+  // A video's thumbnail carries a play mark and its length in a corner,
+  // smaller on a narrow tile (a portrait clip) so that it stays inside it.
   const bool video = entry.VideoSeconds > 0;
   if (video)
     img += "<span style=\"" + std::string(kVideoBadgeStyle) + "\"><span aria-hidden=\"true\">"
@@ -308,7 +310,7 @@ std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
            HTMLEscape(InterfaceText(TextId::VideoWord)) + "</span>" +
            FormatVideoDuration(entry.VideoSeconds) + "</span>";
   return "<li id=\"" + ThumbAnchor(entry, x) + "\" style=\"" + RowItemStyle(ratio) +
-         "\"><a href=\"" + link + "\"" + (video ? " style=\"position:relative\"" : "") + ">" +
+         "\"><a href=\"" + link + "\"" + (video ? " style=\"position:relative;container-type:inline-size\"" : "") + ">" +
          img + "</a>" + ThumbCaption(entry, options) + "</li>\r\n";
 }
 
