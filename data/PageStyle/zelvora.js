@@ -197,6 +197,9 @@
   }
   stage.addEventListener('pointerdown', function (event) {
     if (event.target.closest && event.target.closest('figcaption, nav')) return;
+    // A first finger down starts afresh: a finger whose lift never reached
+    // us (the page was busy or it left the window) must not make a pinch.
+    if (event.pointerType === 'touch' && event.isPrimary) pointers = {};
     pointers[event.pointerId] = { x: event.clientX, y: event.clientY };
     if (count() === 2) {
       gesture = { kind: 'pinch', start: distance(), scale: scale };
@@ -232,7 +235,7 @@
     gesture = null;
     if (!g || g.kind !== 'press' || event.type === 'pointercancel') return;
     var dx = event.clientX - g.sx, dy = event.clientY - g.sy;
-    if (g.moved) {
+    if (g.moved || Math.abs(dx) + Math.abs(dy) > 8) {
       // Not zoomed, a sideways move of a finger or the mouse is a swipe.
       if (scale === 1 && Math.abs(dx) > 60 && Math.abs(dx) > 2 * Math.abs(dy)) {
         stopSlideshow();

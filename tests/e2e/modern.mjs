@@ -161,6 +161,14 @@ async function settle(page, glob) {
   await page.waitForURL(glob, { timeout: 6000 }).catch(() => {});
 }
 
+// Resolves once the page has drawn two frames. Chromium drops touches that
+// come before a new page's first frame, and hands queued moves to the page
+// only at its next frame, so a gesture waits for this before and after.
+async function painted(page) {
+  await page.evaluate(() => new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+}
+
 // The viewer on the picture page `name`, whose neighbours are `prev` and `next`.
 async function checkViewer(context, gallery, screen, pages, check) {
   const at = `${gallery.name} viewer at ${screen.name}`;
@@ -210,6 +218,7 @@ async function checkViewer(context, gallery, screen, pages, check) {
   // Keys move between pictures.
   await page.goto(urlOf(gallery, name), { waitUntil: 'load' });
   for (const [key, target] of [['ArrowRight', next], ['ArrowLeft', name]]) {
+    await painted(page);
     await Promise.all([settle(page, `**/${target}`), page.keyboard.press(key)]);
     check(page.url().endsWith(`/${target}`), `${at}: ${key} leads to ${page.url()}, not ${target}`);
   }
@@ -228,6 +237,7 @@ async function checkViewer(context, gallery, screen, pages, check) {
     // spread; drawn together again, they zoom back out. No page is left.
     const pinch = async (from, to) => {
       const x = Math.round(cx), y = Math.round(cy);
+      await painted(page);
       const fingers = (d) => [{ x: x - d, y, id: 0 }, { x: x + d, y, id: 1 }];
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(from) });
       for (let i = 1; i <= 4; ++i) {
@@ -235,7 +245,7 @@ async function checkViewer(context, gallery, screen, pages, check) {
           { type: 'touchMove', touchPoints: fingers(Math.round(from + (to - from) * i / 4)) });
       }
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      await page.waitForTimeout(300);
+      await painted(page);
       return picture.evaluate((el) => ({ zoomed: el.closest('figure').classList.contains('zoomed'),
                                          transform: el.style.transform }));
     };
@@ -247,6 +257,7 @@ async function checkViewer(context, gallery, screen, pages, check) {
     check(!closed.zoomed && closed.transform === '', `${at}: a pinch back does not zoom out (${closed.transform})`);
     const w = screen.viewport.width;
     for (const [from, to, target] of [[w - 60, 60, next], [60, w - 60, name]]) {
+      await painted(page);
       await Promise.all([settle(page, `**/${target}`), swipe(from, to)]);
       check(page.url().endsWith(`/${target}`), `${at}: a swipe leads to ${page.url()}, not ${target}`);
     }
