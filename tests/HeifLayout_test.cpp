@@ -1,5 +1,5 @@
 // AVIF and HEIF codings from their own encoders: what the boxes tell, what
-// browsers take as it is, and grey pictures in the limited range.
+// browsers take as it is, and grey and alpha pictures in the limited range.
 #include "imaging/HeifLayout.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +72,42 @@ TEST(HeifLayout, LimitedRangeGreyIsExpanded) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_NEAR(RedOf(loaded->PixelColor(8, 8)), 20, 2);
     EXPECT_NEAR(RedOf(loaded->PixelColor(56, 40)), 235, 2);
+  }
+}
+
+// An alpha stored in the limited range (16 clear, 235 opaque) is stretched
+// like grey; marked full, the same values stay as they are.
+TEST(HeifLayout, LimitedRangeAlphaIsExpanded) {
+  test::TempDir dir;
+  Bitmap red;
+  ASSERT_TRUE(red.Resize(64, 48));
+  red.Fill(MakeColor(200, 40, 40));
+  std::vector<std::uint8_t> alpha(64 * 48, 235);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 32; x < 64; ++x) alpha[y * 64 + x] = 16;
+  const std::string png = test::RunTool(dir, "convert {in} PNG32:{out}", "in.pam",
+                                        test::MakePam(red, alpha), "in.png")
+                              .value_or("");
+  std::string full =
+      test::RunTool(dir, "avifenc -s 10 --min 0 --max 0 --minalpha 0 --maxalpha 0 {in} {out}",
+                    "in.png", png, "alpha.avif")
+          .value_or("");
+  ASSERT_FALSE(full.empty());
+  std::string limited = full;
+  ASSERT_TRUE(test::MarkAvifAlphaLimitedRange(limited));
+
+  const struct {
+    std::string* avif;
+    bool limited;
+    int opaqueRed, clearRed;  // over black
+  } cases[] = {{&limited, true, 200, 0}, {&full, false, 184, 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limited ? "limited" : "full");
+    EXPECT_EQ(HeifLayoutOf(*c.avif).LimitedRangeAlpha, c.limited);
+    auto loaded = LoadImageFromMemory(ImageKind::AVIF, *c.avif, kColorBlack);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NEAR(RedOf(loaded->PixelColor(8, 8)), c.opaqueRed, 3);
+    EXPECT_NEAR(RedOf(loaded->PixelColor(56, 40)), c.clearRed, 3);
   }
 }
 

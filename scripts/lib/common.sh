@@ -15,6 +15,8 @@ ZELVORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
 ZELVORA_BUILD_PACKAGES+=(libimage-exiftool-perl libjpeg-turbo-progs)
 # The gallery index (what a run wrote) is an SQLite database.
 ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
+# The range of an AVIF's alpha, from its AV1 sequence header.
+ZELVORA_BUILD_PACKAGES+=(libdav1d-dev)
 # Videos: probe, poster frame, remux and conversion over FFmpeg's libraries.
 ZELVORA_BUILD_PACKAGES+=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libswresample-dev)

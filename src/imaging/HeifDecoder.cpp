@@ -156,7 +156,8 @@ std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
   // The colours and the range are the primary picture's, which its
   // thumbnail shares.
   KeepIccProfile(handle.get(), notes);
-  const bool expand = LimitedRange(handle.get()) && HeifLayoutOf(bytes).Monochrome;
+  const THeifLayout layout = HeifLayoutOf(bytes);
+  const bool expand = layout.Monochrome && LimitedRange(handle.get());
   if (THandle thumb = ThumbnailHandle(handle.get(), minLongSide)) handle = std::move(thumb);
 
   // The size as shown (after rotation and cropping), from the header alone.
@@ -193,15 +194,18 @@ std::unique_ptr<Bitmap> DecodeHeif(std::string_view bytes, TColor background,
   if (!bitmap) return nullptr;
   const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(image.get()) != 0;
   // libheif expands the range of colour pictures as it converts them, but
-  // hands a grey picture's values over as stored (expand, above).
+  // hands a grey picture's values and the alpha over as stored.
+  const bool expandAlpha = alpha && layout.LimitedRangeAlpha;
   const std::array<std::uint8_t, 256> full = RangeExpansion();
-  std::vector<std::uint8_t> expanded(expand ? static_cast<std::size_t>(decodedWidth) * 4 : 0);
+  std::vector<std::uint8_t> expanded(expand || expandAlpha ? static_cast<std::size_t>(decodedWidth) * 4 : 0);
   const int channels = alpha ? 4 : 3;
   for (int y = 0; y < decodedHeight; ++y) {
     const std::uint8_t* src = plane + static_cast<std::ptrdiff_t>(stride) * y;
-    if (expand) {
-      for (int i = 0; i < decodedWidth * channels; ++i)
-        expanded[i] = (i % channels == 3) ? src[i] : full[src[i]];
+    if (expand || expandAlpha) {
+      for (int i = 0; i < decodedWidth * channels; ++i) {
+        const bool isAlpha = i % channels == 3;
+        expanded[i] = (isAlpha ? expandAlpha : expand) ? full[src[i]] : src[i];
+      }
       src = expanded.data();
     }
     std::uint8_t* dst = bitmap->Row(y);

@@ -1,5 +1,8 @@
 #include "imaging/HeifLayout.h"
 
+#include <dav1d/dav1d.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -80,6 +83,139 @@ std::vector<TItemProperties> Associations(std::string_view ipma) {
   return items;
 }
 
+// Reads big-endian fields of 0 to 8 bytes; once a field runs past the end,
+// every later read gives 0 and Ok() is false.
+class TFieldReader {
+ public:
+  explicit TFieldReader(std::string_view bytes, std::size_t at = 0) : bytes_(bytes), at_(at) {}
+  std::uint64_t Read(unsigned size) {
+    if (size > 8 || bytes_.size() < at_ || bytes_.size() - at_ < size) {
+      ok_ = false;
+      return 0;
+    }
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes_[at_ + i]);
+    at_ += size;
+    return value;
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_;
+  bool ok_ = true;
+};
+
+// The first extent of an item's data, from the item location box; stored in
+// the file (construction method 0) or in the meta box's idat (method 1).
+std::optional<std::string_view> ItemData(std::string_view file, std::string_view metaChildren,
+                                         std::uint32_t wanted) {
+  const std::optional<std::string_view> iloc = Child(metaChildren, "iloc");
+  if (!iloc || iloc->size() < 8) return std::nullopt;
+  const unsigned version = static_cast<unsigned char>(iloc->front());
+  if (version > 2) return std::nullopt;
+  TFieldReader in(*iloc, 4);
+  const unsigned sizes = static_cast<unsigned>(in.Read(2));
+  const unsigned offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 15;
+  const unsigned baseSize = (sizes >> 4) & 15, indexSize = version >= 1 ? sizes & 15 : 0;
+  const std::uint64_t count = in.Read(version < 2 ? 2 : 4);
+  for (std::uint64_t i = 0; i < count && in.Ok(); ++i) {
+    const std::uint64_t id = in.Read(version < 2 ? 2 : 4);
+    const unsigned method = version >= 1 ? static_cast<unsigned>(in.Read(2) & 15) : 0;
+    in.Read(2);  // data reference index
+    const std::uint64_t base = in.Read(baseSize);
+    const std::uint64_t extents = in.Read(2);
+    std::uint64_t offset = 0, length = 0;
+    for (std::uint64_t e = 0; e < extents && in.Ok(); ++e) {
+      in.Read(indexSize);
+      const std::uint64_t extentOffset = in.Read(offsetSize);
+      const std::uint64_t extentLength = in.Read(lengthSize);
+      if (e == 0) offset = extentOffset, length = extentLength;
+    }
+    if (!in.Ok() || id != wanted || extents == 0) continue;
+    std::string_view source = file;
+    if (method == 1) source = Child(metaChildren, "idat").value_or(std::string_view{});
+    else if (method != 0) return std::nullopt;
+    const std::uint64_t start = base + offset;
+    if (start < base || start > source.size()) return std::nullopt;
+    const std::uint64_t available = source.size() - start;
+    return source.substr(start, length == 0 || length > available ? available : length);
+  }
+  return std::nullopt;
+}
+
+// The items an item refers to by one kind of reference (iref).
+std::vector<std::uint32_t> References(std::string_view metaChildren, std::string_view kind,
+                                      std::uint32_t from) {
+  std::vector<std::uint32_t> targets;
+  const std::optional<std::string_view> iref = Child(metaChildren, "iref");
+  if (!iref || iref->size() < 4) return targets;
+  const unsigned idSize = iref->front() == 0 ? 2 : 4;
+  for (const TBox& reference : Boxes(iref->substr(4))) {
+    if (reference.type != kind) continue;
+    TFieldReader in(reference.body);
+    const std::uint64_t source = in.Read(idSize);
+    const std::uint64_t count = in.Read(2);
+    for (std::uint64_t i = 0; i < count && in.Ok(); ++i) {
+      const std::uint64_t target = in.Read(idSize);
+      if (in.Ok() && source == from) targets.push_back(static_cast<std::uint32_t>(target));
+    }
+  }
+  return targets;
+}
+
+const TItemProperties* PropertiesOf(const std::vector<TItemProperties>& items, std::uint32_t id) {
+  for (const TItemProperties& item : items)
+    if (item.item == id) return &item;
+  return nullptr;
+}
+
+std::optional<TBox> PropertyOf(const std::vector<TBox>& properties, const TItemProperties* item,
+                               std::string_view type) {
+  if (item == nullptr) return std::nullopt;
+  for (std::uint32_t index : item->indexes)
+    if (index != 0 && index <= properties.size() && properties[index - 1].type == type)
+      return properties[index - 1];
+  return std::nullopt;
+}
+
+bool IsAlphaAuxiliary(const std::optional<TBox>& auxC) {
+  if (!auxC || auxC->body.size() < 4) return false;
+  const std::string_view urn = auxC->body.substr(4);
+  const std::string_view name = urn.substr(0, urn.find('\0'));
+  return name == "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha" || name == "urn:mpeg:hevc:2015:auxid:1";
+}
+
+// True when the AV1 alpha picture of the primary item says its values use
+// the limited range. Its sequence header is in the av1C box or, as most
+// encoders write it, at the start of the item's data; a grid's is in its
+// first tile's.
+bool AlphaInLimitedRange(std::string_view file, std::string_view metaChildren,
+                         const std::vector<TBox>& properties,
+                         const std::vector<TItemProperties>& items, std::uint32_t primary) {
+  for (const TItemProperties& item : items) {
+    if (item.item == primary || !IsAlphaAuxiliary(PropertyOf(properties, &item, "auxC"))) continue;
+    const std::vector<std::uint32_t> of = References(metaChildren, "auxl", item.item);
+    if (std::find(of.begin(), of.end(), primary) == of.end()) continue;
+    std::uint32_t coded = item.item;
+    if (!PropertyOf(properties, &item, "av1C")) {
+      const std::vector<std::uint32_t> tiles = References(metaChildren, "dimg", item.item);
+      if (tiles.empty()) return false;
+      coded = tiles.front();
+    }
+    const std::optional<TBox> av1C = PropertyOf(properties, PropertiesOf(items, coded), "av1C");
+    if (!av1C) return false;
+    std::string_view obus = av1C->body.size() > 4 ? av1C->body.substr(4) : std::string_view{};
+    if (obus.empty()) obus = ItemData(file, metaChildren, coded).value_or(std::string_view{});
+    Dav1dSequenceHeader header{};
+    return !obus.empty() &&
+           dav1d_parse_sequence_header(&header, reinterpret_cast<const std::uint8_t*>(obus.data()),
+                                       obus.size()) == 0 &&
+           header.color_range == 0;
+  }
+  return false;
+}
+
 // The coding layout from one item's properties; Found when it has a coding
 // configuration (av1C or hvcC) and is no auxiliary picture (alpha, depth).
 THeifLayout LayoutOfItem(const std::vector<TBox>& properties, const TItemProperties& item) {
@@ -121,10 +257,12 @@ THeifLayout HeifLayoutOf(std::string_view bytes) {
   if (!ipco || !ipma) return {};
   const std::vector<TBox> properties = Boxes(*ipco);
   const std::vector<TItemProperties> items = Associations(*ipma);
+  const bool limitedAlpha = AlphaInLimitedRange(bytes, children, properties, items, primary);
   bool primaryCropped = false;
   for (const TItemProperties& item : items) {
     if (item.item != primary) continue;
     THeifLayout layout = LayoutOfItem(properties, item);
+    layout.LimitedRangeAlpha = limitedAlpha;
     if (layout.Found) return layout;
     primaryCropped = layout.Cropped;
   }
@@ -134,6 +272,7 @@ THeifLayout HeifLayoutOf(std::string_view bytes) {
     THeifLayout layout = LayoutOfItem(properties, item);
     if (!layout.Found) continue;
     layout.Cropped = layout.Cropped || primaryCropped;
+    layout.LimitedRangeAlpha = limitedAlpha;
     return layout;
   }
   return {};

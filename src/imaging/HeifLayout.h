@@ -1,8 +1,9 @@
 #pragma once
 // What a HEIF or AVIF file says about its primary picture's coding, read
 // from its boxes without decoding: whether it is grey only, how its colour
-// is subsampled, whether it is cropped. libheif 1.15 takes a grey picture's
-// values as they are stored, and browsers draw some AVIF codings wrongly.
+// is subsampled, whether it is cropped, the range of its alpha. libheif 1.15
+// takes grey and alpha values as they are stored, and browsers draw some
+// AVIF codings wrongly.
 
 #include <string_view>
 
@@ -13,6 +14,9 @@ struct THeifLayout {
   bool Monochrome = false;  // grey only (a luma plane, no chroma)
   bool Chroma422 = false;   // colour subsampled across only (4:2:2)
   bool Cropped = false;     // a clean-aperture (clap) crop
+  // The AV1 alpha picture's values use the limited range (16 to 235), as
+  // some encoders write it; it must be stretched before it is used.
+  bool LimitedRangeAlpha = false;
 };
 
 // The layout of the primary picture (for a grid, of its first tile).

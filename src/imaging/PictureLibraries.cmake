@@ -8,5 +8,8 @@ pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4>=4.5)
 # The thread-safe build: pictures are decoded on several threads at once.
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+# Only its parser of AV1 sequence headers: libheif does not say an alpha
+# picture's range.
+pkg_check_modules(DAV1D REQUIRED IMPORTED_TARGET dav1d)
 set(ZELVORA_PICTURE_LIBRARIES PkgConfig::LIBHEIF PkgConfig::LIBWEBP PkgConfig::LIBPNG
-    PkgConfig::LIBTIFF PkgConfig::LIBRAW PkgConfig::LCMS2)
+    PkgConfig::LIBTIFF PkgConfig::LIBRAW PkgConfig::LCMS2 PkgConfig::DAV1D)

@@ -1,10 +1,14 @@
 #include "support/FormatTools.h"
 
+#include <dav1d/dav1d.h>
 #include <lcms2.h>
 #include <tiffio.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zelvora::test {
@@ -17,7 +21,49 @@ std::string Replace(std::string text, const std::string& what, const std::string
   return text;
 }
 
+// The sequence header OBU starting at `at` (type 1, with its size), or
+// nothing.
+std::optional<std::string_view> SequenceHeaderAt(std::string_view bytes, std::size_t at) {
+  if (static_cast<unsigned char>(bytes[at]) != 0x0A || at + 2 > bytes.size()) return std::nullopt;
+  const unsigned size = static_cast<unsigned char>(bytes[at + 1]);
+  if (size >= 0x80 || at + 2 + size > bytes.size()) return std::nullopt;  // one-byte sizes will do
+  return bytes.substr(at, 2 + size);
+}
+
+bool ParseSequenceHeader(std::string_view obu, Dav1dSequenceHeader& header) {
+  header = {};
+  return dav1d_parse_sequence_header(&header, reinterpret_cast<const std::uint8_t*>(obu.data()),
+                                     obu.size()) == 0;
+}
+
 }  // namespace
+
+bool MarkAvifAlphaLimitedRange(std::string& avif) {
+  bool marked = false;
+  for (std::size_t at = 0; at < avif.size(); ++at) {
+    const std::optional<std::string_view> obu = SequenceHeaderAt(avif, at);
+    Dav1dSequenceHeader before;
+    if (!obu || !ParseSequenceHeader(*obu, before) || before.layout != DAV1D_PIXEL_LAYOUT_I400 ||
+        before.color_range == 0)
+      continue;
+    // The one bit whose flip turns the range to limited and nothing else.
+    for (std::size_t bit = 16; bit < obu->size() * 8; ++bit) {
+      char& byte = avif[at + bit / 8];
+      byte = static_cast<char>(byte ^ (0x80 >> (bit % 8)));
+      Dav1dSequenceHeader after;
+      if (ParseSequenceHeader(std::string_view(avif).substr(at, obu->size()), after) &&
+          after.color_range == 0) {
+        after.color_range = before.color_range;
+        if (std::memcmp(&after, &before, sizeof after) == 0) {
+          marked = true;
+          break;
+        }
+      }
+      byte = static_cast<char>(byte ^ (0x80 >> (bit % 8)));
+    }
+  }
+  return marked;
+}
 
 std::string MakePam(const Bitmap& picture, const std::vector<std::uint8_t>& alpha) {
   const bool withAlpha = !alpha.empty();

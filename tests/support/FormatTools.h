@@ -33,4 +33,9 @@ std::string MakeIccProfile(bool displayP3);
 // Orientation given) and whose one SubIFD holds a small raw CFA picture.
 std::string MakeDng(const Bitmap& preview, int orientation = 1);
 
+// Marks every grey-only AV1 sequence header in an AVIF (its alpha's) as
+// limited range, as some encoders write alpha; the values stay as stored.
+// dav1d's own parser finds the bit. False when no header was marked.
+bool MarkAvifAlphaLimitedRange(std::string& avif);
+
 }  // namespace zelvora::test
