@@ -237,6 +237,9 @@ void TextSeeds() {
   Seed("name_mask", "counter.txt", "img-%4c\n/home/u/pics/Beach.JPG");
   Seed("name_mask", "fields.txt", "%f-%n_%e %d %t %%%3%\nC:\\Photos\\Trip\\sea.gif");
   Seed("name_mask", "scheme.txt", "http://host/show?n=%c\n/p/javascript:x.jpg");
+  // Sizes (source 200 x 40 to 77 x 17, and 9 x 3 up to 300 x 50), then pixels.
+  Seed("resample_lanczos", "down.bin", std::string("\xC7\x00\x27\x4C\x00\x10\x10\xA0\xF0\xFF\x00\x7F\x33", 13));
+  Seed("resample_lanczos", "up.bin", std::string("\x08\x00\x02\x2B\x01\x31\x00\xFF\x80", 9));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -35,17 +36,20 @@ TEST(Lanczos, FlatColourStaysExactAtEverySize) {
 }
 
 // A reduction agrees with the exact area mean on a photo-like pattern, and
-// keeps every corner where it was.
+// keeps every corner where it was: by a small factor, and by one so large
+// that it goes in steps.
 TEST(Lanczos, ReductionMatchesTheAreaMeanAndKeepsTheLayout) {
   const Bitmap source = test::MakePhotoLikePicture(400, 300);
-  Bitmap lanczos, exact;
-  ASSERT_TRUE(ResampleLanczos(source, lanczos, 160, 120));
-  ASSERT_TRUE(ResampleExact(&source, &exact, 160, 120));
-  long long difference = 0;
-  for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 3 * 160; ++x)
-      difference += std::abs(lanczos.Row(y)[x] - exact.Row(y)[x]);
-  EXPECT_LT(static_cast<double>(difference) / (160 * 120 * 3), 3.0);
+  for (const int factor : {2, 10}) {
+    const int w = 400 / factor, h = 300 / factor;
+    Bitmap lanczos, exact;
+    ASSERT_TRUE(ResampleLanczos(source, lanczos, w, h));
+    ASSERT_TRUE(ResampleExact(&source, &exact, w, h));
+    long long difference = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < 3 * w; ++x) difference += std::abs(lanczos.Row(y)[x] - exact.Row(y)[x]);
+    EXPECT_LT(static_cast<double>(difference) / (w * h * 3), 3.0) << factor;
+  }
   Bitmap same;
   EXPECT_FALSE(ResampleLanczos(source, same, 0, 10));
   EXPECT_FALSE(ResampleLanczos(Bitmap(), same, 10, 10));
@@ -92,7 +96,7 @@ double Reference(const Bitmap& source, int width, int height, int x, int y, int 
 
 // Noise leaves no mistake of a vector lane, a channel or a tail unseen:
 // every byte is the filter's own, at sizes whose rows end mid-vector, up
-// and down, and in one pixel's width.
+// and down (by as much as one pass reduces).
 TEST(Lanczos, EveryByteIsTheFiltersOwn) {
   Bitmap noise;
   ASSERT_TRUE(noise.Resize(53, 41));
@@ -101,7 +105,7 @@ TEST(Lanczos, EveryByteIsTheFiltersOwn) {
     for (std::size_t x = 0; x < noise.Stride(); ++x) noise.Row(y)[x] = static_cast<std::uint8_t>(random());
   const struct {
     int w, h;
-  } sizes[] = {{29, 17}, {53, 41}, {1, 7}, {7, 1}, {70, 45}, {11, 40}};
+  } sizes[] = {{29, 17}, {53, 41}, {22, 17}, {70, 45}, {25, 100}};
   for (const auto& size : sizes) {
     Bitmap target;
     ASSERT_TRUE(ResampleLanczos(noise, target, size.w, size.h));
@@ -113,6 +117,24 @@ TEST(Lanczos, EveryByteIsTheFiltersOwn) {
           worst = std::max(worst, static_cast<int>(std::ceil(std::abs(target.Row(y)[3 * x + c] - want))));
         }
     EXPECT_LE(worst, 2) << size.w << "x" << size.h;
+  }
+}
+
+// The vector loops make the plain loops' bytes, at widths that end in the
+// middle of a group of pixels and with filters longer than one group of
+// taps (a large reduction, and an enlargement).
+TEST(Lanczos, VectorLoopsMakeThePlainLoopsBytes) {
+  const Bitmap source = test::MakePhotoLikePicture(403, 301);
+  const struct {
+    int w, h;
+  } sizes[] = {{257, 193}, {23, 17}, {9, 300}, {810, 7}, {1, 1}};
+  for (const auto& size : sizes) {
+    Bitmap vectors, plain;
+    ASSERT_TRUE(ResampleLanczos(source, vectors, size.w, size.h));
+    ASSERT_TRUE(imaging_detail::ResampleLanczosPlain(source, plain, size.w, size.h));
+    EXPECT_TRUE(std::equal(plain.Pixels().begin(), plain.Pixels().begin() + plain.Stride() * plain.Height(),
+                           vectors.Pixels().begin()))
+        << size.w << "x" << size.h;
   }
 }
 

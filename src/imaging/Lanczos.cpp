@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numeric>
 #include <numbers>
 #include <vector>
@@ -45,26 +44,23 @@ double Lanczos(double x) {
 }
 
 // The filter of one axis: for each target position the first source
-// position and `taps` weights (zero-padded to a multiple of four, so that
-// every loop runs the same count and the vector loops take whole groups),
-// summing to kOne. Positions first + taps may pass the source's end only
-// where the weights are zero.
+// position and `taps` weights (zero-padded to a multiple of `group`, so
+// that the vector loops take whole groups), summing to kOne. Positions
+// first + taps may pass the source's end only where the weights are zero.
 struct TAxis {
   int taps = 0;
-  int live = 0;  // the taps that may weigh anything, rounded up to a pair
   std::vector<int> first;
   std::vector<std::int16_t> weights;
 };
 
-TAxis AxisFilter(int sourceSize, int targetSize) {
+TAxis AxisFilter(int sourceSize, int targetSize, int group) {
   TAxis axis;
   const double scale = static_cast<double>(sourceSize) / targetSize;
   const double stretch = std::max(scale, 1.0);  // widen the filter when reducing
   const double support = kLobes * stretch;
   // No window of 2 x support holds more source positions than this.
   const int used = std::min(sourceSize, static_cast<int>(std::ceil(2 * support)));
-  axis.taps = (used + 3) / 4 * 4;
-  axis.live = (used + 1) / 2 * 2;
+  axis.taps = (used + group - 1) / group * group;
   axis.first.resize(static_cast<std::size_t>(targetSize));
   axis.weights.assign(static_cast<std::size_t>(targetSize) * axis.taps, 0);
   std::vector<double> w(static_cast<std::size_t>(axis.taps));
@@ -93,151 +89,279 @@ TAxis AxisFilter(int sourceSize, int targetSize) {
   return axis;
 }
 
-inline std::uint8_t Clamp8(std::int32_t sum) {
-  const std::int32_t v = (sum + (kOne >> 1)) >> kShift;
-  return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+// Both passes keep their sums in 16 bits, which one vector instruction
+// multiplies sixteen at a time: each product is the rounded high half of
+// (value x weight) (HighHalf), and no sum can overflow, the positive part
+// of a filter's weights never reaching 1.3. Source bytes enter the down
+// pass as byte << 7; between the passes a value is kept in 1/64 of a level,
+// clipped to 0..255 as the bytes it stands for would be; the across pass
+// sums in 1/32 of a level. The rounding this adds stays far under a level.
+constexpr int kSourceShift = 7;
+constexpr int kMiddleShift = kSourceShift + kShift - 15;
+constexpr std::int16_t kMiddleMax = 255 << kMiddleShift;
+constexpr int kAcrossShift = kMiddleShift + kShift - 15;
+
+inline std::int16_t HighHalf(std::int16_t value, std::int16_t weight) {
+  return static_cast<std::int16_t>((std::int32_t{value} * weight + (1 << 14)) >> 15);
 }
 
-// One target row's worth of the down pass: bytes [from, count) of the
-// weighted sum of `taps` source rows (an even count).
-void DownScalar(const std::uint8_t* const* rows, const std::int16_t* w, int taps,
-                std::uint8_t* out, std::size_t from, std::size_t count) {
-  for (std::size_t p = from; p < count; ++p) {
-    std::int32_t sum = 0;
-    for (int k = 0; k < taps; ++k) sum += w[k] * rows[k][p];
-    out[p] = Clamp8(sum);
+inline std::int16_t AcrossValue(std::int16_t sum) {
+  return std::clamp<std::int16_t>(
+      static_cast<std::int16_t>((sum + (1 << (kAcrossShift - 1))) >> kAcrossShift), 0, 255);
+}
+
+void WidenScalar(const std::uint8_t* row, std::size_t count, std::size_t from, std::int16_t* out) {
+  for (std::size_t p = from; p < count; ++p)
+    out[p] = static_cast<std::int16_t>(row[p] << kSourceShift);
+}
+
+// One target row of the down pass: `count` values, each the weighted sum
+// of `taps` source rows.
+void DownScalar(const std::int16_t* const* rows, const std::int16_t* w, int taps,
+                std::int16_t* out, std::size_t count) {
+  for (std::size_t p = 0; p < count; ++p) {
+    std::int16_t sum = 0;
+    for (int k = 0; k < taps; ++k) sum = static_cast<std::int16_t>(sum + HighHalf(rows[k][p], w[k]));
+    out[p] = std::clamp<std::int16_t>(sum, 0, kMiddleMax);
   }
 }
 
-// One target row of the across pass, from a line of source pixels that has
-// kLinePad readable bytes after its end.
-void AcrossScalar(const std::uint8_t* src, std::uint8_t* dst, const TAxis& axis, int width) {
+// One target row of the across pass, from one row of the down pass.
+void AcrossScalar(const std::int16_t* line, std::uint8_t* dst, const TAxis& axis, int width) {
   for (int x = 0; x < width; ++x) {
-    const std::uint8_t* s = src + 3 * axis.first[static_cast<std::size_t>(x)];
     const std::int16_t* w = &axis.weights[static_cast<std::size_t>(x) * axis.taps];
-    std::int32_t b = 0, g = 0, r = 0;
-    for (int k = 0; k < axis.taps; ++k) {
-      b += w[k] * s[3 * k];
-      g += w[k] * s[3 * k + 1];
-      r += w[k] * s[3 * k + 2];
+    const std::int16_t* s = line + 3 * static_cast<std::size_t>(axis.first[static_cast<std::size_t>(x)]);
+    for (int c = 0; c < 3; ++c) {
+      std::int16_t sum = 0;
+      for (int k = 0; k < axis.taps; ++k)
+        sum = static_cast<std::int16_t>(sum + HighHalf(s[3 * k + c], w[k]));
+      dst[3 * x + c] = static_cast<std::uint8_t>(AcrossValue(sum));
     }
-    dst[3 * x] = Clamp8(b);
-    dst[3 * x + 1] = Clamp8(g);
-    dst[3 * x + 2] = Clamp8(r);
   }
 }
 
-constexpr std::size_t kLinePad = 32;
+// Rows of the down pass, as many as a vector has lanes, are turned on
+// their side so that the across pass, too, sums whole vectors.
+constexpr int kStrip = 16;
 
-// The same sums with AVX2, two taps to a multiply-add: integer sums are
-// exact, so the bytes are the scalar loops' own on every processor. Chosen
-// at run time by a plain test rather than an ifunc, whose resolver runs
-// before the sanitizers' runtime is up.
+// The same sums with AVX2, sixteen rows at a time: the bytes are the plain
+// loops' own on every processor. Chosen at run time by a plain test rather
+// than an ifunc, whose resolver runs before the sanitizers' runtime is up.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZELVORA_LANCZOS_AVX2 1
 
-inline std::uint32_t WeightPair(std::int16_t a, std::int16_t b) {
-  return static_cast<std::uint16_t>(a) | (std::uint32_t{static_cast<std::uint16_t>(b)} << 16);
+[[gnu::target("avx2")]] inline __m256i Load256(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+[[gnu::target("avx2")]] inline void Store256(void* p, __m256i v) {
+  _mm256_storeu_si256(static_cast<__m256i*>(p), v);
 }
 
-[[gnu::target("avx2")]] void DownAvx2(const std::uint8_t* const* rows, const std::int16_t* w,
-                                      int taps, std::uint8_t* out, std::size_t count) {
+[[gnu::target("avx2")]] void WidenAvx2(const std::uint8_t* row, std::size_t count,
+                                       std::int16_t* out) {
   std::size_t p = 0;
-  for (; p + 16 <= count; p += 16) {
-    __m256i low = _mm256_set1_epi32(kOne >> 1), high = low;
-    for (int k = 0; k < taps; k += 2) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + p));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + p));
-      const __m256i pair = _mm256_set1_epi32(static_cast<int>(WeightPair(w[k], w[k + 1])));
-      low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a, b)), pair));
-      high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a, b)), pair));
+  for (; p + 16 <= count; p += 16)
+    Store256(out + p, _mm256_slli_epi16(
+                          _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                              reinterpret_cast<const __m128i*>(row + p))),
+                          kSourceShift));
+  WidenScalar(row, count, p, out);
+}
+
+// count is a multiple of 16. Four vectors at a time, so that each weight
+// and row is fetched once for 64 values.
+[[gnu::target("avx2")]] void DownAvx2(const std::int16_t* const* rows, const std::int16_t* w,
+                                      int taps, std::int16_t* out, std::size_t count) {
+  const __m256i top = _mm256_set1_epi16(kMiddleMax);
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t p = 0;
+  for (; p + 64 <= count; p += 64) {
+    __m256i sum[4] = {zero, zero, zero, zero};
+    for (int k = 0; k < taps; ++k) {
+      const __m256i weight = _mm256_set1_epi16(w[k]);
+      const std::int16_t* row = rows[k] + p;
+      for (int v = 0; v < 4; ++v)
+        sum[v] = _mm256_add_epi16(sum[v], _mm256_mulhrs_epi16(Load256(row + 16 * v), weight));
     }
-    const __m256i words = _mm256_permute4x64_epi64(
-        _mm256_packs_epi32(_mm256_srai_epi32(low, kShift), _mm256_srai_epi32(high, kShift)), 0xD8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p),
-                     _mm_packus_epi16(_mm256_castsi256_si128(words),
-                                      _mm256_extracti128_si256(words, 1)));
+    for (int v = 0; v < 4; ++v)
+      Store256(out + p + 16 * v, _mm256_min_epi16(_mm256_max_epi16(sum[v], zero), top));
   }
-  DownScalar(rows, w, taps, out, p, count);
+  for (; p < count; p += 16) {
+    __m256i sum = zero;
+    for (int k = 0; k < taps; ++k)
+      sum = _mm256_add_epi16(sum, _mm256_mulhrs_epi16(Load256(rows[k] + p), _mm256_set1_epi16(w[k])));
+    Store256(out + p, _mm256_min_epi16(_mm256_max_epi16(sum, zero), top));
+  }
 }
 
-// The across weights laid out for AcrossAvx2: per group of four taps, the
-// pairs (w0, w1) for blue, green, red and a zero pair, then (w2, w3) alike.
-std::vector<std::int16_t> AcrossWeightsAvx2(const TAxis& axis) {
-  std::vector<std::int16_t> laid(axis.weights.size() * 4, 0);
-  for (std::size_t g = 0; g < axis.weights.size() / 4; ++g) {
-    const std::int16_t* w = &axis.weights[g * 4];
-    std::int16_t* out = &laid[g * 16];
-    for (int half = 0; half < 2; ++half)
-      for (int channel = 0; channel < 3; ++channel) {
-        out[half * 8 + channel * 2] = w[half * 2];
-        out[half * 8 + channel * 2 + 1] = w[half * 2 + 1];
-      }
+// 8 x 8 values: out[j][i] = in[i][j].
+[[gnu::target("avx2")]] inline void Transpose8(__m128i v[8]) {
+  __m128i a[8], b[8];
+  for (int i = 0; i < 4; ++i) {
+    a[2 * i] = _mm_unpacklo_epi16(v[2 * i], v[2 * i + 1]);
+    a[2 * i + 1] = _mm_unpackhi_epi16(v[2 * i], v[2 * i + 1]);
   }
-  return laid;
+  for (int i = 0; i < 2; ++i)
+    for (int h = 0; h < 2; ++h) {
+      b[4 * i + h] = _mm_unpacklo_epi32(a[4 * i + h], a[4 * i + h + 2]);
+      b[4 * i + h + 2] = _mm_unpackhi_epi32(a[4 * i + h], a[4 * i + h + 2]);
+    }
+  // b[0]: columns 0, 1 of rows 0-3; b[2]: 2, 3; b[1]: 4, 5; b[3]: 6, 7; b[4..7] rows 4-7.
+  const int order[4] = {0, 2, 1, 3};
+  for (int q = 0; q < 4; ++q) {
+    v[2 * q] = _mm_unpacklo_epi64(b[order[q]], b[order[q] + 4]);
+    v[2 * q + 1] = _mm_unpackhi_epi64(b[order[q]], b[order[q] + 4]);
+  }
 }
 
-[[gnu::target("avx2")]] void AcrossAvx2(const std::uint8_t* src, std::uint8_t* dst,
-                                        const TAxis& axis, const std::int16_t* laid, int width) {
-  // Pixels k and k + 1 as words: blue k, blue k+1, green k, green k+1, red
-  // k, red k+1, 0, 0.
-  const __m256i order = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,
-                                         0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
-  const __m128i half = _mm_set1_epi32(kOne >> 1);
+// Sixteen rows of `count` values (a multiple of 8) on their side: value p
+// of row i goes to side[16 p + i].
+[[gnu::target("avx2")]] void ToSide(const std::int16_t* rows, std::size_t stride, std::size_t count,
+                                    std::int16_t* side) {
+  for (std::size_t p = 0; p < count; p += 8)
+    for (std::size_t half = 0; half < 2; ++half) {
+      __m128i v[8];
+      for (std::size_t i = 0; i < 8; ++i)
+        v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + (8 * half + i) * stride + p));
+      Transpose8(v);
+      for (std::size_t j = 0; j < 8; ++j)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(side + 16 * (p + j) + 8 * half), v[j]);
+    }
+}
+
+// The across pass over a strip on its side: target value 3x + c of each
+// row from the source values 3 (first + k) + c.
+[[gnu::target("avx2")]] void AcrossAvx2(const std::int16_t* side, const TAxis& axis, int width,
+                                        std::int16_t* out) {
+  const __m256i half = _mm256_set1_epi16(1 << (kAcrossShift - 1));
+  const __m256i top = _mm256_set1_epi16(255);
   for (int x = 0; x < width; ++x) {
-    const std::uint8_t* s = src + 3 * axis.first[static_cast<std::size_t>(x)];
-    const std::int16_t* w = laid + static_cast<std::size_t>(x) * axis.taps * 4;
-    __m256i sum = _mm256_setzero_si256();
-    for (int k = 0; k < axis.taps; k += 4, s += 12, w += 16) {
-      const __m256i pixels = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 6)), 1);
-      sum = _mm256_add_epi32(
-          sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, order),
-                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))));
+    const std::int16_t* w = &axis.weights[static_cast<std::size_t>(x) * axis.taps];
+    const std::int16_t* s = side + 48 * static_cast<std::size_t>(axis.first[static_cast<std::size_t>(x)]);
+    __m256i blue = _mm256_setzero_si256(), green = blue, red = blue;
+    for (int k = 0; k < axis.taps; ++k, s += 48) {
+      const __m256i weight = _mm256_set1_epi16(w[k]);
+      blue = _mm256_add_epi16(blue, _mm256_mulhrs_epi16(Load256(s), weight));
+      green = _mm256_add_epi16(green, _mm256_mulhrs_epi16(Load256(s + 16), weight));
+      red = _mm256_add_epi16(red, _mm256_mulhrs_epi16(Load256(s + 32), weight));
     }
-    __m128i bgr = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    bgr = _mm_srai_epi32(_mm_add_epi32(bgr, half), kShift);
-    bgr = _mm_packus_epi16(_mm_packs_epi32(bgr, bgr), bgr);
-    const std::uint32_t bytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bgr));
-    // Four bytes at once, the fourth overwritten by the next pixel; the
-    // last pixel writes only its own three.
-    std::memcpy(dst + 3 * x, &bytes, x + 1 < width ? 4 : 3);
+    std::int16_t* o = out + 48 * static_cast<std::size_t>(x);
+    const __m256i sums[3] = {blue, green, red};
+    for (int c = 0; c < 3; ++c)
+      Store256(o + 16 * c,
+               _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(_mm256_add_epi16(sums[c], half),
+                                                                   kAcrossShift),
+                                                 _mm256_setzero_si256()),
+                                top));
   }
+}
+
+// The across pass's strip back on its feet, as bytes, into `rows` target
+// rows from y on.
+[[gnu::target("avx2")]] void FromSide(const std::int16_t* side, std::size_t count, Bitmap& target,
+                                      int y, int rows) {
+  std::size_t p = 0;
+  for (; p + 8 <= count; p += 8)
+    for (int half = 0; half < 2 && 8 * half < rows; ++half) {
+      __m128i v[8];
+      for (std::size_t j = 0; j < 8; ++j)
+        v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(side + 16 * (p + j) + 8 * half));
+      Transpose8(v);
+      for (int i = 0; i < 8 && 8 * half + i < rows; ++i)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target.Row(y + 8 * half + i) + p),
+                         _mm_packus_epi16(v[i], v[i]));
+    }
+  for (; p < count; ++p)
+    for (int i = 0; i < rows; ++i)
+      target.Row(y + i)[p] = static_cast<std::uint8_t>(side[16 * p + static_cast<std::size_t>(i)]);
 }
 #endif
 
-}  // namespace
+// The source rows a target row of the down pass reads, as 16-bit values,
+// each widened once: the rows wanted only move down, so `taps` slots
+// suffice.
+class TRowRing {
+ public:
+  TRowRing(const Bitmap& source, std::size_t length, int taps, bool vectors)
+      : source_(source), length_(length), vectors_(vectors),
+        values_(static_cast<std::size_t>(taps) * length, 0),
+        held_(static_cast<std::size_t>(taps), -1) {}
 
-bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height) {
+  const std::int16_t* Row(int y) {
+    const std::size_t slot = static_cast<std::size_t>(y) % held_.size();
+    std::int16_t* out = values_.data() + slot * length_;
+    if (held_[slot] != y) {
+      held_[slot] = y;
+#ifdef ZELVORA_LANCZOS_AVX2
+      if (vectors_) {
+        WidenAvx2(source_.Row(y), source_.Stride(), out);
+        return out;
+      }
+#endif
+      WidenScalar(source_.Row(y), source_.Stride(), 0, out);
+    }
+    return out;
+  }
+
+ private:
+  const Bitmap& source_;
+  std::size_t length_;
+  bool vectors_;
+  std::vector<std::int16_t> values_;
+  std::vector<int> held_;
+};
+
+// The most a pass reduces by: more taps would let the roundings of the
+// 16-bit sums add up to half a level, and a flat colour would no longer
+// stay exactly flat. Larger reductions go in steps.
+constexpr double kMostPerPass = 2.5;
+
+bool Resample(const Bitmap& source, Bitmap& target, int width, int height, bool vectors) {
   if (&source == &target || source.Empty() || width <= 0 || height <= 0) return false;
   try {
-    const TAxis across = AxisFilter(source.Width(), width);
-    const TAxis down = AxisFilter(source.Height(), height);
-#ifdef ZELVORA_LANCZOS_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    const std::vector<std::int16_t> laid = avx2 ? AcrossWeightsAvx2(across) : std::vector<std::int16_t>();
-#endif
-    // Down first, over whole rows, which vectorises well; then across the
-    // one row that made.
+    auto step = [](int from, int to) {
+      return from > kMostPerPass * to ? static_cast<int>(std::ceil(from / kMostPerPass)) : from;
+    };
+    if (const int w = step(source.Width(), width), h = step(source.Height(), height);
+        w != source.Width() || h != source.Height()) {
+      Bitmap between;
+      return Resample(source, between, w, h, vectors) &&
+             Resample(between, target, width, height, vectors);
+    }
+    const TAxis across = AxisFilter(source.Width(), width, 1);
+    const TAxis down = AxisFilter(source.Height(), height, 1);
+    // A row of the down pass, in whole vectors; the values past the
+    // source's stay zero.
+    const std::size_t length = (source.Stride() + 15) / 16 * 16;
+    TRowRing ring(source, length, down.taps, vectors);
     if (!target.Reshape(width, height)) return false;
-    const std::size_t stride = source.Stride();
-    std::vector<std::uint8_t> line(stride + kLinePad, 0);
-    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(down.live));
-    for (int y = 0; y < height; ++y) {
+    std::vector<const std::int16_t*> rows(static_cast<std::size_t>(down.taps));
+    auto downRow = [&](int y, std::int16_t* out) {
       const int first = down.first[static_cast<std::size_t>(y)];
+      for (int k = 0; k < down.taps; ++k) rows[static_cast<std::size_t>(k)] = ring.Row(first + k);
       const std::int16_t* w = &down.weights[static_cast<std::size_t>(y) * down.taps];
-      // Padding taps weigh nothing; any row will do for them.
-      for (int k = 0; k < down.live; ++k)
-        rows[static_cast<std::size_t>(k)] = source.Row(std::min(first + k, source.Height() - 1));
 #ifdef ZELVORA_LANCZOS_AVX2
-      if (avx2) {
-        DownAvx2(rows.data(), w, down.live, line.data(), stride);
-        AcrossAvx2(line.data(), target.Row(y), across, laid.data(), width);
-        continue;
-      }
+      if (vectors) return DownAvx2(rows.data(), w, down.taps, out, length);
 #endif
-      DownScalar(rows.data(), w, down.live, line.data(), 0, stride);
+      DownScalar(rows.data(), w, down.taps, out, length);
+    };
+#ifdef ZELVORA_LANCZOS_AVX2
+    if (vectors) {
+      std::vector<std::int16_t> strip(kStrip * length, 0), side(kStrip * length);
+      std::vector<std::int16_t> made(kStrip * target.Stride());
+      for (int y = 0; y < height; y += kStrip) {
+        const int count = std::min(kStrip, height - y);
+        for (int i = 0; i < count; ++i) downRow(y + i, &strip[static_cast<std::size_t>(i) * length]);
+        ToSide(strip.data(), length, length, side.data());
+        AcrossAvx2(side.data(), across, width, made.data());
+        FromSide(made.data(), target.Stride(), target, y, count);
+      }
+      return true;
+    }
+#endif
+    std::vector<std::int16_t> line(length, 0);
+    for (int y = 0; y < height; ++y) {
+      downRow(y, line.data());
       AcrossScalar(line.data(), target.Row(y), across, width);
     }
     return true;
@@ -245,6 +369,29 @@ bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height
     return false;
   }
 }
+
+bool HasAvx2() {
+#ifdef ZELVORA_LANCZOS_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height) {
+  return Resample(source, target, width, height, HasAvx2());
+}
+
+namespace imaging_detail {
+
+bool ResampleLanczosPlain(const Bitmap& source, Bitmap& target, int width, int height) {
+  return Resample(source, target, width, height, false);
+}
+
+}  // namespace imaging_detail
 
 namespace {
 

@@ -14,7 +14,8 @@ namespace zelvora {
 
 // Sizes the target width x height and fills it from the whole source.
 // False when a side is not positive, the source is empty or the target
-// cannot be allocated. Source and target must be different bitmaps.
+// cannot be allocated. Source and target must be different bitmaps. A side
+// reduced by more than 2.5 times is reduced in steps.
 bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height);
 
 struct TChainSize {
@@ -33,5 +34,10 @@ bool ResampleChain(const Bitmap& source, const std::vector<TChainSize>& sizes,
 // picture to be decoded into), and its pixels are left undefined.
 bool ResampleChain(Bitmap&& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const Bitmap&)>& take);
+
+namespace imaging_detail {
+// ResampleLanczos without the processor's vector units: the same bytes.
+bool ResampleLanczosPlain(const Bitmap& source, Bitmap& target, int width, int height);
+}  // namespace imaging_detail
 
 }  // namespace zelvora
