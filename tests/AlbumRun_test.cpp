@@ -67,9 +67,10 @@ TEST_F(AlbumRunTest, APictureThatCannotBeReadIsLeftOutOfItsAlbum) {
     ASSERT_EQ(made.status, 0) << made.out;
     EXPECT_THAT(made.out, HasSubstr(note + " (not a picture)"));
     for (const auto& entry : fs::recursive_directory_iterator(dir.Path() / "out/2024")) {
-      if (entry.path().extension() == ".html")
+      if (entry.path().extension() == ".html") {
         EXPECT_THAT(Page(fs::relative(entry.path(), dir.Path() / "out").string()),
                     Not(HasSubstr("20240815"))) << entry.path();
+      }
     }
     if (std::string(style) == "classic") {
       EXPECT_TRUE(fs::exists(dir.Path() / "out/2024/summer-in-crete/image2.html"));
