@@ -99,6 +99,12 @@ TEST_F(AlbumRunTest, FolderTreeBecomesATreeOfAlbumPages) {
     EXPECT_THAT(crete, HasSubstr("href=\"../../index.html\""));
     EXPECT_TRUE(fs::exists(dir.Path() / "out/2024/summer-in-crete/page1.html"));
     EXPECT_THAT(Page("2024/summer-in-crete/page1.html"), HasSubstr("href=\"../index.html\">2024</a>"));
+    // Folders only where files go: a year that holds albums alone has no
+    // thumbnails and no copies.
+    for (const char* folder : {"2024/thumbnails", "2024/images", "2025/thumbnails", "2025/images"})
+      EXPECT_FALSE(fs::exists(dir.Path() / "out" / folder)) << folder;
+    for (const char* folder : {"thumbnails", "images", "2024/summer-in-crete/thumbnails"})
+      EXPECT_TRUE(fs::is_directory(dir.Path() / "out" / folder)) << folder;
     const TGalleryCheckResult check = CheckGallery(dir.File("out"));
     EXPECT_TRUE(check.Completed);
     EXPECT_EQ(check.Problems, std::vector<TGalleryProblem>{});

@@ -120,7 +120,8 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     }
     return files;
   };
-  if (!MayReplaceFilesHere(top, planned) || MakeFolders(top) != TFolders::Made ||
+  // The top album makes the folders of its own pictures below.
+  if (!MayReplaceFilesHere(top, planned) || MakeFolders(top, false) != TFolders::Made ||
       !CopyBackground(top))
     return Stop();
 
@@ -136,7 +137,8 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     TGallerySet& albumOptions = part->Options;
     TListCopy& own = part->Own;
     TRunPlan& plan = *part->Plan;
-    if (!PrepareNames(plan) || MakeFolders(plan) != TFolders::Made || !CopyPageStyleFiles(plan))
+    if (!PrepareNames(plan) || MakeFolders(plan, plan.ExistingPictures > 0) != TFolders::Made ||
+        !CopyPageStyleFiles(plan))
       return Stop();
     if (plan.ExistingPictures > 0 && !WritePictures(plan)) return Stop();
     // The album's pages show what could be read.

@@ -277,11 +277,15 @@ bool TGenerationRun::PlanFolders(TRunPlan& plan) {
   return true;
 }
 
-TGenerationRun::TFolders TGenerationRun::MakeFolders(TRunPlan& plan) {
+TGenerationRun::TFolders TGenerationRun::MakeFolders(TRunPlan& plan, bool ownPictures) {
   if (!PlanFolders(plan)) return TFolders::Refused;
-  fs_.ForceFolders(ExcludeTrailingDelimiters(plan.ThumbFolder));
-  if (!plan.ImageFolder.empty()) fs_.ForceFolders(ExcludeTrailingDelimiters(plan.ImageFolder));
-  if (!fs_.DirectoryExists(ExcludeTrailingDelimiters(plan.ThumbFolder))) return TFolders::Missing;
+  const bool thumbnails = ownPictures || !BackgroundName(plan).empty();
+  const std::string needed =
+      ExcludeTrailingDelimiters(thumbnails ? plan.ThumbFolder : plan.OutputFolder);
+  fs_.ForceFolders(needed);
+  if (ownPictures && !plan.ImageFolder.empty())
+    fs_.ForceFolders(ExcludeTrailingDelimiters(plan.ImageFolder));
+  if (!fs_.DirectoryExists(needed)) return TFolders::Missing;
   return TFolders::Made;
 }
 

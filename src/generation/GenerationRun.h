@@ -165,7 +165,10 @@ class TGenerationRun {
   // Where the plan's files go, nothing made yet; false (told) when a path
   // of the options leads out of the gallery folder.
   bool PlanFolders(TRunPlan& plan);
-  TFolders MakeFolders(TRunPlan& plan);
+  // Makes the folders files go into: the thumbnail and image folders when
+  // the plan's folder shows pictures of its own, the thumbnail folder for a
+  // background too; an album that holds albums alone gets neither.
+  TFolders MakeFolders(TRunPlan& plan, bool ownPictures = true);
   // In a folder that holds no gallery yet, the user is asked once before
   // any of their files that the run would write (planned) is replaced;
   // false: they said no, and the index this run made is taken back.
