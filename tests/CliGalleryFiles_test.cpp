@@ -53,11 +53,9 @@ class PreviousGalleryFilesTest : public ::testing::TestWithParam<const char*> {
 
   // A gallery written by the run itself, with these option lines.
   std::string WriteGallery(const std::string& optionLines) {
-    TGallerySet options;
     EXPECT_TRUE(options.LoadFromStrings(SplitLines(optionLines), ""));
     if (!options.RenameImages) options.RenameImageMask.clear();
     options.OutputFolder = dir.File("out") + "/";
-    TImageGalleryList list;
     list.TakesVideos = true;
     list.AddFile(dir.File("src/a.jpg"));
     list.AddFile(dir.File("src/sub/a.jpg"));
@@ -83,12 +81,18 @@ class PreviousGalleryFilesTest : public ::testing::TestWithParam<const char*> {
 
   TempDir dir;
   std::string clip;
+  TImageGalleryList list;
+  TGallerySet options;
 };
 
 TEST_P(PreviousGalleryFilesTest, NamesEveryFileTheRunWroteAndNoOther) {
   const std::string folder = WriteGallery(GetParam());
   const std::set<std::string> onDisk = GalleryFilesOnDisk(folder);
   EXPECT_EQ(cli::PreviousGalleryFiles(folder), onDisk);
+  // None of them is stale after the run: a page it found as it would
+  // write it was not written again, and is still the gallery's.
+  const std::set<std::string> finished = cli::FinishedGalleryFiles(list, options);
+  for (const std::string& file : onDisk) EXPECT_EQ(finished.count(file), 1u) << file;
 
   // A picture that has gone since still counts: its files are named.
   fs::remove(dir.File("src/c.bmp"));

@@ -57,6 +57,15 @@ class TPlanningHost : public IRunHost {
   }
 };
 
+// What a run of list with options writes, every name each file may take.
+std::vector<std::string> PlanGallery(TImageGalleryList& list, const TGallerySet& options,
+                                     bool countMissing) {
+  TPlanningHost host;
+  TRealFileSystem fileSystem;
+  TGenerationRun planner(host, fileSystem);
+  return planner.PlannedFiles(list, options, ParamsForOptions(options), countMissing);
+}
+
 // Modern row thumbnails lie in one folder per height ("h180/"). A picture
 // lower than a row gets one at its own height, known only once it is
 // decoded: beside a planned row thumbnail, every height folder there is
@@ -154,11 +163,8 @@ std::set<std::string> PreviousGalleryFiles(const TPreviousGallery& previous) {
 
   // Named as the run names them, every name a file may take, and kept
   // where such a file is there.
-  TPlanningHost host;
-  TRealFileSystem fileSystem;
-  TGenerationRun planner(host, fileSystem);
   TRowThumbFolders rowFolders;
-  for (const std::string& path : planner.PlannedFiles(list, old, ParamsForOptions(old), true)) {
+  for (const std::string& path : PlanGallery(list, old, true)) {
     if (!path.starts_with(folder) || FileNameOf(path) == kListFileName ||
         FileNameOf(path) == kOptionsFileName)
       continue;
@@ -190,6 +196,21 @@ std::set<std::string> FinishedGalleryFiles(const TImageGalleryList& list,
                                            const TGallerySet& options) {
   std::set<std::string> files;
   const std::string folder = IncludeTrailingBackslash(options.OutputFolder);
+  // Every name the run's files may take, planned on a list of the same
+  // entries (the shown list keeps the names the run gave). A file the run
+  // found as it would write it was not written again, and is still its.
+  TImageGalleryList entries;
+  entries.TakesVideos = true;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.IsSeparator(i)) entries.InsertSeparator(entries.Count());
+    if (list.IsImage(i)) entries.AddListedFile(list.Items(i)->FileName);
+  }
+  TRowThumbFolders rowFolders;
+  for (const std::string& path : PlanGallery(entries, options, false)) {
+    files.insert(GalleryPathKey(path));
+    for (const std::string& other : rowFolders.SameNameBeside(path))
+      files.insert(GalleryPathKey(other));
+  }
   for (const char* name : {kStartPageFileName, kPageIndexFileName, kListFileName, kOptionsFileName})
     files.insert(GalleryPathKey(folder + name));
   const int pages = list.PageCount(ThumbsPerPage(options));
