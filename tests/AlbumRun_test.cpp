@@ -67,9 +67,10 @@ TEST_F(AlbumRunTest, APictureThatCannotBeReadIsLeftOutOfItsAlbum) {
     ASSERT_EQ(made.status, 0) << made.out;
     EXPECT_THAT(made.out, HasSubstr(note + " (not a picture)"));
     for (const auto& entry : fs::recursive_directory_iterator(dir.Path() / "out/2024")) {
-      if (entry.path().extension() == ".html")
+      if (entry.path().extension() == ".html") {
         EXPECT_THAT(Page(fs::relative(entry.path(), dir.Path() / "out").string()),
                     Not(HasSubstr("20240815"))) << entry.path();
+      }
     }
     if (std::string(style) == "classic") {
       EXPECT_TRUE(fs::exists(dir.Path() / "out/2024/summer-in-crete/image2.html"));
@@ -98,6 +99,12 @@ TEST_F(AlbumRunTest, FolderTreeBecomesATreeOfAlbumPages) {
     EXPECT_THAT(crete, HasSubstr("href=\"../../index.html\""));
     EXPECT_TRUE(fs::exists(dir.Path() / "out/2024/summer-in-crete/page1.html"));
     EXPECT_THAT(Page("2024/summer-in-crete/page1.html"), HasSubstr("href=\"../index.html\">2024</a>"));
+    // Folders only where files go: a year that holds albums alone has no
+    // thumbnails and no copies.
+    for (const char* folder : {"2024/thumbnails", "2024/images", "2025/thumbnails", "2025/images"})
+      EXPECT_FALSE(fs::exists(dir.Path() / "out" / folder)) << folder;
+    for (const char* folder : {"thumbnails", "images", "2024/summer-in-crete/thumbnails"})
+      EXPECT_TRUE(fs::is_directory(dir.Path() / "out" / folder)) << folder;
     const TGalleryCheckResult check = CheckGallery(dir.File("out"));
     EXPECT_TRUE(check.Completed);
     EXPECT_EQ(check.Problems, std::vector<TGalleryProblem>{});

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "support/PictureWriters.h"
 #include "support/QuietRunHost.h"
 #include "support/TestSupport.h"
+#include "support/VideoClips.h"
 
 namespace zelvora {
 namespace {
@@ -44,15 +46,17 @@ class PreviousGalleryFilesTest : public ::testing::TestWithParam<const char*> {
     dir.Write("src/d.gif", test::MakeGif(test::GifFromBitmap(test::MakeTestPattern(20, 20, 16))));
     dir.Write("src/e.jpg", jpeg);
     dir.Write("back.jpg", jpeg);
+    clip = test::MakeClip(dir, "src/sub/clip.mp4",
+                          "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v libx264");
+    ASSERT_FALSE(clip.empty());
   }
 
   // A gallery written by the run itself, with these option lines.
   std::string WriteGallery(const std::string& optionLines) {
-    TGallerySet options;
     EXPECT_TRUE(options.LoadFromStrings(SplitLines(optionLines), ""));
     if (!options.RenameImages) options.RenameImageMask.clear();
     options.OutputFolder = dir.File("out") + "/";
-    TImageGalleryList list;
+    list.TakesVideos = true;
     list.AddFile(dir.File("src/a.jpg"));
     list.AddFile(dir.File("src/sub/a.jpg"));
     list.InsertSeparator(list.Count());
@@ -61,9 +65,12 @@ class PreviousGalleryFilesTest : public ::testing::TestWithParam<const char*> {
     list.AddFile(dir.File("src/d.gif"));
     list.InsertSeparator(list.Count());
     list.AddFile(dir.File("src/e.jpg"));
+    EXPECT_GE(list.AddFile(clip), 0);
     TGenerationParams params = ParamsForOptions(options);
     params.UseBackgroundImage = true;
     params.BackgroundImagePath = dir.File("back.jpg");
+    const char* data = std::getenv("ZELVORA_DATA_DIR");
+    params.PageStyleFolder = std::string(data ? data : ".") + "/PageStyle";
     test::TQuietRunHost host;
     host.OverwriteReply = TOverwriteReply::Yes;
     TRealFileSystem fs;
@@ -73,15 +80,23 @@ class PreviousGalleryFilesTest : public ::testing::TestWithParam<const char*> {
   }
 
   TempDir dir;
+  std::string clip;
+  TImageGalleryList list;
+  TGallerySet options;
 };
 
 TEST_P(PreviousGalleryFilesTest, NamesEveryFileTheRunWroteAndNoOther) {
   const std::string folder = WriteGallery(GetParam());
   const std::set<std::string> onDisk = GalleryFilesOnDisk(folder);
   EXPECT_EQ(cli::PreviousGalleryFiles(folder), onDisk);
+  // None of them is stale after the run: a page it found as it would
+  // write it was not written again, and is still the gallery's.
+  const std::set<std::string> finished = cli::FinishedGalleryFiles(list, options);
+  for (const std::string& file : onDisk) EXPECT_EQ(finished.count(file), 1u) << file;
 
   // A picture that has gone since still counts: its files are named.
   fs::remove(dir.File("src/c.bmp"));
+  fs::remove(clip);
   EXPECT_EQ(cli::PreviousGalleryFiles(folder), onDisk);
 
   // Read before a run writes its own list and options over them, the old
@@ -102,7 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "Image_URLPath=",
                       "Image_LimitWebPageImageSize=yes\nImage_ResizeSrcImages=yes\n"
                       "Image_MaxWidth=40\nImage_MaxHeight=40",
-                      "KeepLocationOfImages=yes"));
+                      "KeepLocationOfImages=yes",
+                      "PageStyle=modern",
+                      "PageStyle=modern\nRenameImages=yes\nRenameImageMask=%n",
+                      "SortBy=name\nVideo_Convert=always",
+                      "Albums=folders",
+                      "Albums=folders\nPageStyle=modern"));
 
 TEST(PreviousGalleryFiles, NothingWithoutAListAndNothingOutsideTheFolder) {
   TempDir dir;
@@ -114,8 +134,8 @@ TEST(PreviousGalleryFiles, NothingWithoutAListAndNothingOutsideTheFolder) {
             "Version=3\r\nContent=The image gallery list\r\nGenerator=x\r\n\r\n\"" +
                 dir.File("secret.jpg") + "\" \"\" \"\"\r\n");
   dir.Write("out/GalleryOptions.gof", "Thumb_URLPath=..\r\n");
-  EXPECT_EQ(cli::PreviousGalleryFiles(dir.File("out")),
-            (std::set<std::string>{cli::GalleryPathKey(dir.File("out/index.html"))}));
+  // The run refuses such a folder: it made nothing here.
+  EXPECT_TRUE(cli::PreviousGalleryFiles(dir.File("out")).empty());
 }
 
 }  // namespace

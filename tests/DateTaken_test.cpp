@@ -73,14 +73,15 @@ TEST(DateTaken, UnusableDatesFallBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Write(c.name, jpeg);
-    if (*c.tags)
+    if (*c.tags) {
       ASSERT_EQ(test::RunCommand("exiftool -q -q -overwrite_original " + std::string(c.tags) + " " +
                                  test::ShellQuote(path))
                     .status,
                 0);
+    }
     const TTakenDate date = ReadTakenDate(path, kNow);
     EXPECT_EQ(date.Source, c.source);
-    if (*c.expected) EXPECT_EQ(Shown(date), c.expected);
+    if (*c.expected) { EXPECT_EQ(Shown(date), c.expected); }
   }
   EXPECT_TRUE(ReadExifDateTexts("not a picture").empty());
   EXPECT_FALSE(ReadTakenDate(dir.File("missing.jpg"), kNow).Known());

@@ -847,10 +847,11 @@ TEST_F(GenerationRunTest, UnreadablePicturesAreLeftOutOfThePagesAndNamed) {
 
     for (const std::string& file : Written()) {
       EXPECT_EQ(file.find("notes"), std::string::npos) << file;
-      if (file.ends_with(".html"))
+      if (file.ends_with(".html")) {
         EXPECT_EQ(test::ReadFileBytes(output + file).find("notes"), std::string::npos) << file;
+      }
     }
-    if (*style.stylesheet) EXPECT_TRUE(OutputHas(style.stylesheet));
+    if (*style.stylesheet) { EXPECT_TRUE(OutputHas(style.stylesheet)); }
     // The PNG's copy is named as what it is.
     EXPECT_TRUE(OutputHas("images/drawing.png"));
     EXPECT_FALSE(OutputHas("images/drawing.jpg"));
@@ -896,8 +897,9 @@ TEST_F(GenerationRunTest, WhatAFileHoldsDecidesItsConversion) {
     ASSERT_EQ(Run(), TRunOutcome::Done);
     for (const auto& c : cases) {
       EXPECT_TRUE(OutputHas(convert ? c.converted : c.copied)) << c.name;
-      if (std::string(c.converted) != c.copied)
+      if (std::string(c.converted) != c.copied) {
         EXPECT_FALSE(OutputHas(convert ? c.copied : c.converted)) << c.name;
+      }
     }
     EXPECT_EQ(OutputHas("image3.html"), convert);
   }

@@ -492,7 +492,7 @@ TEST_F(ListFixture, PrepareNamesStayWithin255BytesAndUnique) {
       EXPECT_EQ(name.find("\xC3."), std::string::npos) << name;
     }
     // Kept names: the second thumbnail's suffix falls inside an "é".
-    if (keep) EXPECT_TRUE(b.ThumbName.ends_with("\xC3\xA9_1.jpg")) << b.ThumbName;
+    if (keep) { EXPECT_TRUE(b.ThumbName.ends_with("\xC3\xA9_1.jpg")) << b.ThumbName; }
     EXPECT_NE(a.ThumbName, b.ThumbName);
     EXPECT_NE(a.ImageName == b.ImageName, !keep);
   }

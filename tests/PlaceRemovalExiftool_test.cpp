@@ -197,8 +197,9 @@ TEST(PlaceRemovalWithExiftool, RemovesEveryPlaceAndNothingElse) {
                          : test::ReadFileBytes(path).starts_with("MM");
     dir.Write("note.bin", row.maker->note(big));
     ASSERT_EQ(RunCommand("exiftool -q -q -overwrite_original '-MakerNotes<=" + dir.File("note.bin") + "' " + quoted).status, 0);
-    if (row.maker->fixBase)
+    if (row.maker->fixBase) {
       ASSERT_EQ(RunCommand("exiftool -q -q -F -overwrite_original -Model=" + ShellQuote(row.maker->model) + " " + quoted).status, 0);
+    }
 
     const std::string before = test::ReadFileBytes(path);
     const std::multiset<std::string> tagsBefore = Tags(path);
@@ -216,11 +217,13 @@ TEST(PlaceRemovalWithExiftool, RemovesEveryPlaceAndNothingElse) {
                               "XMP photoshop:Country", "XMP Iptc4xmpCore:Location",
                               "XMP Iptc4xmpExt:LocationShown", "XMP Iptc4xmpExt:LocationCreated"})
       EXPECT_NE(named.find(field), std::string::npos) << field << " not in " << named;
-    if (row.iptc)
+    if (row.iptc) {
       for (const char* field : {"IPTC City", "IPTC Sub-location", "IPTC Province-State"})
         EXPECT_NE(named.find(field), std::string::npos) << field << " not in " << named;
-    if (*row.maker->placeField)
+    }
+    if (*row.maker->placeField) {
       EXPECT_NE(named.find(row.maker->placeField), std::string::npos) << named;
+    }
 
     std::string after = before;
     ASSERT_EQ(RemovePlaceTaken(after), TPlaceRemoval::Removed);
@@ -237,14 +240,15 @@ TEST(PlaceRemovalWithExiftool, RemovesEveryPlaceAndNothingElse) {
     // exiftool sees no place, and everything else as it was.
     const std::multiset<std::string> tagsAfter = Tags(clean);
     for (const std::string& line : tagsBefore)
-      if (!tagsAfter.count(line)) EXPECT_TRUE(IsPlaceTag(line)) << "changed: " << line;
+      if (!tagsAfter.count(line)) { EXPECT_TRUE(IsPlaceTag(line)) << "changed: " << line; }
     for (const std::string& line : tagsAfter) {
       for (const char* word : kPlaceWords) EXPECT_EQ(line.find(word), std::string::npos) << line;
       const bool reference = line.find("Ref ") != std::string::npos || line.find("GPSVersionID") != std::string::npos;
       if (!tagsBefore.count(line)) {
         EXPECT_TRUE(IsPlaceTag(line)) << "new: " << line;
-        if (!reference)
+        if (!reference) {
           EXPECT_FALSE(std::regex_search(line.substr(line.find(':')), std::regex("[1-9]"))) << line;
+        }
       }
     }
     EXPECT_EQ(Exiftool("-validate -warning -a " + clean), Exiftool("-validate -warning -a " + quoted));

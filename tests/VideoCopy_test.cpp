@@ -99,7 +99,7 @@ TEST_F(VideoCopyTest, CopiesPlayAndKeepTheirTurn) {
     EXPECT_EQ(copy.HasLocation, c.location);
     EXPECT_TRUE(copy.BrowserPixels);
     EXPECT_NEAR(copy.Seconds, ProbeVideoFile(*c.source).Seconds, 0.15);
-    if (std::string_view(c.target).ends_with(".mp4")) EXPECT_TRUE(Mp4IndexAtFront(target));
+    if (std::string_view(c.target).ends_with(".mp4")) { EXPECT_TRUE(Mp4IndexAtFront(target)); }
   }
 }
 

@@ -1,10 +1,12 @@
 #include "app/ComboItems.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 #include "app/TextConvert.h"
+#include "texts/InterfaceTexts.h"
 
 namespace zelvora {
 
@@ -42,6 +44,19 @@ void SetItems(QComboBox* box, const TStringList& items) {
 void KeepCurrentItemAtText(QComboBox* box) {
   QObject::connect(box, &QComboBox::editTextChanged, box, [box] { SelectItemAtText(box); });
   SelectItemAtText(box);
+}
+
+void ShowChoiceNames(QComboBox* box, std::initializer_list<int> textIds) {
+  // Measured anew as items come; its own minimum would keep the first one.
+  box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  const int current = std::max(box->currentIndex(), 0);
+  {
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const int id : textIds) box->addItem(ToQString(InterfaceText(id)));
+    box->setCurrentIndex(current);
+  }
+  box->setMinimumWidth(box->sizeHint().width());
 }
 
 }  // namespace zelvora

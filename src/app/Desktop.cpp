@@ -26,7 +26,7 @@ QString EnsureIconTheme() {
     if (!searchPaths.contains(folder)) searchPaths.append(folder);
   }
   QIcon::setThemeSearchPaths(searchPaths);
-  for (const QString theme : {QStringLiteral("Adwaita"), QStringLiteral("breeze"), QStringLiteral("Tango")}) {
+  for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("breeze"), QStringLiteral("Tango")}) {
     for (const QString& folder : searchPaths) {
       if (QFileInfo::exists(folder + QLatin1Char('/') + theme + QStringLiteral("/index.theme"))) {
         QIcon::setThemeName(theme);

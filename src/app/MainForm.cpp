@@ -261,7 +261,7 @@ void TMainForm::BuildFrame() {
   layout->addWidget(banner_);
   layout->addLayout(middle, 1);
   layout->addLayout(buttons);
-  setMinimumSize(kLayoutWidth, kLayoutHeight);
+  FitMinimumToControls();
 
   // Help anywhere in the window opens the page of the step on show.
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -440,7 +440,20 @@ bool TMainForm::LoadLanguageFile(const std::string& path) {
   // The second pass set Next to the 1002 text whatever its mode; the mode's
   // own caption is the one the button must show.
   UpdateButtonCaptions();
+  FitMinimumToControls();
   return true;
+}
+
+void TMainForm::FitMinimumToControls() {
+  // An explicit minimum overrides the layout's own, so it is the larger of
+  // the two. Captions changed on hidden pages too, whose layouts measure
+  // again only once shown: every one is measured now.
+  for (QWidget* widget : findChildren<QWidget*>()) widget->updateGeometry();
+  for (QLayout* part : findChildren<QLayout*>()) part->invalidate();
+  const QSize least =
+      layout()->totalMinimumSize().expandedTo(QSize(kLayoutWidth, kLayoutHeight));
+  setMinimumSize(least);
+  if (width() < least.width() || height() < least.height()) resize(size().expandedTo(least));
 }
 
 void TMainForm::BrowseLanguage() {
@@ -547,8 +560,8 @@ void TMainForm::FirstShow() {
   TUsefulRegistry& store = context_->store;
   const std::string language = store.ReadString(kOptionsKeyPath, "DefLanguageFileName", {});
   if (!language.empty()) LoadLanguageFile(language);
-  resize(size().expandedTo(QSize(kLayoutWidth, kLayoutHeight)));
   step1_->Refresh();
+  FitMinimumToControls();
   const std::string version(kCurrVersionText);
   if (ContainsBeta(version)) {
     suggestionsAction_->setVisible(true);

@@ -117,6 +117,10 @@ class TMainForm : public QWidget, public IWizardFrame {
   void LoadSettings();
   void SaveSettings();
   void FirstShow();
+  // The window never gets smaller than its controls need in the language
+  // shown (a longer caption raises the minimum instead of being cut), nor
+  // smaller than the layout size; a window below the new minimum grows.
+  void FitMinimumToControls();
   void OnNextButtonClick();
   void OnPrevButtonClick();
   void OnAbortButtonClick();

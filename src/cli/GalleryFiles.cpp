@@ -4,18 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "gallery/GalleryFileNames.h"
 #include "gallery/ListFiles.h"
-#include "gallery/NameMask.h"
+#include "generation/GenerationRun.h"
+#include "generation/RunHost.h"
 #include "html/HtmlHelpers.h"
-#include "imaging/ImageKind.h"
-#include "util/DateValue.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
@@ -25,8 +23,6 @@ namespace zelvora::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kSeparatorPath = "------ new page ------";
 
 // A gallery subfolder from its URL path, as the run makes it; nothing when
 // the path would lead out of the gallery.
@@ -48,104 +44,73 @@ bool IsPlainFileName(const std::string& name) {
   return std::none_of(name.begin(), name.end(), [](char c) { return IsPathDelimiter(c); });
 }
 
-// The list's unique-name rule (PrepareNames): a base name taken again gets
-// "_1", "_2", ... letter case ignored.
-class TNameSet {
+// Planning asks nothing and shows nothing: a host with nothing to tell.
+class TPlanningHost : public IRunHost {
  public:
-  std::string Claim(const std::string& base) {
-    const std::string lowerBase = LowerCase(base);
-    if (used_.insert(lowerBase).second) return base;
-    int& next = nextSuffix_[lowerBase];
-    if (next < 1) next = 1;
-    for (;; ++next) {
-      // Appended: GCC 12 warns falsely (-Wrestrict) on "_" + text.
-      std::string suffix(1, '_');
-      suffix += std::to_string(next);
-      if (used_.insert(lowerBase + suffix).second) {
-        ++next;
-        return base + suffix;
-      }
+  void SetProgress(TProgressBar, int, int) override {}
+  void ProcessEvents(bool) override {}
+  void SetRunState(TRunState) override {}
+  void ShowMessage(TRunMessage, const std::string&, const std::string&) override {}
+  TOverwriteReply AskOverwrite(const std::string&, const std::string&,
+                               const std::string&) override {
+    return TOverwriteReply::No;
+  }
+};
+
+// What a run of list with options writes, every name each file may take.
+std::vector<std::string> PlanGallery(TImageGalleryList& list, const TGallerySet& options,
+                                     bool countMissing) {
+  TPlanningHost host;
+  TRealFileSystem fileSystem;
+  TGenerationRun planner(host, fileSystem);
+  return planner.PlannedFiles(list, options, ParamsForOptions(options), countMissing);
+}
+
+// Modern row thumbnails lie in one folder per height ("h180/"). A picture
+// lower than a row gets one at its own height, known only once it is
+// decoded: beside a planned row thumbnail, every height folder there is
+// looked in for the same name.
+class TRowThumbFolders {
+ public:
+  std::vector<std::string> SameNameBeside(const std::string& path) {
+    const std::string folder = ExcludeTrailingDelimiters(FilePathOf(path));
+    if (!IsHeightFolder(FileNameOf(folder))) return {};
+    const std::string parent = FilePathOf(folder);
+    auto known = heightsBelow_.find(parent);
+    if (known == heightsBelow_.end()) {
+      std::vector<std::string> heights;
+      std::error_code ec;
+      for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec))
+        if (entry.is_directory(ec) && IsHeightFolder(entry.path().filename().string()))
+          heights.push_back(entry.path().string());
+      known = heightsBelow_.emplace(parent, std::move(heights)).first;
     }
+    std::vector<std::string> paths;
+    for (const std::string& height : known->second)
+      paths.push_back(JoinPath(height, FileNameOf(path)));
+    return paths;
   }
 
  private:
-  std::unordered_set<std::string> used_;
-  std::unordered_map<std::string, int> nextSuffix_;
+  static bool IsHeightFolder(const std::string& name) {
+    return name.size() > 1 && name[0] == 'h' &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  std::map<std::string, std::vector<std::string>> heightsBelow_;
 };
 
-std::string PlainFileName(std::string text) {
-  for (char& c : text)
-    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) c = '_';
-  return text;
-}
-
-struct TOldEntry {
-  bool separator = false;
-  std::string path;
-};
-
-// The entries of an ".igl" text, read as LoadFromText reads them but
-// without asking whether the pictures still exist.
-std::vector<TOldEntry> ReadOldList(const std::string& text) {
-  const TStringList lines = SplitLines(text);
-  bool known = false;
-  for (const std::string& line : lines) {
-    const std::size_t eq = line.find('=');
-    if (eq != std::string::npos && SameText(line.substr(0, eq), "Content")) {
-      known = LowerCase(Trim(line.substr(eq + 1))) == "the image gallery list";
-      break;
+// The list an ".igl" text names, every picture in it whether its file is
+// still there or not; empty when the text is no list.
+void ReadOldList(const std::string& text, TImageGalleryList& list) {
+  const TListContents contents = ReadListText(text, TListForm::Igl);
+  if (!contents.Known) return;
+  for (const TListEntry& entry : contents.Entries) {
+    if (entry.Separator) {
+      list.InsertSeparator(list.Count());
+    } else {
+      list.AddListedFile(entry.Path);
     }
   }
-  std::vector<TOldEntry> entries;
-  if (!known) return entries;
-  std::size_t i = 0;
-  while (i < lines.size() && !IsBlank(lines[i])) ++i;
-  for (; i < lines.size(); ++i) {
-    if (IsBlank(lines[i])) continue;
-    std::size_t position = 1;
-    std::optional<std::string> path = UnescapeText(ReadListField(lines[i], position));
-    if (!path) break;  // the reader stops at a malformed line too
-    if (*path == kSeparatorPath) {
-      entries.push_back({true, {}});
-    } else if (IsImageFile(Trim(*path))) {
-      entries.push_back({false, Trim(*path)});
-    }
-  }
-  return entries;
-}
-
-// The list's paging rule (PageLastIndex, NextPageStart, PageCount) over the
-// kinds of the entries alone.
-int PageCountOf(const std::vector<TOldEntry>& entries, int perPage) {
-  const int count = static_cast<int>(entries.size());
-  if (perPage <= 0) perPage = count;
-  int pages = 0;
-  for (int start = 0; start < count;) {
-    ++pages;
-    int i = entries[start].separator ? start + 1 : start;
-    int n = 0;
-    while (i < count) {
-      if (entries[i].separator) {
-        --i;
-        break;
-      }
-      ++n;
-      ++i;
-      if (n > perPage) {
-        i -= 2;
-        break;
-      }
-    }
-    const int last = std::min(i, count);
-    start = last >= count ? last : last + 1;
-  }
-  return pages;
-}
-
-TDateTime DateOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return 0;
-  return DateFromUnixTime(info.st_mtim.tv_sec);
 }
 
 using TFileId = std::pair<dev_t, ino_t>;
@@ -188,74 +153,37 @@ std::set<std::string> PreviousGalleryFiles(const std::string& outputFolder) {
 std::set<std::string> PreviousGalleryFiles(const TPreviousGallery& previous) {
   std::set<std::string> files;
   if (!previous.ListText) return files;
-  const std::vector<TOldEntry> entries = ReadOldList(*previous.ListText);
+  TGallerySet old = previous.Options;
+  old.OutputFolder = IncludeTrailingBackslash(previous.Folder);
+  const std::string folder = old.OutputFolder;
+  TImageGalleryList list;
+  list.TakesVideos = old.Video_Include;
+  ReadOldList(*previous.ListText, list);
+  if (list.ImageCount() == 0) return files;
 
-  const TGallerySet& old = previous.Options;
-  const std::string folder = IncludeTrailingBackslash(previous.Folder);
-  const bool keep = old.KeepLocationOfImages;
-  const bool mayBeReduced = !keep && old.Image_LimitWebPageImageSize && old.Image_ResizeSrcImages;
-  const std::string mask = old.RenameImages ? old.RenameImageMask : std::string();
-  const std::optional<std::string> thumbFolder = GalleryFolder(folder, old.Thumb_URLPath);
-  const std::optional<std::string> imageFolder = GalleryFolder(folder, old.Image_URLPath);
-
-  // The names PrepareNames gave, every listed picture counted as found.
-  TNameSet imageNames, thumbNames;
-  int number = 0;
-  for (const TOldEntry& entry : entries) {
-    if (entry.separator) continue;
-    ++number;
-    const std::string fileName = FileNameOf(entry.path);
-    std::string imageName;
-    if (keep) {
-      imageName = fileName;
-    } else {
-      std::string base = BaseNameOf(entry.path);
-      std::string ext = ExtensionOf(fileName);
-      if (!mask.empty()) {
-        TFileNameParams params;
-        params.number = number;
-        params.fileName = fileName;
-        params.folder = FolderOf(entry.path);
-        params.fileDate = DateOf(entry.path);
-        base = PlainFileName(ExpandNameMask(mask, params));
-        ext = LowerCase(ext);
-      }
-      imageName = imageNames.Claim(base) + ext;
-    }
-    std::string thumbBase = ThumbnailNameOf(imageName);
-    thumbBase.resize(thumbBase.size() - 4);  // ".jpg"
-    const std::string thumbName = thumbNames.Claim(thumbBase) + ".jpg";
-
-    // Written as JPEG under the name with ".jpg": converted or reduced.
-    const bool mayBeJpeg =
-        !keep && ((old.ConvertWebIncompatibleImagesToJPEG && !IsWebCompatibleImage(entry.path)) ||
-                  mayBeReduced);
-    if (thumbFolder && IsPlainFileName(thumbName)) AddIfPresent(files, *thumbFolder + thumbName);
-    if (!keep && imageFolder && IsPlainFileName(imageName)) {
-      AddIfPresent(files, *imageFolder + imageName);
-      if (mayBeJpeg) AddIfPresent(files, *imageFolder + BaseNameOf(imageName) + ".jpg");
-    }
-    if (IsWebCompatibleImage(imageName) || mayBeJpeg)
-      AddIfPresent(files, folder + ImagePageFileName(number));
+  // Named as the run names them, every name a file may take, and kept
+  // where such a file is there.
+  TRowThumbFolders rowFolders;
+  for (const std::string& path : PlanGallery(list, old, true)) {
+    if (!path.starts_with(folder) || FileNameOf(path) == kListFileName ||
+        FileNameOf(path) == kOptionsFileName)
+      continue;
+    AddIfPresent(files, path);
+    for (const std::string& other : rowFolders.SameNameBeside(path)) AddIfPresent(files, other);
   }
-
-  const int pages = PageCountOf(entries, ThumbsPerPage(old));
-  for (int page = 1; page <= pages; ++page)
-    AddIfPresent(files, folder + PageFileName(page));
-  AddIfPresent(files, folder + kStartPageFileName);
-  if (old.Framed_ThumbTablePage) AddIfPresent(files, folder + kPageIndexFileName);
   // A copy that is its own picture (a gallery written into the picture
   // folder without an image folder) is the picture: never a gallery file.
   std::set<TFileId> pictures;
-  for (const TOldEntry& entry : entries)
-    if (!entry.separator)
-      if (const std::optional<TFileId> id = FileIdOf(entry.path)) pictures.insert(*id);
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.IsImage(i))
+      if (const std::optional<TFileId> id = FileIdOf(list.Items(i)->FileName)) pictures.insert(*id);
   std::erase_if(files, [&](const std::string& path) {
     const std::optional<TFileId> id = FileIdOf(path);
     return id && pictures.count(*id);
   });
   // The run copied the background picture into the thumbnail folder and
   // wrote where into the options file.
+  const std::optional<std::string> thumbFolder = GalleryFolder(folder, old.Thumb_URLPath);
   if (!old.HTMLPage_Background.empty() && thumbFolder) {
     const std::string name = FileNameOf(old.HTMLPage_Background);
     if (IsPlainFileName(name) && SameText(old.HTMLPage_Background, old.Thumb_URLPath + name))
@@ -268,6 +196,21 @@ std::set<std::string> FinishedGalleryFiles(const TImageGalleryList& list,
                                            const TGallerySet& options) {
   std::set<std::string> files;
   const std::string folder = IncludeTrailingBackslash(options.OutputFolder);
+  // Every name the run's files may take, planned on a list of the same
+  // entries (the shown list keeps the names the run gave). A file the run
+  // found as it would write it was not written again, and is still its.
+  TImageGalleryList entries;
+  entries.TakesVideos = true;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.IsSeparator(i)) entries.InsertSeparator(entries.Count());
+    if (list.IsImage(i)) entries.AddListedFile(list.Items(i)->FileName);
+  }
+  TRowThumbFolders rowFolders;
+  for (const std::string& path : PlanGallery(entries, options, false)) {
+    files.insert(GalleryPathKey(path));
+    for (const std::string& other : rowFolders.SameNameBeside(path))
+      files.insert(GalleryPathKey(other));
+  }
   for (const char* name : {kStartPageFileName, kPageIndexFileName, kListFileName, kOptionsFileName})
     files.insert(GalleryPathKey(folder + name));
   const int pages = list.PageCount(ThumbsPerPage(options));

@@ -21,9 +21,10 @@ namespace zelvora::cli {
 std::string GalleryPathKey(std::string_view path);
 
 // The existing files of the gallery written into outputFolder before:
-// its pages, thumbnails, picture copies and background picture, named as
-// the run named them from the list in its ImageIndex.igl and the options in
-// its GalleryOptions.gof. Every listed picture counts as one the run found,
+// its pages, thumbnails, picture and video copies, posters, page style,
+// albums and background picture, named as the run names them (its own
+// planner) from the list in its ImageIndex.igl and the options in its
+// GalleryOptions.gof. Every listed picture counts as one the run found,
 // whether it still exists or not. Nothing (an empty set) when the folder
 // holds no ImageIndex.igl. Never a path outside the folder, never the list
 // or the options file themselves.
@@ -43,8 +44,9 @@ TPreviousGallery ReadPreviousGallery(const std::string& outputFolder);
 // too, where the old gallery named them.
 std::set<std::string> PreviousGalleryFiles(const TPreviousGallery& previous);
 
-// The files the gallery of a finished run refers to: its pages, and the
-// thumbnail and copy of every picture that got a thumbnail.
+// The files the gallery of a finished run refers to or may have made: its
+// pages, the pictures' files and the page style, every name each may take
+// (a page the run found as it would write it was not written again).
 std::set<std::string> FinishedGalleryFiles(const TImageGalleryList& list,
                                            const TGallerySet& options);
 

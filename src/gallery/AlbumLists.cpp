@@ -27,14 +27,14 @@ TListPictures ListPictures(const TImageGalleryList& list, const TDateReader& rea
 
 namespace {
 
-void AddCopy(TListCopy& copy, const TImageGalleryItem& item, int origin) {
+void AddCopy(TListCopy& copy, const TImageGalleryItem& item, int origin, bool keepMissing = false) {
   TImageGalleryList& target = *copy.List;
   int added = -1;
   if (item.IsSeparator()) {
     added = target.Count();
     if (!target.InsertSeparator(added)) added = -1;
   } else {
-    added = target.AddFile(item.FileName);
+    added = keepMissing ? target.AddListedFile(item.FileName) : target.AddFile(item.FileName);
   }
   if (added < 0) return;
   *target.Items(added) = item;
@@ -53,12 +53,13 @@ TListCopy EmptyCopy(const TImageGalleryList& list) {
 }  // namespace
 
 TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures,
-                    const TAlbum& album) {
+                    const TAlbum& album, bool keepMissing) {
   TListCopy copy = EmptyCopy(list);
   copy.List->BeginUpdate();
   for (int picture : album.Pictures) {
     const int origin = pictures.ListIndex[picture];
-    if (const TImageGalleryItem* item = list.Items(origin)) AddCopy(copy, *item, origin);
+    if (const TImageGalleryItem* item = list.Items(origin))
+      AddCopy(copy, *item, origin, keepMissing);
   }
   copy.List->EndUpdate();
   return copy;
@@ -94,7 +95,7 @@ void CopyBack(const TListCopy& copy, TImageGalleryList& list) {
 }
 
 TListCopy SortedCopy(const TImageGalleryList& list, TSortBy sortBy,
-                     const TListPictures& pictures) {
+                     const TListPictures& pictures, bool keepMissing) {
   std::vector<const TTakenDate*> dateOf(static_cast<std::size_t>(list.Count()), nullptr);
   for (std::size_t p = 0; p < pictures.ListIndex.size(); ++p)
     if (pictures.ListIndex[p] < list.Count()) dateOf[pictures.ListIndex[p]] = &pictures.Sources[p].Date;
@@ -122,7 +123,7 @@ TListCopy SortedCopy(const TImageGalleryList& list, TSortBy sortBy,
   TListCopy copy = EmptyCopy(list);
   copy.List->BeginUpdate();
   for (int line : order)
-    if (const TImageGalleryItem* item = list.Items(line)) AddCopy(copy, *item, line);
+    if (const TImageGalleryItem* item = list.Items(line)) AddCopy(copy, *item, line, keepMissing);
   copy.List->EndUpdate();
   return copy;
 }

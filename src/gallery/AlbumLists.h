@@ -28,7 +28,8 @@ TListPictures ListPictures(const TImageGalleryList& list, const TDateReader& rea
 // A list a run makes a gallery from, with the list index each line came
 // from: the run may order and name the copy while the list itself stays as
 // the user sees it. Entries are copies (comment and all); a picture whose
-// file has gone is left out, as adding it to any list would.
+// file has gone is left out, as adding it to any list would, unless
+// keepMissing asks for the list an earlier run was made of.
 struct TListCopy {
   std::unique_ptr<TImageGalleryList> List;
   std::vector<int> Origin;  // by line of the copy
@@ -37,10 +38,10 @@ struct TListCopy {
 // separators sorted by name or by the date taken (pictures: the list's, as
 // ListPictures read them); SortBy list keeps the list's order.
 TListCopy SortedCopy(const TImageGalleryList& list, TSortBy sortBy,
-                     const TListPictures& pictures);
+                     const TListPictures& pictures, bool keepMissing = false);
 // The album's own pictures in the tree's order.
 TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures,
-                    const TAlbum& album);
+                    const TAlbum& album, bool keepMissing = false);
 // The list as its pages show it: only the pictures shown(line) takes,
 // numbered and paged again without gaps. A page separator whose pictures
 // were all left out goes with them, so that no page stands empty.

@@ -27,6 +27,9 @@ struct TNameTargets {
   // The extension a video's copy gets (".mp4" for a converted clip), or
   // empty for the video's own; empty: videos keep theirs.
   std::function<std::string(const std::string& path)> VideoExtension;
+  // Every listed picture counts as found, whether its file is there or not:
+  // naming what an earlier run made of a list whose pictures may have gone.
+  bool CountMissing = false;
 };
 
 // The folders a run derives from the options: the output folder with

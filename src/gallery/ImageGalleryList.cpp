@@ -126,6 +126,16 @@ int TImageGalleryList::AddFile(std::string_view path) {
     const std::string trimmed = Trim(path);
     if (trimmed.empty() || !IsGalleryMediaFile(trimmed, TakesVideos) || !FileExists(trimmed))
       return -1;
+    return AddListedFile(trimmed);
+  } catch (...) {
+    return -1;
+  }
+}
+
+int TImageGalleryList::AddListedFile(std::string_view path) {
+  try {
+    const std::string trimmed = Trim(path);
+    if (trimmed.empty() || !IsGalleryMediaFile(trimmed, TakesVideos)) return -1;
     auto item = std::make_unique<TImageGalleryItem>();
     item->Kind = TItemKind::Image;
     item->FileName = trimmed;
@@ -603,12 +613,12 @@ bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
     std::vector<TFileFacts> found(static_cast<std::size_t>(count));
     NumberPictures(perPage, [&](int i) {
       found[static_cast<std::size_t>(i)] = FactsOf(lines_[i].Item->FileName);
-      return found[static_cast<std::size_t>(i)].exists;
+      return found[static_cast<std::size_t>(i)].exists || targets.CountMissing;
     });
     for (int i = 0; i < count; ++i) {
       TImageGalleryItem& item = *lines_[i].Item;
       const TFileFacts& facts = found[static_cast<std::size_t>(i)];
-      if (!item.IsImage() || !facts.exists) continue;
+      if (!item.IsImage() || !(facts.exists || targets.CountMissing)) continue;
       item.FileSize = facts.size;
       item.FileDate = facts.date;
 

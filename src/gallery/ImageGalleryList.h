@@ -129,6 +129,9 @@ class TImageGalleryList {
   // Appends a picture (path trimmed; only existing image files); the new
   // index or -1. No duplicate check.
   int AddFile(std::string_view path);
+  // Appends a picture as a list file names it, whether its file is there or
+  // not: the list an earlier gallery was made of.
+  int AddListedFile(std::string_view path);
   bool Delete(int index);
   // A separator with the current separator text and comment at index (a
   // negative index counts as 0, one at or past the end appends).

@@ -63,6 +63,21 @@ TDateReader TakenDates(TGalleryIndex& index, IRunFileSystem& fs, TDateTime now) 
 
 }  // namespace
 
+std::unique_ptr<TGenerationRun::TAlbumPart> TGenerationRun::PlanAlbum(
+    const TRunPlan& top, const TAlbumTree& tree, const TListPictures& pictures, int a) const {
+  const TAlbum& album = tree.Albums[a];
+  auto part = std::make_unique<TAlbumPart>();
+  part->Options = AlbumPageOptions(tree, a, top.Options);
+  part->Options.OutputFolder = AlbumFolder(top.OutputFolder, album.WebPath);
+  // An album's start page is its album page: no frameset.
+  part->Options.Framed_ThumbTablePage = false;
+  part->Options.AlbumFolder = true;
+  part->Own = AlbumList(top.List, pictures, album, countMissing_);
+  part->Plan = std::make_unique<TRunPlan>(*part->Own.List, part->Options, top.Params);
+  part->Plan->Modern = top.Modern;
+  return part;
+}
+
 TRunOutcome TGenerationRun::RunSorted(TImageGalleryList& list, TGallerySet& options,
                                       const TGenerationParams& params) {
   const TListPictures pictures = ListPictures(list, options.SortBy == TSortBy::Date, Now());
@@ -89,38 +104,11 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   NameAlbumFolders(tree, options);
   albumNotes_ = tree.Notes;
 
-  // One album's folder: its own options, list and plan.
-  struct TAlbumPart {
-    TGallerySet Options;
-    TListCopy Own;
-    std::unique_ptr<TRunPlan> Plan;
-  };
-  auto planAlbum = [&](int a) {
-    const TAlbum& album = tree.Albums[a];
-    auto part = std::make_unique<TAlbumPart>();
-    part->Options = AlbumPageOptions(tree, a, options);
-    part->Options.OutputFolder = AlbumFolder(top.OutputFolder, album.WebPath);
-    // An album's start page is its album page: no frameset.
-    part->Options.Framed_ThumbTablePage = false;
-    part->Options.AlbumFolder = true;
-    part->Own = AlbumList(list, pictures, album);
-    part->Plan = std::make_unique<TRunPlan>(*part->Own.List, part->Options, params);
-    part->Plan->Modern = top.Modern;
-    return part;
-  };
   // What every album would write, named only when the folder holds no
   // gallery yet and the user may have to be asked.
-  auto planned = [&] {
-    std::vector<std::string> files = GalleryFiles(top);
-    for (int a = 0; a < static_cast<int>(tree.Albums.size()); ++a) {
-      const std::unique_ptr<TAlbumPart> part = planAlbum(a);
-      if (!PrepareNames(*part->Plan) || !PlanFolders(*part->Plan)) continue;
-      for (std::string& path : FolderFiles(*part->Plan)) files.push_back(std::move(path));
-      files.push_back(part->Options.OutputFolder + kStartPageFileName);
-    }
-    return files;
-  };
-  if (!MayReplaceFilesHere(top, planned) || MakeFolders(top) != TFolders::Made ||
+  auto planned = [&] { return AlbumFiles(top, tree, pictures); };
+  // The top album makes the folders of its own pictures below.
+  if (!MayReplaceFilesHere(top, planned) || MakeFolders(top, false) != TFolders::Made ||
       !CopyBackground(top))
     return Stop();
 
@@ -132,11 +120,12 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   // below it, and those are made by then.
   for (int a = static_cast<int>(tree.Albums.size()) - 1; a >= 0; --a) {
     const TAlbum& album = tree.Albums[a];
-    const std::unique_ptr<TAlbumPart> part = planAlbum(a);
+    const std::unique_ptr<TAlbumPart> part = PlanAlbum(top, tree, pictures, a);
     TGallerySet& albumOptions = part->Options;
     TListCopy& own = part->Own;
     TRunPlan& plan = *part->Plan;
-    if (!PrepareNames(plan) || MakeFolders(plan) != TFolders::Made || !CopyPageStyleFiles(plan))
+    if (!PrepareNames(plan) || MakeFolders(plan, plan.ExistingPictures > 0) != TFolders::Made ||
+        !CopyPageStyleFiles(plan))
       return Stop();
     if (plan.ExistingPictures > 0 && !WritePictures(plan)) return Stop();
     // The album's pages show what could be read.

@@ -73,8 +73,8 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
     return TPut::UpToDate;
   }
   const std::optional<TIndexRecord> record = index_.Find(file.Path);
-  const std::optional<TFileStamp> onDisk =
-      record && fs_.FileExists(file.Path) ? fs_.Stamp(file.Path) : std::nullopt;
+  std::optional<TFileStamp> onDisk;
+  if (record && fs_.FileExists(file.Path)) onDisk = fs_.Stamp(file.Path);
   // A file the gallery made of this very picture, unchanged since, that
   // only other options shape now is the gallery's to make again: never kept
   // by a question, or turning an option on (removing locations) would not

@@ -243,7 +243,7 @@ bool TGenerationRun::PrepareNames(TRunPlan& plan) {
   plan.Count = plan.List.Count();
   plan.Prepared.assign(static_cast<std::size_t>(plan.Count), false);
   for (int i = 0; i < plan.Count; ++i) {
-    if (plan.List.IsImage(i) && fs_.FileExists(plan.List.Items(i)->FileName)) {
+    if (plan.List.IsImage(i) && (countMissing_ || fs_.FileExists(plan.List.Items(i)->FileName))) {
       plan.Prepared[static_cast<std::size_t>(i)] = true;
       ++plan.ExistingPictures;
     }
@@ -252,9 +252,10 @@ bool TGenerationRun::PrepareNames(TRunPlan& plan) {
   // Modern picture pages are named after their pictures, in every folder a
   // run makes (albums included).
   if (plan.Modern) plan.PageStems = ModernPageStems(plan.List);
-  return plan.List.PrepareNames(
-      plan.Options.KeepLocationOfImages, plan.PerPage,
-      NameTargetsFor(plan.Options, plan.Params.CopySourceImages, plan.Params.ConvertToJPEG));
+  TNameTargets targets =
+      NameTargetsFor(plan.Options, plan.Params.CopySourceImages, plan.Params.ConvertToJPEG);
+  targets.CountMissing = countMissing_;
+  return plan.List.PrepareNames(plan.Options.KeepLocationOfImages, plan.PerPage, targets);
 }
 
 bool TGenerationRun::PlanFolders(TRunPlan& plan) {
@@ -277,11 +278,15 @@ bool TGenerationRun::PlanFolders(TRunPlan& plan) {
   return true;
 }
 
-TGenerationRun::TFolders TGenerationRun::MakeFolders(TRunPlan& plan) {
+TGenerationRun::TFolders TGenerationRun::MakeFolders(TRunPlan& plan, bool ownPictures) {
   if (!PlanFolders(plan)) return TFolders::Refused;
-  fs_.ForceFolders(ExcludeTrailingDelimiters(plan.ThumbFolder));
-  if (!plan.ImageFolder.empty()) fs_.ForceFolders(ExcludeTrailingDelimiters(plan.ImageFolder));
-  if (!fs_.DirectoryExists(ExcludeTrailingDelimiters(plan.ThumbFolder))) return TFolders::Missing;
+  const bool thumbnails = ownPictures || !BackgroundName(plan).empty();
+  const std::string needed =
+      ExcludeTrailingDelimiters(thumbnails ? plan.ThumbFolder : plan.OutputFolder);
+  fs_.ForceFolders(needed);
+  if (ownPictures && !plan.ImageFolder.empty())
+    fs_.ForceFolders(ExcludeTrailingDelimiters(plan.ImageFolder));
+  if (!fs_.DirectoryExists(needed)) return TFolders::Missing;
   return TFolders::Made;
 }
 

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ namespace zelvora {
 
 class Bitmap;
 class TGallerySet;
+struct TAlbumTree;
+struct TListPictures;
 class TImageGalleryList;
 struct TImageGalleryItem;
 struct TPictureTask;
@@ -132,6 +135,15 @@ class TGenerationRun {
   int AlbumsMade() const { return albumsMade_; }
   const std::vector<std::string>& AlbumNotes() const { return albumNotes_; }
 
+  // The files a run of list with these options writes (PlannedFiles.cpp),
+  // every name each may take: pages, pictures' files, style files, album
+  // folders, the list and the options. Nothing is written or asked; empty
+  // when the options' folders lead out of the gallery. With countMissing, a
+  // listed picture whose file has gone counts as found, so that what an
+  // earlier run made of it is named too.
+  std::vector<std::string> PlannedFiles(TImageGalleryList& list, TGallerySet options,
+                                        const TGenerationParams& params, bool countMissing);
+
   // The overwrite question; updates OverwriteAnswer. True when the file may
   // be written.
   bool ConfirmOverwrite(const std::string& path,
@@ -150,6 +162,7 @@ class TGenerationRun {
   // The phases of a run, in order; false when the run must stop.
   struct TRunPlan;
   struct TPagesPlan;
+  struct TAlbumPart;
   // Names the plan's pictures and makes its folders; the outcome when the
   // run ends there (nothing to show, or no folder).
   std::optional<TRunOutcome> BeginFolder(TRunPlan& plan);
@@ -165,7 +178,10 @@ class TGenerationRun {
   // Where the plan's files go, nothing made yet; false (told) when a path
   // of the options leads out of the gallery folder.
   bool PlanFolders(TRunPlan& plan);
-  TFolders MakeFolders(TRunPlan& plan);
+  // Makes the folders files go into: the thumbnail and image folders when
+  // the plan's folder shows pictures of its own, the thumbnail folder for a
+  // background too; an album that holds albums alone gets neither.
+  TFolders MakeFolders(TRunPlan& plan, bool ownPictures = true);
   // In a folder that holds no gallery yet, the user is asked once before
   // any of their files that the run would write (planned) is replaced;
   // false: they said no, and the index this run made is taken back.
@@ -180,6 +196,15 @@ class TGenerationRun {
   std::vector<std::string> StartFiles(const TRunPlan& plan) const;
   // The background, the list and the options alone (a gallery of albums):
   std::vector<std::string> GalleryFiles(const TRunPlan& plan) const;
+  // A gallery of albums: album a of the tree, planned but not yet named;
+  // and what every album writes, with GalleryFiles.
+  std::unique_ptr<TAlbumPart> PlanAlbum(const TRunPlan& top, const TAlbumTree& tree,
+                                        const TListPictures& pictures, int a) const;
+  std::vector<std::string> AlbumFiles(const TRunPlan& top, const TAlbumTree& tree,
+                                      const TListPictures& pictures);
+  // A flat gallery's files, the list's order as the options sort it.
+  std::vector<std::string> FolderPlanFiles(TImageGalleryList& list, TGallerySet& options,
+                                           const TGenerationParams& params);
   std::string ImagePagePath(const TRunPlan& plan, int index) const;
   std::string TablePagePath(const TRunPlan& plan, int page) const;
   // The page index: pageindex.html beside a frameset or modern pages, else
@@ -256,6 +281,8 @@ class TGenerationRun {
   int staleLeft_ = 0, staleRemoved_ = 0;
   int albumsMade_ = 0, picturesMade_ = 0;
   std::vector<std::string> albumNotes_;
+  // PlannedFiles for an earlier run: listed pictures count as found.
+  bool countMissing_ = false;
 };
 
 }  // namespace zelvora

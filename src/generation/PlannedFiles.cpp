@@ -1,17 +1,22 @@
 // The names of the files a run writes, and the question asked before a
 // first run replaces files of the user's own: both from the same helpers,
 // so that the question covers every file the writers may write.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gallery/AlbumLists.h"
+#include "gallery/AlbumTree.h"
 #include "gallery/GalleryFileNames.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "generation/GenerationRun.h"
 #include "generation/PictureWork.h"
 #include "generation/RunPlan.h"
+#include "html/AlbumPages.h"
 #include "html/ModernPages.h"
 #include "texts/InterfaceTexts.h"
+#include "util/DateValue.h"
 #include "video/VideoKind.h"
 
 namespace zelvora {
@@ -91,6 +96,57 @@ std::vector<std::string> TGenerationRun::GalleryFiles(const TRunPlan& plan) cons
   const std::string background = BackgroundName(plan);
   if (!background.empty()) files.push_back(plan.ThumbFolder + background);
   return files;
+}
+
+std::vector<std::string> TGenerationRun::AlbumFiles(const TRunPlan& top, const TAlbumTree& tree,
+                                                    const TListPictures& pictures) {
+  std::vector<std::string> files = GalleryFiles(top);
+  for (int a = 0; a < static_cast<int>(tree.Albums.size()); ++a) {
+    const std::unique_ptr<TAlbumPart> part = PlanAlbum(top, tree, pictures, a);
+    if (!PrepareNames(*part->Plan) || !PlanFolders(*part->Plan)) continue;
+    for (std::string& path : FolderFiles(*part->Plan)) files.push_back(std::move(path));
+    files.push_back(part->Options.OutputFolder + kStartPageFileName);
+  }
+  return files;
+}
+
+std::vector<std::string> TGenerationRun::FolderPlanFiles(TImageGalleryList& list,
+                                                         TGallerySet& options,
+                                                         const TGenerationParams& params) {
+  TRunPlan plan(list, options, params);
+  plan.Modern = options.PageStyle == TPageStyle::Modern;
+  if (!PrepareNames(plan) || !PlanFolders(plan)) return {};
+  std::vector<std::string> files = FolderFiles(plan);
+  for (std::string& path : StartFiles(plan)) files.push_back(std::move(path));
+  return files;
+}
+
+std::vector<std::string> TGenerationRun::PlannedFiles(TImageGalleryList& list,
+                                                      TGallerySet options,
+                                                      const TGenerationParams& params,
+                                                      bool countMissing) {
+  countMissing_ = countMissing;
+  struct TReset {
+    bool& flag;
+    ~TReset() { flag = false; }
+  } reset{countMissing_};
+  // The same galleries as Run makes: albums, a sorted copy, or the list.
+  if (options.Albums == TAlbums::Folders) {
+    TRunPlan top(list, options, params);
+    top.Modern = options.PageStyle == TPageStyle::Modern;
+    if (!PrepareNames(top) || !PlanFolders(top)) return {};
+    const TListPictures pictures = ListPictures(list, true, Now());
+    TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
+                                     pictures.Sources, options.SortBy, options.SortOrder);
+    NameAlbumFolders(tree, options);
+    return AlbumFiles(top, tree, pictures);
+  }
+  if (options.SortBy != TSortBy::List) {
+    const TListPictures pictures = ListPictures(list, options.SortBy == TSortBy::Date, Now());
+    TListCopy copy = SortedCopy(list, options.SortBy, pictures, countMissing);
+    return FolderPlanFiles(*copy.List, options, params);
+  }
+  return FolderPlanFiles(list, options, params);
 }
 
 bool TGenerationRun::MayReplaceFilesHere(

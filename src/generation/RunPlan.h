@@ -53,6 +53,13 @@ struct TGenerationRun::TRunPlan {
   }
 };
 
+// One album's folder in a gallery of albums: its own options, list and plan.
+struct TGenerationRun::TAlbumPart {
+  TGallerySet Options;
+  TListCopy Own;
+  std::unique_ptr<TRunPlan> Plan;
+};
+
 // What the pages are written from: the plan itself when the run published
 // every picture it took, else a plan over a copy of its list that leaves
 // out the pictures that could not be read, so that no page or link leads to

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <cstdlib>
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include "app/AdvancedTuningForm.h"
 #include "app/Application.h"
+#include "app/steps/StepPage.h"
 #include "controls/BorderedPanel.h"
 #include "gallery/GallerySet.h"
 #include "settings/SettingsTable.h"
@@ -167,6 +169,41 @@ class LanguageTest : public QObject {
     QCOMPARE(shown, QStringLiteral("Summer"));
     QCOMPARE(window.Options().CustomPageHeader, std::string("<b>one</b>\ntwo"));
     QVERIFY(window.Options().CustomPageHeaderAsHTMLCode);
+  }
+
+  // In the smallest window every step shows its captions and choices whole,
+  // in each language shipped.
+  void EveryLanguageFitsTheSmallestWindow() {
+    const QString folder = QString::fromStdString(test::TWizardFixture().ProgramFolder()) +
+                           QStringLiteral("Languages");
+    const QStringList languages = QDir(folder).entryList({QStringLiteral("language.*.txt")});
+    QVERIFY(languages.size() >= 2);
+    for (const QString& language : languages) {
+      test::TWizardFixture fixture;
+      TMainForm& window = fixture.Window();
+      QVERIFY(window.LoadLanguageFile((folder + QLatin1Char('/') + language).toStdString()));
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      window.resize(window.minimumSize());
+      for (int step = 1; step <= 5; ++step) {
+        window.GoToStep(step, false);
+        QWidget* page = window.Page(step);
+        const QString where = language + QStringLiteral(", step %1").arg(step);
+        QTRY_VERIFY2(page->minimumSizeHint().width() <= page->width() &&
+                         page->minimumSizeHint().height() <= page->height(),
+                     qPrintable(where));
+        for (QWidget* box : page->findChildren<QWidget*>()) {
+          const bool whole = qobject_cast<QCheckBox*>(box) != nullptr ||
+                             (qobject_cast<QComboBox*>(box) != nullptr &&
+                              !static_cast<QComboBox*>(box)->isEditable());
+          if (whole && box->isVisible())
+            QVERIFY2(box->width() >= box->sizeHint().width(),
+                     qPrintable(where + QLatin1Char(' ') + box->objectName()));
+        }
+      }
+      fixture.CloseWindow();
+      ResetInterfaceTexts();
+    }
   }
 
   void TheHostSizesToItsPanel() {

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "app/ComboItems.h"
 #include "app/ImageListModel.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
@@ -28,14 +29,6 @@ constexpr const char* kSortOrderSetting = "Albums_SortOrder";
 // Language tags of the captions.
 constexpr int kAlbumsTag = 9150;
 constexpr int kSortByTag = 9151;
-
-void ShowItems(QComboBox* box, std::initializer_list<int> texts) {
-  const int current = std::max(box->currentIndex(), 0);
-  const QSignalBlocker quiet(box);
-  box->clear();
-  for (int text : texts) box->addItem(ToQString(InterfaceText(text)));
-  box->setCurrentIndex(current);
-}
 
 }  // namespace
 
@@ -70,15 +63,14 @@ TAlbumOptionsPanel::TAlbumOptionsPanel(TWizardContext& context, QWidget* parent)
 }
 
 void TAlbumOptionsPanel::ShowNames() {
-  ShowItems(sortBy_, {TextId::SortByList, TextId::SortByName, TextId::SortByDate});
-  ShowItems(sortOrder_, {TextId::AlbumsNewestFirst, TextId::AlbumsOldestFirst});
+  ShowChoiceNames(sortBy_, {TextId::SortByList, TextId::SortByName, TextId::SortByDate});
+  ShowChoiceNames(sortOrder_, {TextId::AlbumsNewestFirst, TextId::AlbumsOldestFirst});
   sortOrder_->setAccessibleName(ToQString(InterfaceText(TextId::AlbumsNavLabel)));
 }
 
-void TAlbumOptionsPanel::JoinStep1(QBoxLayout* row, QWidget* after, QCheckBox* subfolders,
-                                   TImageListModel& list,
+void TAlbumOptionsPanel::JoinStep1(QBoxLayout* row, QCheckBox* subfolders, TImageListModel& list,
                                    std::function<std::string()> sourceFolder) {
-  row->insertWidget(row->indexOf(after) + 1, this);
+  row->addWidget(this);
   connect(albums_, &QCheckBox::toggled, subfolders, [subfolders](bool on) {
     if (on) subfolders->setChecked(true);
   });

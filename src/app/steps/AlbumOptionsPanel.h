@@ -25,10 +25,11 @@ class TAlbumOptionsPanel : public QWidget {
  public:
   explicit TAlbumOptionsPanel(TWizardContext& context, QWidget* parent = nullptr);
 
-  // Takes its place in step 1's row, after `after`. Albums are made of the
+  // Fills step 1's row of its own, under the folder choices: on theirs the
+  // captions of longer languages would be cut. Albums are made of the
   // subfolders, so turning them on ticks `subfolders`; the list's tooltips
   // tell each picture's album below the folder sourceFolder names.
-  void JoinStep1(QBoxLayout* row, QWidget* after, QCheckBox* subfolders, TImageListModel& list,
+  void JoinStep1(QBoxLayout* row, QCheckBox* subfolders, TImageListModel& list,
                  std::function<std::string()> sourceFolder);
 
   // The remembered choices into the controls and the option set.

@@ -63,8 +63,8 @@ TStep1Page::TStep1Page(TWizardContext& context, QWidget* parent)
   ui_->setupUi(this);
   model_ = new TImageListModel(context_.list, this);
   albumPanel_ = new TAlbumOptionsPanel(context_, this);
-  albumPanel_->JoinStep1(ui_->AutoFillRow, ui_->ClearListBeforeAddCheckBox,
-                         ui_->InclSubfoldersCheckBox, *model_, [this] { return SourceFolderText(); });
+  albumPanel_->JoinStep1(ui_->AlbumRow, ui_->InclSubfoldersCheckBox, *model_,
+                         [this] { return SourceFolderText(); });
   NameBuddiesAfterLabels(this);
   ui_->GalleryImageListBox->setModel(model_);
   ui_->GalleryImageListBox->viewport()->setMouseTracking(true);

@@ -294,13 +294,7 @@ void TStep2Page::SetHomeLinkItems(TStringList items) {
 
 // Item i of the drop-down is the style with that value.
 void TStep2Page::ShowPageStyleNames() {
-  QComboBox* box = ui_->PageStyleComboBox;
-  const int current = std::max(box->currentIndex(), 0);
-  const QSignalBlocker quiet(box);
-  box->clear();
-  box->addItem(ToQString(InterfaceText(TextId::PageStyleClassic)));
-  box->addItem(ToQString(InterfaceText(TextId::PageStyleModern)));
-  box->setCurrentIndex(current);
+  ShowChoiceNames(ui_->PageStyleComboBox, {TextId::PageStyleClassic, TextId::PageStyleModern});
 }
 
 void TStep2Page::OnPageStyleActivated(int index) {

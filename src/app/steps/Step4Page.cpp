@@ -130,14 +130,8 @@ QComboBox* TStep4Page::VideoConvertBox() const { return ui_->VideoConvertComboBo
 QSpinBox* TStep4Page::VideoMaxSizeBox() const { return ui_->VideoMaxSizeSpinBox; }
 
 void TStep4Page::ShowVideoConvertNames() {
-  QComboBox* box = ui_->VideoConvertComboBox;
-  const int current = std::max(box->currentIndex(), 0);
-  const QSignalBlocker quiet(box);
-  box->clear();
-  for (const int id :
-       {TextId::VideoConvertNeeded, TextId::VideoConvertAlways, TextId::VideoConvertNever})
-    box->addItem(ToQString(InterfaceText(id)));
-  box->setCurrentIndex(current);
+  ShowChoiceNames(ui_->VideoConvertComboBox, {TextId::VideoConvertNeeded,
+                                               TextId::VideoConvertAlways, TextId::VideoConvertNever});
 }
 
 // Without videos their settings mean nothing.

@@ -38,7 +38,9 @@ TStep5Page::TStep5Page(TWizardContext& context, QWidget* parent)
   staleFilesLabel_->setObjectName("StaleFilesLabel");
   staleFilesLabel_->setWordWrap(true);
   staleFilesLabel_->hide();
-  ui_->Step5BodyLayout->addWidget(staleFilesLabel_);
+  // With the run's other results, not below the space that keeps them up.
+  ui_->Step5BodyLayout->insertWidget(
+      ui_->Step5BodyLayout->indexOf(ui_->LocationSummaryLabel) + 1, staleFilesLabel_);
   controller_ = std::make_unique<TRunController>(context_.dialogs, this);
   connect(controller_.get(), &TRunController::ProgressChanged, this, &TStep5Page::ShowProgress);
   connect(controller_.get(), &TRunController::RunStateChanged, this, &TStep5Page::ShowRunState);
