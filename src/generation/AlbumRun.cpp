@@ -77,9 +77,8 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   // The gallery folder and its one index, which every album writes through.
   TRunPlan top(list, options, params);
   top.Modern = options.PageStyle == TPageStyle::Modern;
-  if (std::optional<TRunOutcome> ended = BeginFolder(top)) return *ended;
   TCloseWriter closeWriter{writer_};
-  if (!OpenWriter(top)) return Stop();
+  if (std::optional<TRunOutcome> ended = BeginFolder(top)) return *ended;
 
   // Dates are read for every order: the album cards show them.
   const TListPictures pictures = ListPictures(list, TakenDates(writer_.Index(), fs_, Now()));

@@ -23,6 +23,7 @@
 
 #include "gallery/TakenDate.h"
 #include "generation/RunFileSystem.h"
+#include "imaging/ImageKind.h"
 
 struct sqlite3;
 
@@ -60,6 +61,14 @@ struct TIndexRecord {
   std::string Fingerprint;
   int Width = 0, Height = 0;              // the file's picture
   int SourceWidth = 0, SourceHeight = 0;  // the picture as loaded
+};
+
+// How a source file looked when a run last read it: what its directory
+// entry said, the fingerprint of its content and the kind its bytes show.
+struct TSourceRecord {
+  std::string Source;  // full path
+  TSourceLook Look;
+  TContentsKind Contents;
 };
 
 class TGalleryIndex {
@@ -112,6 +121,13 @@ class TGalleryIndex {
   // Drops the dates of sources this run neither found nor recorded.
   void ForgetOtherTakenDates();
 
+  // The source at this full path as a run last read it; nullopt when
+  // never read.
+  std::optional<TSourceRecord> FindSource(const std::string& source);
+  bool RecordSource(const TSourceRecord& record);
+  // Drops the records of sources this run neither found nor recorded.
+  void ForgetOtherSources();
+
  private:
   struct TStatements;
   TOpened OpenFile(const std::string& file, const std::string& folderName);
@@ -119,18 +135,23 @@ class TGalleryIndex {
   bool Execute(const char* sql);
   // Commits the open batch when it is full; starts one when none is open.
   bool Batch();
+  // Starts a transaction when none is open.
+  bool InTransaction();
   std::string Relative(const std::string& path) const;
   void CloseLocked();
   void Fail();  // after a failed statement: the index is no longer used
+  void ForgetOthers(const std::string& table, const std::set<std::string>& used);
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
   TStatements* statements_ = nullptr;
-  int batched_ = 0;
+  int batched_ = 0;             // writes in the open transaction
+  bool inTransaction_ = false;
   int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
   std::set<std::string> touched_;   // relative paths recorded or kept this run
   std::set<std::string> datesUsed_;  // sources whose dates this run found or recorded
+  std::set<std::string> sourcesUsed_;  // sources this run found or recorded
 };
 
 }  // namespace zelvora

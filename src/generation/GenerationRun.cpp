@@ -167,6 +167,7 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   options.Thumb_Description.ShowDescription = options.Thumb_Description.ShowFlags != 0;
 
   indexState_ = TGalleryIndex::TOpened::Unavailable;
+  looks_.Clear();
   staleLeft_ = staleRemoved_ = 0;
   albumsMade_ = picturesMade_ = 0;
   albumNotes_.clear();
@@ -181,10 +182,10 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
                                       const TGenerationParams& params) {
   TRunPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
-  if (std::optional<TRunOutcome> ended = BeginFolder(plan)) return *ended;
   // The index is the run's until it ends, whichever way.
   TCloseWriter closeWriter{writer_};
-  if (!OpenWriter(plan) || !MayReplaceFilesHere(plan, [&] {
+  if (std::optional<TRunOutcome> ended = BeginFolder(plan)) return *ended;
+  if (!MayReplaceFilesHere(plan, [&] {
         std::vector<std::string> files = FolderFiles(plan);
         for (std::string& path : StartFiles(plan)) files.push_back(std::move(path));
         return files;
@@ -209,7 +210,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
 }
 
 std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
-  if (!PrepareNames(plan)) return Stop();
+  CountPictures(plan);
   // Nothing to show: nothing is written.
   if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
   picturesMade_ = plan.ExistingPictures;
@@ -219,6 +220,8 @@ std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
   const std::string output = ExcludeTrailingDelimiters(plan.OutputFolder);
   fs_.ForceFolders(output);
   if (!fs_.DirectoryExists(output)) return Finish();
+  // Naming reads what the pictures hold, which the index may know.
+  if (!OpenWriter(plan) || !NamePictures(plan)) return Stop();
   return std::nullopt;
 }
 
@@ -235,26 +238,32 @@ bool TGenerationRun::OpenWriter(const TRunPlan& plan) {
   return true;
 }
 
-bool TGenerationRun::PrepareNames(TRunPlan& plan) {
-  // Which pictures PrepareNames takes is noted first. The page writers page
+void TGenerationRun::CountPictures(TRunPlan& plan) {
+  // Which pictures the naming takes is noted first. The page writers page
   // the list by the same rule; numbering by another would break pages for a
   // count below 1.
   plan.PerPage = ThumbsPerPage(plan.Options);
   plan.Count = plan.List.Count();
   plan.Prepared.assign(static_cast<std::size_t>(plan.Count), false);
+  plan.ExistingPictures = 0;
   for (int i = 0; i < plan.Count; ++i) {
-    if (plan.List.IsImage(i) && fs_.FileExists(plan.List.Items(i)->FileName)) {
+    if (plan.List.IsImage(i) && looks_.Look(plan.List.Items(i)->FileName)) {
       plan.Prepared[static_cast<std::size_t>(i)] = true;
       ++plan.ExistingPictures;
     }
   }
+}
+
+bool TGenerationRun::NamePictures(TRunPlan& plan) {
   plan.List.RenameMask = plan.Options.RenameImages ? plan.Options.RenameImageMask : std::string();
   // Modern picture pages are named after their pictures, in every folder a
   // run makes (albums included).
   if (plan.Modern) plan.PageStems = ModernPageStems(plan.List);
-  return plan.List.PrepareNames(
-      plan.Options.KeepLocationOfImages, plan.PerPage,
-      NameTargetsFor(plan.Options, plan.Params.CopySourceImages, plan.Params.ConvertToJPEG));
+  TNameTargets targets =
+      NameTargetsFor(plan.Options, plan.Params.CopySourceImages, plan.Params.ConvertToJPEG);
+  targets.Facts = [this](const std::string& path) { return looks_.Facts(path); };
+  targets.Contents = [this](const std::string& path) { return looks_.Contents(path); };
+  return plan.List.PrepareNames(plan.Options.KeepLocationOfImages, plan.PerPage, targets);
 }
 
 bool TGenerationRun::PlanFolders(TRunPlan& plan) {
@@ -353,13 +362,14 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     task.Load = plan.Prepared[static_cast<std::size_t>(i)];
     task.CopyImages = plan.CopyImages;
     task.ConvertToJPEG = plan.Params.ConvertToJPEG;
-    task.WebCompatible = plan.CopyImages ? task.Load && IsWebCompatibleFile(task.FileName)
-                                         : IsWebCompatibleImage(task.FileName);
+    task.WebCompatible = plan.CopyImages
+                             ? task.Load && looks_.Contents(task.FileName).WebCompatible
+                             : IsWebCompatibleImage(task.FileName);
     task.Background = ColorRGB(plan.Options.HTMLPage_BGColor);
     // Modern pages of pictures published as they are need no full decode.
     task.QuickDecode = plan.Modern && !MayReduce(plan.Options);
     task.ThumbBox = std::max(plan.Options.Thumb_MaxWidth, plan.Options.Thumb_MaxHeight);
-    if (task.Load) task.SourceStamp = fs_.SourceStamp(task.FileName);
+    if (task.Load) task.SourceStamp = looks_.SourceStamp(task.FileName);
     // Videos are this thread's work, not the pipeline's (VideoRun.cpp).
     const bool video = IsVideoFile(task.FileName);
     known.push_back(task.Load && !video ? KnownPicture(plan, *plan.List.Items(i), task)
@@ -660,6 +670,7 @@ void TGenerationRun::SettleStaleFiles(const TRunPlan& plan) {
       });
   staleLeft_ = stale.Left;
   staleRemoved_ = stale.Removed;
+  writer_.Index().ForgetOtherSources();
 }
 
 bool TGenerationRun::WriteImagePages(TRunPlan& plan) {

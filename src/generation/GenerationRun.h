@@ -22,6 +22,7 @@
 #include "generation/RunFileSystem.h"
 #include "generation/RunGuards.h"
 #include "generation/RunHost.h"
+#include "generation/SourceLooks.h"
 #include "imaging/DecodeResult.h"
 #include "video/VideoCopy.h"
 
@@ -150,8 +151,9 @@ class TGenerationRun {
   // The phases of a run, in order; false when the run must stop.
   struct TRunPlan;
   struct TPagesPlan;
-  // Names the plan's pictures and makes its folders; the outcome when the
-  // run ends there (nothing to show, or no folder).
+  // Makes the plan's folder, opens its index (OpenWriter) and names the
+  // plan's pictures; the outcome when the run ends there (nothing to
+  // show, no folder, or the index held by another run).
   std::optional<TRunOutcome> BeginFolder(TRunPlan& plan);
   // Opens the gallery index of the plan's folder; false (told) when another
   // run holds it. The writer is closed on every way out.
@@ -161,7 +163,14 @@ class TGenerationRun {
     ~TCloseWriter() { Writer.Close(); }
   };
   enum class TFolders { Made, Missing, Refused };
-  bool PrepareNames(TRunPlan& plan);
+  // Notes which pictures of the plan's list are there to take.
+  void CountPictures(TRunPlan& plan);
+  // Names them (after CountPictures).
+  bool NamePictures(TRunPlan& plan);
+  bool PrepareNames(TRunPlan& plan) {
+    CountPictures(plan);
+    return NamePictures(plan);
+  }
   // Where the plan's files go, nothing made yet; false (told) when a path
   // of the options leads out of the gallery folder.
   bool PlanFolders(TRunPlan& plan);
@@ -252,6 +261,9 @@ class TGenerationRun {
   int thumbPosition_ = 0, thumbMaximum_ = 100;
   int pagePosition_ = 0, pageMaximum_ = 100;
   TGalleryWriter writer_{fs_};
+  // Each source looked at once a run, its content read only when the
+  // index does not know it as it is.
+  TSourceLooks looks_{fs_, writer_.Index()};
   TGalleryIndex::TOpened indexState_ = TGalleryIndex::TOpened::Unavailable;
   int staleLeft_ = 0, staleRemoved_ = 0;
   int albumsMade_ = 0, picturesMade_ = 0;

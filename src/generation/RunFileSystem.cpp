@@ -83,6 +83,22 @@ std::optional<TFileStamp> TRealFileSystem::SourceStamp(const std::string& path) 
   return stamp;
 }
 
+std::optional<TSourceLook> TRealFileSystem::Look(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 ||
+      S_ISDIR(info.st_mode))
+    return std::nullopt;
+  TSourceLook look;
+  look.Stamp = {static_cast<std::int64_t>(info.st_size),
+                static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                    info.st_mtim.tv_nsec};
+  look.ChangedNs =
+      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+  look.Inode = static_cast<std::uint64_t>(info.st_ino);
+  look.Regular = S_ISREG(info.st_mode);
+  return look;
+}
+
 std::optional<std::string> TRealFileSystem::ReadFile(const std::string& path,
                                                      std::int64_t maxBytes) {
   return ReadFileBytes(path, maxBytes);
