@@ -372,7 +372,7 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     if (task.Load) task.SourceStamp = looks_.SourceStamp(task.FileName);
     // Videos are this thread's work, not the pipeline's (VideoRun.cpp).
     const bool video = IsVideoFile(task.FileName);
-    known.push_back(task.Load && !video ? KnownPicture(plan, *plan.List.Items(i), task)
+    known.push_back(task.Load && !video ? KnownPicture(plan, *plan.List.Items(i), task, false)
                                         : std::nullopt);
     if (known.back() || video) task.Load = false;
     tasks.push_back(std::move(task));
@@ -419,8 +419,13 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
     guards_.ShowWriteError();
     return false;
   }
-  if (known && !KnownPicture(plan, item, task)) {
-    // A file changed since the run looked: the picture is made after all.
+  std::optional<TPreparedPicture> now;
+  if (known && (now = KnownPicture(plan, item, task, true))) {
+    picture = std::move(*now);
+    picture.Verified = true;
+  } else if (known) {
+    // A file changed, or was never as the index says: the picture is made
+    // after all.
     TPictureTask load = task;
     load.Load = true;
     TPictureWorkspace workspace;
@@ -439,14 +444,17 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
 bool TGenerationRun::PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item,
                                   const TPictureTask& task, const TPreparedPicture& picture) {
   const TGalleryFile thumb = ThumbnailFile(plan, item, task, picture);
-  if (!Accepted(writer_.PutFile(thumb, {}, [&] {
-        return guards_.WriteEncodedJPEGGuarded(thumb.Path, picture.ThumbJpeg, picture.ThumbWidth,
-                                       picture.ThumbHeight);
-      })))
+  if (!Accepted(writer_.PutFile(
+          thumb, {},
+          [&] {
+            return guards_.WriteEncodedJPEGGuarded(thumb.Path, picture.ThumbJpeg,
+                                                   picture.ThumbWidth, picture.ThumbHeight);
+          },
+          picture.Verified)))
     return false;
   item.ImageWidth = picture.ImageWidth;
   item.ImageHeight = picture.ImageHeight;
-  item.ThumbFileSize = fs_.FileSize(thumb.Path);
+  item.ThumbFileSize = picture.Verified ? picture.ThumbFileSize : fs_.FileSize(thumb.Path);
   item.ThumbWidth = picture.ThumbWidth;
   item.ThumbHeight = picture.ThumbHeight;
   return true;
@@ -457,26 +465,32 @@ bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TP
   const TGalleryFile copy = CopyFile(plan, item, task, picture);
   if (picture.WriteCopyAsJpeg || picture.RepairCopy) {
     item.ImageName = FileNameOf(copy.Path);
-    const TPut put = writer_.PutFile(copy, AskReplace(), [&] {
-      if (!guards_.WriteEncodedJPEGGuarded(copy.Path, picture.CopyJpeg, picture.CopyWidth,
-                                   picture.CopyHeight))
-        return false;
-      fs_.SetFileDate(copy.Path, item.FileDate);
-      return true;
-    });
+    const TPut put = writer_.PutFile(
+        copy, AskReplace(),
+        [&] {
+          if (!guards_.WriteEncodedJPEGGuarded(copy.Path, picture.CopyJpeg, picture.CopyWidth,
+                                               picture.CopyHeight))
+            return false;
+          fs_.SetFileDate(copy.Path, item.FileDate);
+          return true;
+        },
+        picture.Verified);
     if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
-    item.FileSize = fs_.FileSize(copy.Path);
+    item.FileSize = picture.Verified ? picture.CopyFileSize : fs_.FileSize(copy.Path);
     // A copy the user chose to keep still takes its picture's date.
     if (put == TPut::Refused) fs_.SetFileDate(copy.Path, item.FileDate);
   } else {
-    const TPut put = writer_.PutFile(copy, AskReplace(), [&] {
-      return guards_.CopyFileGuarded(item.FileName, copy.Path, true, true) &&
-             (!plan.Options.Image_RemoveLocation || guards_.RemoveLocationGuarded(copy.Path));
-    });
+    const TPut put = writer_.PutFile(
+        copy, AskReplace(),
+        [&] {
+          return guards_.CopyFileGuarded(item.FileName, copy.Path, true, true) &&
+                 (!plan.Options.Image_RemoveLocation || guards_.RemoveLocationGuarded(copy.Path));
+        },
+        picture.Verified);
     if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
     // Without its location the copy is smaller than its picture.
     if (plan.Options.Image_RemoveLocation && put != TPut::Refused)
-      item.FileSize = fs_.FileSize(copy.Path);
+      item.FileSize = picture.Verified ? picture.CopyFileSize : fs_.FileSize(copy.Path);
   }
   return true;
 }
@@ -543,13 +557,16 @@ TGalleryFile TGenerationRun::ModernCopyFile(const TRunPlan& plan, int index,
 
 std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& plan,
                                                              const TImageGalleryItem& item,
-                                                             const TPictureTask& task) {
+                                                             const TPictureTask& task,
+                                                             bool onDisk) {
   if (!writer_.IsOpen() || !IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName))
     return std::nullopt;
   TPreparedPicture picture;
-  const std::optional<TIndexRecord> known = writer_.Known(ThumbnailFile(plan, item, task, picture));
+  const std::optional<TIndexRecord> known =
+      writer_.Known(ThumbnailFile(plan, item, task, picture), onDisk);
   if (!known) return std::nullopt;
   const TIndexRecord& thumb = *known;
+  picture.ThumbFileSize = thumb.File.Size;
   picture.HasThumbnail = true;
   picture.ThumbWidth = thumb.Width;
   picture.ThumbHeight = thumb.Height;
@@ -568,21 +585,24 @@ std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& pla
   }
   if (plan.CopyImages) {
     // The copy's record also holds the size it was written at.
-    const std::optional<TIndexRecord> copy = writer_.Known(CopyFile(plan, item, task, picture));
+    const std::optional<TIndexRecord> copy =
+        writer_.Known(CopyFile(plan, item, task, picture), onDisk);
     if (!copy || copy->Width != picture.ImageWidth || copy->Height != picture.ImageHeight)
       return std::nullopt;
+    picture.CopyFileSize = copy->File.Size;
   }
-  if (plan.Modern && !KnownModernFiles(plan, task.Index, task, picture)) return std::nullopt;
+  if (plan.Modern && !KnownModernFiles(plan, task.Index, task, picture, onDisk))
+    return std::nullopt;
   return picture;
 }
 
 bool TGenerationRun::KnownModernFiles(const TRunPlan& plan, int index, const TPictureTask& task,
-                                      TPreparedPicture& picture) {
+                                      TPreparedPicture& picture, bool onDisk) {
   picture.ModernCopies =
       ModernCopiesFor(picture.ImageWidth, picture.ImageHeight,
                       task.WebCompatible || picture.WriteCopyAsJpeg);
   for (const TModernCopy& copy : picture.ModernCopies)
-    if (!writer_.Known(ModernCopyFile(plan, index, task, picture, copy))) return false;
+    if (!writer_.Known(ModernCopyFile(plan, index, task, picture, copy), onDisk)) return false;
   // The words are read from the picture's file; it need not be decoded.
   std::string bytes;
   if (!ReadImageFileInto(task.FileName, bytes)) return false;

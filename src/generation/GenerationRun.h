@@ -228,11 +228,13 @@ class TGenerationRun {
                               const TPreparedPicture& picture, const TModernCopy& copy) const;
   // What the index knows of a picture whose files are all up to date, so
   // that it need not be loaded; nullopt when something must be made.
+  // onDisk false: by the index's records alone, a first guess that the
+  // files confirm before they are kept (Known).
   std::optional<TPreparedPicture> KnownPicture(const TRunPlan& plan,
                                                const TImageGalleryItem& item,
-                                               const TPictureTask& task);
+                                               const TPictureTask& task, bool onDisk);
   bool KnownModernFiles(const TRunPlan& plan, int index, const TPictureTask& task,
-                        TPreparedPicture& picture);
+                        TPreparedPicture& picture, bool onDisk);
   // Modern pages: the row thumbnails and display copies of a picture, and
   // the stylesheet and script.
   bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,

@@ -116,6 +116,14 @@ bool TRealFileSystem::MayBeLink(const std::string& path) {
   return ec || std::filesystem::is_symlink(status);
 }
 
+std::optional<TFileStamp> TRealFileSystem::EntryStamp(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return TFileStamp{static_cast<std::int64_t>(info.st_size),
+                    static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                        info.st_mtim.tv_nsec};
+}
+
 std::vector<std::string> TRealFileSystem::FilesStartingWith(const std::string& folder,
                                                             const std::string& prefix) {
   std::vector<std::string> files;

@@ -89,6 +89,11 @@ class IRunFileSystem {
   // Whether path itself (not a folder on the way) may be a symbolic link;
   // true where that cannot be told cheaply.
   virtual bool MayBeLink(const std::string& path) { return true; }
+  // Stamp of path itself when it is a regular file and no symbolic link;
+  // nullopt otherwise. One status call where the platform allows.
+  virtual std::optional<TFileStamp> EntryStamp(const std::string& path) {
+    return MayBeLink(path) ? std::nullopt : Stamp(path);
+  }
   // Files in folder (not below it) whose names start with prefix.
   virtual std::vector<std::string> FilesStartingWith(const std::string& folder,
                                                      const std::string& prefix) = 0;
@@ -115,6 +120,7 @@ class TRealFileSystem : public IRunFileSystem {
   std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) override;
   std::string ResolvedPath(const std::string& path) override;
   bool MayBeLink(const std::string& path) override;
+  std::optional<TFileStamp> EntryStamp(const std::string& path) override;
   std::vector<std::string> FilesStartingWith(const std::string& folder,
                                              const std::string& prefix) override;
   bool RemoveFile(const std::string& path) override;
