@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,7 +150,7 @@ class TGalleryIndex {
   bool inTransaction_ = false;
   int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
-  std::set<std::string> touched_;   // relative paths recorded or kept this run
+  std::unordered_set<std::string> touched_;  // relative paths recorded or kept this run
   std::set<std::string> datesUsed_;  // sources whose dates this run found or recorded
   std::set<std::string> sourcesUsed_;  // sources this run found or recorded
 };

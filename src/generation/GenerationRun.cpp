@@ -347,6 +347,7 @@ bool TGenerationRun::CopyPageStyleFiles(TRunPlan& plan) {
 bool TGenerationRun::WritePictures(TRunPlan& plan) {
   thumbMaximum_ = plan.Count;
   thumbPosition_ = 0;
+  plan.Fingerprints.clear();
   host_.SetProgress(TProgressBar::Thumbnails, 0, thumbMaximum_);
 
   // Workers may load and scale the next pictures while this thread writes
@@ -419,9 +420,8 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
     guards_.ShowWriteError();
     return false;
   }
-  std::optional<TPreparedPicture> now;
-  if (known && (now = KnownPicture(plan, item, task, true))) {
-    picture = std::move(*now);
+  if (known && (plan.Modern ? KnownPicture(plan, item, task, true).has_value()
+                            : KnownOnDisk(plan, item, task, picture))) {
     picture.Verified = true;
   } else if (known) {
     // A file changed, or was never as the index says: the picture is made
@@ -454,7 +454,7 @@ bool TGenerationRun::PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item,
     return false;
   item.ImageWidth = picture.ImageWidth;
   item.ImageHeight = picture.ImageHeight;
-  item.ThumbFileSize = picture.Verified ? picture.ThumbFileSize : fs_.FileSize(thumb.Path);
+  item.ThumbFileSize = picture.Verified ? picture.ThumbStamp.Size : fs_.FileSize(thumb.Path);
   item.ThumbWidth = picture.ThumbWidth;
   item.ThumbHeight = picture.ThumbHeight;
   return true;
@@ -476,7 +476,7 @@ bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TP
         },
         picture.Verified);
     if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
-    item.FileSize = picture.Verified ? picture.CopyFileSize : fs_.FileSize(copy.Path);
+    item.FileSize = picture.Verified ? picture.CopyStamp.Size : fs_.FileSize(copy.Path);
     // A copy the user chose to keep still takes its picture's date.
     if (put == TPut::Refused) fs_.SetFileDate(copy.Path, item.FileDate);
   } else {
@@ -490,7 +490,7 @@ bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TP
     if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
     // Without its location the copy is smaller than its picture.
     if (plan.Options.Image_RemoveLocation && put != TPut::Refused)
-      item.FileSize = picture.Verified ? picture.CopyFileSize : fs_.FileSize(copy.Path);
+      item.FileSize = picture.Verified ? picture.CopyStamp.Size : fs_.FileSize(copy.Path);
   }
   return true;
 }
@@ -505,7 +505,11 @@ TGalleryFile TGenerationRun::PictureFile(const TRunPlan& plan,
   file.Path = std::move(path);
   file.Source = task.FileName;
   file.SourceStamp = task.SourceStamp;
-  file.Fingerprint = PictureFingerprint(kind, plan.Options);
+  const auto slot = static_cast<std::size_t>(kind);
+  if (plan.Fingerprints.size() <= slot) plan.Fingerprints.resize(slot + 1);
+  if (plan.Fingerprints[slot].empty())
+    plan.Fingerprints[slot] = PictureFingerprint(kind, plan.Options);
+  file.Fingerprint = plan.Fingerprints[slot];
   file.Width = width;
   file.Height = height;
   file.SourceWidth = picture.LoadedWidth;
@@ -566,7 +570,7 @@ std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& pla
       writer_.Known(ThumbnailFile(plan, item, task, picture), onDisk);
   if (!known) return std::nullopt;
   const TIndexRecord& thumb = *known;
-  picture.ThumbFileSize = thumb.File.Size;
+  picture.ThumbStamp = thumb.File;
   picture.HasThumbnail = true;
   picture.ThumbWidth = thumb.Width;
   picture.ThumbHeight = thumb.Height;
@@ -589,11 +593,21 @@ std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& pla
         writer_.Known(CopyFile(plan, item, task, picture), onDisk);
     if (!copy || copy->Width != picture.ImageWidth || copy->Height != picture.ImageHeight)
       return std::nullopt;
-    picture.CopyFileSize = copy->File.Size;
+    picture.CopyStamp = copy->File;
   }
   if (plan.Modern && !KnownModernFiles(plan, task.Index, task, picture, onDisk))
     return std::nullopt;
   return picture;
+}
+
+bool TGenerationRun::KnownOnDisk(const TRunPlan& plan, const TImageGalleryItem& item,
+                                 const TPictureTask& task, const TPreparedPicture& picture) {
+  // The index vouched for these files when the run began; they must still
+  // be as it recorded them (a regular file each, no link).
+  if (fs_.EntryStamp(ThumbnailFile(plan, item, task, picture).Path) != picture.ThumbStamp)
+    return false;
+  return !plan.CopyImages ||
+         fs_.EntryStamp(CopyFile(plan, item, task, picture).Path) == picture.CopyStamp;
 }
 
 bool TGenerationRun::KnownModernFiles(const TRunPlan& plan, int index, const TPictureTask& task,

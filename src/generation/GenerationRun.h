@@ -235,6 +235,10 @@ class TGenerationRun {
                                                const TPictureTask& task, bool onDisk);
   bool KnownModernFiles(const TRunPlan& plan, int index, const TPictureTask& task,
                         TPreparedPicture& picture, bool onDisk);
+  // Whether the thumbnail and copy of a picture KnownPicture found by the
+  // records alone are still on disk as recorded.
+  bool KnownOnDisk(const TRunPlan& plan, const TImageGalleryItem& item, const TPictureTask& task,
+                   const TPreparedPicture& picture);
   // Modern pages: the row thumbnails and display copies of a picture, and
   // the stylesheet and script.
   bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
