@@ -127,6 +127,9 @@ TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
       RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null");
   EXPECT_EQ(kept.status, 0);
   EXPECT_THAT(kept.out, HasSubstr("3 published pictures tell where they were taken"));
+  // Unchanged, the copies are counted again from what the index kept of them.
+  EXPECT_THAT(RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null").out,
+              HasSubstr("3 published pictures tell where they were taken"));
 
   // Turning the option on for the next run cleans every copy the run made,
   // without --overwrite.

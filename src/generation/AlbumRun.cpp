@@ -77,7 +77,6 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   // The gallery folder and its one index, which every album writes through.
   TRunPlan top(list, options, params);
   top.Modern = options.PageStyle == TPageStyle::Modern;
-  TCloseWriter closeWriter{writer_};
   if (std::optional<TRunOutcome> ended = BeginFolder(top)) return *ended;
 
   // Dates are read for every order: the album cards show them.

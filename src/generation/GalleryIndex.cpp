@@ -19,10 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Marks the file as ours ("Zelv"), and the layout of its tables. Version 2
-// had no dates taken, version 3 no sources; their indexes get the missing
-// tables and are used on.
+// had no dates taken, version 3 no sources, version 4 no places; their
+// indexes get the missing tables and are used on.
 constexpr int kApplicationId = 0x5A656C76;
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 constexpr int kOldestSchema = 2;
 // Records between commits: a killed run loses at most these, and makes
 // their files again.
@@ -68,6 +68,16 @@ constexpr const char* kSourceTablesSchema =
     " content INTEGER NOT NULL,"
     " kind TEXT NOT NULL,"
     " web_compatible INTEGER NOT NULL"
+    ") WITHOUT ROWID; "
+    // Whether each published picture tells where it was taken, as it was
+    // when last read.
+    "CREATE TABLE IF NOT EXISTS places ("
+    " source TEXT PRIMARY KEY,"
+    " size INTEGER NOT NULL,"
+    " modified_ns INTEGER NOT NULL,"
+    " changed_ns INTEGER NOT NULL,"
+    " inode INTEGER NOT NULL,"
+    " tells INTEGER NOT NULL"
     ") WITHOUT ROWID";
 
 // Kinds and the ways a date was found are stored by name, so that the file
@@ -209,11 +219,19 @@ struct TGalleryIndex::TStatements {
         RecordSource(db,
                      "INSERT OR REPLACE INTO sources (source, size, modified_ns, changed_ns,"
                      " inode, content, kind, web_compatible)"
-                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)") {}
+                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+        FindPlace(db,
+                  "SELECT size, modified_ns, changed_ns, inode, tells FROM places"
+                  " WHERE source = ?1"),
+        RecordPlace(db,
+                    "INSERT OR REPLACE INTO places (source, size, modified_ns, changed_ns,"
+                    " inode, tells) VALUES (?1, ?2, ?3, ?4, ?5, ?6)") {}
   bool Valid() const {
-    return Find && Record && Forget && FindDate && RecordDate && FindSource && RecordSource;
+    return Find && Record && Forget && FindDate && RecordDate && FindSource && RecordSource &&
+           FindPlace && RecordPlace;
   }
-  TStatement Find, Record, Forget, FindDate, RecordDate, FindSource, RecordSource;
+  TStatement Find, Record, Forget, FindDate, RecordDate, FindSource, RecordSource, FindPlace,
+      RecordPlace;
 };
 
 TGalleryIndex::~TGalleryIndex() { Close(); }
@@ -296,6 +314,7 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
   touched_.clear();
   datesUsed_.clear();
   sourcesUsed_.clear();
+  placesUsed_.clear();
   if (place == TIndexPlace::InMemory) {
     const TOpened opened = OpenFile(":memory:", std::string());
     return opened == TOpened::SetAside ? TOpened::Unavailable : opened;
@@ -547,6 +566,53 @@ void TGalleryIndex::ForgetOtherTakenDates() {
 void TGalleryIndex::ForgetOtherSources() {
   std::lock_guard<std::mutex> lock(mutex_);
   ForgetOthers("sources", sourcesUsed_);
+}
+
+void TGalleryIndex::ForgetOtherPlaces() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ForgetOthers("places", placesUsed_);
+}
+
+std::optional<bool> TGalleryIndex::FindPlace(const std::string& path, const TSourceLook& look) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || path.empty() || !InTransaction()) return std::nullopt;
+  TStatement& statement = statements_->FindPlace;
+  statement.Reset();
+  statement.Bind(1, path);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  TSourceLook known;
+  known.Stamp = {statement.Int(0), statement.Int(1)};
+  known.ChangedNs = statement.Int(2);
+  known.Inode = static_cast<std::uint64_t>(statement.Int(3));
+  const bool tells = statement.Int(4) != 0;
+  statement.Reset();
+  if (!known.SameEntry(look)) return std::nullopt;
+  placesUsed_.insert(path);
+  return tells;
+}
+
+bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look, bool tells) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || path.empty()) return false;
+  if (!Batch()) {
+    Fail();
+    return false;
+  }
+  TStatement& statement = statements_->RecordPlace;
+  statement.Reset();
+  statement.Bind(1, path);
+  statement.Bind(2, look.Stamp.Size);
+  statement.Bind(3, look.Stamp.ModifiedNs);
+  statement.Bind(4, look.ChangedNs);
+  statement.Bind(5, static_cast<std::int64_t>(look.Inode));
+  statement.Bind(6, std::int64_t{tells ? 1 : 0});
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    Fail();
+    return false;
+  }
+  statement.Reset();
+  placesUsed_.insert(path);
+  return true;
 }
 
 void TGalleryIndex::ForgetOthers(const std::string& table, const std::set<std::string>& used) {

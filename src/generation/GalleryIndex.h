@@ -129,6 +129,12 @@ class TGalleryIndex {
   // Drops the records of sources this run neither found nor recorded.
   void ForgetOtherSources();
 
+  // Whether the file at this full path tells where it was taken, as a run
+  // read it while it looked as it does now; nullopt when unknown.
+  std::optional<bool> FindPlace(const std::string& path, const TSourceLook& look);
+  bool RecordPlace(const std::string& path, const TSourceLook& look, bool tells);
+  void ForgetOtherPlaces();
+
  private:
   struct TStatements;
   TOpened OpenFile(const std::string& file, const std::string& folderName);
@@ -153,6 +159,7 @@ class TGalleryIndex {
   std::unordered_set<std::string> touched_;  // relative paths recorded or kept this run
   std::set<std::string> datesUsed_;  // sources whose dates this run found or recorded
   std::set<std::string> sourcesUsed_;  // sources this run found or recorded
+  std::set<std::string> placesUsed_;   // files whose places this run found or recorded
 };
 
 }  // namespace zelvora

@@ -171,19 +171,27 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   staleLeft_ = staleRemoved_ = 0;
   albumsMade_ = picturesMade_ = 0;
   albumNotes_.clear();
+  publishedWithPlace_ = -1;
+  // The index is the run's until it ends, whichever way.
+  TCloseWriter closeWriter{writer_};
   // Albums, and pictures in another order than the list's, are made from
   // copies of the list: the list the window shows keeps its order.
-  if (options.Albums == TAlbums::Folders) return RunAlbums(list, options, params);
-  if (options.SortBy != TSortBy::List) return RunSorted(list, options, params);
-  return RunFolder(list, options, params);
+  const TRunOutcome outcome = options.Albums == TAlbums::Folders ? RunAlbums(list, options, params)
+                              : options.SortBy != TSortBy::List  ? RunSorted(list, options, params)
+                                                                 : RunFolder(list, options, params);
+  if (outcome == TRunOutcome::Done && params.PublishedPictures && params.TellsPlace) {
+    publishedWithPlace_ = 0;
+    for (const std::string& path : params.PublishedPictures(list, options))
+      if (looks_.TellsPlace(path, params.TellsPlace)) ++publishedWithPlace_;
+    writer_.Index().ForgetOtherPlaces();
+  }
+  return outcome;
 }
 
 TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& options,
                                       const TGenerationParams& params) {
   TRunPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
-  // The index is the run's until it ends, whichever way.
-  TCloseWriter closeWriter{writer_};
   if (std::optional<TRunOutcome> ended = BeginFolder(plan)) return *ended;
   if (!MayReplaceFilesHere(plan, [&] {
         std::vector<std::string> files = FolderFiles(plan);

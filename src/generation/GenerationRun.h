@@ -65,6 +65,13 @@ struct TGenerationParams {
   // The folder that holds the modern pages' stylesheet and script (the
   // program's PageStyle/ data folder); used only for modern pages.
   std::string PageStyleFolder;
+  // When both are given, a run that reaches its end counts the published
+  // pictures (as PublishedPictures names them) that tell where they were
+  // taken (TellsPlace, which reads the file), reading only those the
+  // gallery index does not know as they are: PublishedWithPlace.
+  std::function<std::vector<std::string>(const TImageGalleryList&, const TGallerySet&)>
+      PublishedPictures;
+  std::function<bool(const std::string& path)> TellsPlace;
 };
 
 // The boxes as the wizard's interlocks leave them for these options: copy
@@ -130,6 +137,8 @@ class TGenerationRun {
   // What the last run made: pictures, albums below the gallery's start
   // page, and what the album tree left out or overruled, one line each.
   int PicturesMade() const { return picturesMade_; }
+  // See TGenerationParams::TellsPlace; -1 when not counted.
+  int PublishedWithPlace() const { return publishedWithPlace_; }
   int AlbumsMade() const { return albumsMade_; }
   const std::vector<std::string>& AlbumNotes() const { return albumNotes_; }
 
@@ -273,6 +282,7 @@ class TGenerationRun {
   TGalleryIndex::TOpened indexState_ = TGalleryIndex::TOpened::Unavailable;
   int staleLeft_ = 0, staleRemoved_ = 0;
   int albumsMade_ = 0, picturesMade_ = 0;
+  int publishedWithPlace_ = -1;
   std::vector<std::string> albumNotes_;
 };
 

@@ -57,6 +57,17 @@ TSourceFacts TSourceLooks::Facts(const std::string& path) {
   return {true, look->Stamp.Size, DateFromUnixTime(static_cast<std::time_t>(seconds))};
 }
 
+bool TSourceLooks::TellsPlace(const std::string& path,
+                              const std::function<bool(const std::string&)>& read) {
+  // A file written this run is looked at as it is now, not as it was.
+  const std::optional<TSourceLook> look = fs_.Look(path);
+  if (!look || !look->Regular || !index_.IsOpen()) return read(path);
+  if (const std::optional<bool> known = index_.FindPlace(path, *look)) return *known;
+  const bool tells = read(path);
+  index_.RecordPlace(path, *look, tells);
+  return tells;
+}
+
 TContentsKind TSourceLooks::Contents(const std::string& path) { return Read(path).Contents; }
 
 std::optional<TFileStamp> TSourceLooks::SourceStamp(const std::string& path) {

@@ -5,6 +5,7 @@
 // now. A re-run over unchanged pictures thus opens none of them. Used from
 // the run's thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -35,6 +36,10 @@ class TSourceLooks {
   // Size, time and content fingerprint of a regular file; nullopt when
   // there is none or it cannot be read.
   std::optional<TFileStamp> SourceStamp(const std::string& path);
+  // Whether the file tells where it was taken, by read (which reads it)
+  // unless the index knows the file as it is now.
+  bool TellsPlace(const std::string& path,
+                  const std::function<bool(const std::string&)>& read);
 
  private:
   struct TEntry {
