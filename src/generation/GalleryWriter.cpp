@@ -1,5 +1,6 @@
 #include "generation/GalleryWriter.h"
 
+#include <functional>
 #include <set>
 
 #include "gallery/GalleryFileNames.h"
@@ -14,10 +15,10 @@ namespace {
 constexpr const char* kTemporaryPrefix = ".zelvora-";
 
 // What the index keeps of a text the gallery wrote, so that a text made
-// again is compared without reading the file (FNV-1a, 64 bits).
+// again is compared without reading the file. Should the library's hash
+// ever change, texts are compared by reading them once more.
 std::string TextFingerprint(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  std::uint64_t hash = std::hash<std::string_view>{}(text);
   char hex[17];
   for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = "0123456789abcdef"[hash & 15];
   hex[16] = '\0';

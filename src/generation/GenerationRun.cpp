@@ -172,6 +172,7 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   albumsMade_ = picturesMade_ = 0;
   albumNotes_.clear();
   publishedWithPlace_ = -1;
+  published_.clear();
   // The index is the run's until it ends, whichever way.
   TCloseWriter closeWriter{writer_};
   // Albums, and pictures in another order than the list's, are made from
@@ -181,11 +182,19 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
                                                                  : RunFolder(list, options, params);
   if (outcome == TRunOutcome::Done && params.PublishedPictures && params.TellsPlace) {
     publishedWithPlace_ = 0;
-    for (const std::string& path : params.PublishedPictures(list, options))
+    for (const std::string& path : published_)
       if (looks_.TellsPlace(path, params.TellsPlace)) ++publishedWithPlace_;
     writer_.Index().ForgetOtherPlaces();
   }
+  published_.clear();
   return outcome;
+}
+
+void TGenerationRun::NotePublished(const TImageGalleryList& list, const TGallerySet& options,
+                                   const TGenerationParams& params) {
+  if (!params.PublishedPictures) return;
+  for (std::string& path : params.PublishedPictures(list, options))
+    published_.insert(std::move(path));
 }
 
 TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& options,
@@ -214,6 +223,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
   shown.CopyBack();
   if (!WriteListAndOptions(plan)) return Stop();
   SettleStaleFiles(plan);
+  NotePublished(plan.List, plan.Options, plan.Params);
   return Finish();
 }
 

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -260,6 +261,9 @@ class TGenerationRun {
   // A page; an empty one is a page writer's failure, told and not written.
   bool WritePage(const std::string& path, const std::string& page);
   void SettleStaleFiles(const TRunPlan& plan);
+  // Notes the pictures a finished folder published (PublishedPictures).
+  void NotePublished(const TImageGalleryList& list, const TGallerySet& options,
+                     const TGenerationParams& params);
   bool WriteImagePages(TRunPlan& plan);
   bool WriteTablePages(TRunPlan& plan);
   bool WriteIndexAndFrameset(TRunPlan& plan);
@@ -283,6 +287,7 @@ class TGenerationRun {
   int staleLeft_ = 0, staleRemoved_ = 0;
   int albumsMade_ = 0, picturesMade_ = 0;
   int publishedWithPlace_ = -1;
+  std::set<std::string> published_;
   std::vector<std::string> albumNotes_;
 };
 
