@@ -472,7 +472,7 @@ bool TGalleryIndex::Record(const TIndexRecord& record) {
     return false;
   }
   statement.Reset();
-  touched_.insert(relative);
+  touched_.insert(PathKey(relative));
   return true;
 }
 
@@ -492,14 +492,14 @@ bool TGalleryIndex::Forget(const std::string& path) {
     return false;
   }
   statement.Reset();
-  touched_.erase(relative);
+  // Its row is gone: whether it was touched no longer matters.
   return true;
 }
 
 void TGalleryIndex::Keep(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string relative = Relative(path);
-  if (!relative.empty()) touched_.insert(relative);
+  if (!relative.empty()) touched_.insert(PathKey(relative));
 }
 
 std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
@@ -510,7 +510,7 @@ std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
   if (!statement) return paths;
   while (sqlite3_step(statement.get()) == SQLITE_ROW) {
     const std::string relative = statement.Text(0);
-    if (!touched_.count(relative)) paths.push_back(folder_ + relative);
+    if (!touched_.count(PathKey(relative))) paths.push_back(folder_ + relative);
   }
   return paths;
 }
@@ -529,7 +529,7 @@ std::optional<TTakenDate> TGalleryIndex::FindTakenDate(const std::string& source
   const TTakenDate date{statement.Real(0), statement.Real(1), how.value_or(TDateSource::None)};
   statement.Reset();
   if (!how) return std::nullopt;
-  datesUsed_.insert(source);
+  datesUsed_.insert(PathKey(source));
   return date;
 }
 
@@ -554,7 +554,7 @@ bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp&
     return false;
   }
   statement.Reset();
-  datesUsed_.insert(source);
+  datesUsed_.insert(PathKey(source));
   return true;
 }
 
@@ -587,7 +587,7 @@ std::optional<bool> TGalleryIndex::FindPlace(const std::string& path, const TSou
   const bool tells = statement.Int(4) != 0;
   statement.Reset();
   if (!known.SameEntry(look)) return std::nullopt;
-  placesUsed_.insert(path);
+  placesUsed_.insert(PathKey(path));
   return tells;
 }
 
@@ -611,17 +611,17 @@ bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look
     return false;
   }
   statement.Reset();
-  placesUsed_.insert(path);
+  placesUsed_.insert(PathKey(path));
   return true;
 }
 
-void TGalleryIndex::ForgetOthers(const std::string& table, const std::set<std::string>& used) {
+void TGalleryIndex::ForgetOthers(const std::string& table, const TPathKeys& used) {
   if (!db_ || !InTransaction()) return;
   std::vector<std::string> gone;
   {
     TStatement statement(db_, ("SELECT source FROM " + table).c_str());
     while (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
-      if (!used.count(statement.Text(0))) gone.push_back(statement.Text(0));
+      if (!used.count(PathKey(statement.Text(0)))) gone.push_back(statement.Text(0));
   }
   TStatement remove(db_, ("DELETE FROM " + table + " WHERE source = ?1").c_str());
   for (const std::string& source : gone) {
@@ -650,7 +650,7 @@ std::optional<TSourceRecord> TGalleryIndex::FindSource(const std::string& source
   record.Contents.WebCompatible = statement.Int(6) != 0;
   statement.Reset();
   if (!kind) return std::nullopt;
-  sourcesUsed_.insert(source);
+  sourcesUsed_.insert(PathKey(source));
   return record;
 }
 
@@ -676,7 +676,7 @@ bool TGalleryIndex::RecordSource(const TSourceRecord& record) {
     return false;
   }
   statement.Reset();
-  sourcesUsed_.insert(record.Source);
+  sourcesUsed_.insert(PathKey(record.Source));
   return true;
 }
 

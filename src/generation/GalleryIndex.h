@@ -147,7 +147,8 @@ class TGalleryIndex {
   std::string Relative(const std::string& path) const;
   void CloseLocked();
   void Fail();  // after a failed statement: the index is no longer used
-  void ForgetOthers(const std::string& table, const std::set<std::string>& used);
+  using TPathKeys = std::unordered_set<std::uint64_t>;
+  void ForgetOthers(const std::string& table, const TPathKeys& used);
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
@@ -156,10 +157,16 @@ class TGalleryIndex {
   bool inTransaction_ = false;
   int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
-  std::unordered_set<std::string> touched_;  // relative paths recorded or kept this run
-  std::set<std::string> datesUsed_;  // sources whose dates this run found or recorded
-  std::set<std::string> sourcesUsed_;  // sources this run found or recorded
-  std::set<std::string> placesUsed_;   // files whose places this run found or recorded
+  // Paths by a 64-bit hash, to keep a run over 100,000 pictures small: two
+  // paths sharing one can only make a file of an earlier run look used, so
+  // that it is kept, never that a used one goes.
+  static std::uint64_t PathKey(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
+  }
+  TPathKeys touched_;      // relative paths recorded or kept this run
+  TPathKeys datesUsed_;    // sources whose dates this run found or recorded
+  TPathKeys sourcesUsed_;  // sources this run found or recorded
+  TPathKeys placesUsed_;   // files whose places this run found or recorded
 };
 
 }  // namespace zelvora

@@ -172,6 +172,7 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   albumsMade_ = picturesMade_ = 0;
   albumNotes_.clear();
   publishedWithPlace_ = -1;
+  placesCounted_ = 0;
   published_.clear();
   // The index is the run's until it ends, whichever way.
   TCloseWriter closeWriter{writer_};
@@ -181,9 +182,7 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
                               : options.SortBy != TSortBy::List  ? RunSorted(list, options, params)
                                                                  : RunFolder(list, options, params);
   if (outcome == TRunOutcome::Done && params.PublishedPictures && params.TellsPlace) {
-    publishedWithPlace_ = 0;
-    for (const std::string& path : published_)
-      if (looks_.TellsPlace(path, params.TellsPlace)) ++publishedWithPlace_;
+    publishedWithPlace_ = placesCounted_;
     writer_.Index().ForgetOtherPlaces();
   }
   published_.clear();
@@ -192,9 +191,13 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
 
 void TGenerationRun::NotePublished(const TImageGalleryList& list, const TGallerySet& options,
                                    const TGenerationParams& params) {
-  if (!params.PublishedPictures) return;
-  for (std::string& path : params.PublishedPictures(list, options))
-    published_.insert(std::move(path));
+  if (!params.PublishedPictures || !params.TellsPlace) return;
+  // Counted as each folder is finished, while the index is open; a file
+  // published twice (a picture kept in place twice in the list) counts once.
+  for (const std::string& path : params.PublishedPictures(list, options))
+    if (published_.insert(std::hash<std::string>{}(path)).second &&
+        looks_.TellsPlace(path, params.TellsPlace))
+      ++placesCounted_;
 }
 
 TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& options,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <unordered_set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -287,7 +288,8 @@ class TGenerationRun {
   int staleLeft_ = 0, staleRemoved_ = 0;
   int albumsMade_ = 0, picturesMade_ = 0;
   int publishedWithPlace_ = -1;
-  std::set<std::string> published_;
+  int placesCounted_ = 0;
+  std::unordered_set<std::uint64_t> published_;  // by a hash of the path
   std::vector<std::string> albumNotes_;
 };
 
