@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -418,6 +419,23 @@ std::string TGalleryIndex::Relative(const std::string& path) const {
   return path.substr(folder_.size());
 }
 
+template <typename TStatementType>
+bool TGalleryIndex::WriteRow(TStatementType& statement,
+                             const std::function<void(TStatementType&)>& bind) {
+  if (!Batch()) {
+    Fail();
+    return false;
+  }
+  statement.Reset();
+  bind(statement);
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    Fail();
+    return false;
+  }
+  statement.Reset();
+  return true;
+}
+
 std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string relative = Relative(path);
@@ -537,26 +555,18 @@ bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp&
                                     const TTakenDate& date) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!db_ || source.empty()) return false;
-  if (!Batch()) {
-    Fail();
-    return false;
-  }
-  TStatement& statement = statements_->RecordDate;
-  statement.Reset();
-  statement.Bind(1, source);
-  statement.Bind(2, stamp.Size);
-  statement.Bind(3, stamp.ModifiedNs);
-  statement.Bind(4, date.Shown);
-  statement.Bind(5, date.SortKey);
-  statement.Bind(6, std::string(NameOf(kDateSourceNames, date.Source)));
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-    Fail();
-    return false;
-  }
-  statement.Reset();
-  datesUsed_.insert(PathKey(source));
-  return true;
+  const bool written = WriteRow<TStatement>(statements_->RecordDate, [&](TStatement& statement) {
+    statement.Bind(1, source);
+    statement.Bind(2, stamp.Size);
+    statement.Bind(3, stamp.ModifiedNs);
+    statement.Bind(4, date.Shown);
+    statement.Bind(5, date.SortKey);
+    statement.Bind(6, std::string(NameOf(kDateSourceNames, date.Source)));
+  });
+  if (written) datesUsed_.insert(PathKey(source));
+  return written;
 }
+
 
 void TGalleryIndex::ForgetOtherTakenDates() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -594,25 +604,16 @@ std::optional<bool> TGalleryIndex::FindPlace(const std::string& path, const TSou
 bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look, bool tells) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!db_ || path.empty()) return false;
-  if (!Batch()) {
-    Fail();
-    return false;
-  }
-  TStatement& statement = statements_->RecordPlace;
-  statement.Reset();
-  statement.Bind(1, path);
-  statement.Bind(2, look.Stamp.Size);
-  statement.Bind(3, look.Stamp.ModifiedNs);
-  statement.Bind(4, look.ChangedNs);
-  statement.Bind(5, static_cast<std::int64_t>(look.Inode));
-  statement.Bind(6, std::int64_t{tells ? 1 : 0});
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-    Fail();
-    return false;
-  }
-  statement.Reset();
-  placesUsed_.insert(PathKey(path));
-  return true;
+  const bool written = WriteRow<TStatement>(statements_->RecordPlace, [&](TStatement& statement) {
+    statement.Bind(1, path);
+    statement.Bind(2, look.Stamp.Size);
+    statement.Bind(3, look.Stamp.ModifiedNs);
+    statement.Bind(4, look.ChangedNs);
+    statement.Bind(5, static_cast<std::int64_t>(look.Inode));
+    statement.Bind(6, std::int64_t{tells ? 1 : 0});
+  });
+  if (written) placesUsed_.insert(PathKey(path));
+  return written;
 }
 
 void TGalleryIndex::ForgetOthers(const std::string& table, const TPathKeys& used) {
@@ -657,27 +658,18 @@ std::optional<TSourceRecord> TGalleryIndex::FindSource(const std::string& source
 bool TGalleryIndex::RecordSource(const TSourceRecord& record) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!db_ || record.Source.empty()) return false;
-  if (!Batch()) {
-    Fail();
-    return false;
-  }
-  TStatement& statement = statements_->RecordSource;
-  statement.Reset();
-  statement.Bind(1, record.Source);
-  statement.Bind(2, record.Look.Stamp.Size);
-  statement.Bind(3, record.Look.Stamp.ModifiedNs);
-  statement.Bind(4, record.Look.ChangedNs);
-  statement.Bind(5, static_cast<std::int64_t>(record.Look.Inode));
-  statement.Bind(6, static_cast<std::int64_t>(record.Look.Stamp.Content));
-  statement.Bind(7, std::string(ExtensionOfKind(record.Contents.Kind)));
-  statement.Bind(8, std::int64_t{record.Contents.WebCompatible ? 1 : 0});
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-    Fail();
-    return false;
-  }
-  statement.Reset();
-  sourcesUsed_.insert(PathKey(record.Source));
-  return true;
+  const bool written = WriteRow<TStatement>(statements_->RecordSource, [&](TStatement& statement) {
+    statement.Bind(1, record.Source);
+    statement.Bind(2, record.Look.Stamp.Size);
+    statement.Bind(3, record.Look.Stamp.ModifiedNs);
+    statement.Bind(4, record.Look.ChangedNs);
+    statement.Bind(5, static_cast<std::int64_t>(record.Look.Inode));
+    statement.Bind(6, static_cast<std::int64_t>(record.Look.Stamp.Content));
+    statement.Bind(7, std::string(ExtensionOfKind(record.Contents.Kind)));
+    statement.Bind(8, std::int64_t{record.Contents.WebCompatible ? 1 : 0});
+  });
+  if (written) sourcesUsed_.insert(PathKey(record.Source));
+  return written;
 }
 
 }  // namespace zelvora

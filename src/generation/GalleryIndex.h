@@ -14,6 +14,7 @@
 // time holds it. Safe to use from several threads.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -147,6 +148,10 @@ class TGalleryIndex {
   std::string Relative(const std::string& path) const;
   void CloseLocked();
   void Fail();  // after a failed statement: the index is no longer used
+  // Steps a write statement after bind, in the open batch; a failure
+  // lets the index go (Fail).
+  template <typename TStatementType>
+  bool WriteRow(TStatementType& statement, const std::function<void(TStatementType&)>& bind);
   using TPathKeys = std::unordered_set<std::uint64_t>;
   void ForgetOthers(const std::string& table, const TPathKeys& used);
 
