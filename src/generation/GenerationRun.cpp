@@ -376,6 +376,10 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
   // A picture whose files the index vouches for is not loaded at all.
   std::vector<TPictureTask> tasks;
   std::vector<std::optional<TPreparedPicture>> known;
+  // Sized once: grown step by step, a list of 100,000 pictures would hold
+  // both the old and the new array at its last step.
+  tasks.reserve(static_cast<std::size_t>(plan.Count));
+  known.reserve(static_cast<std::size_t>(plan.Count));
   for (int i = 0; i < plan.Count; ++i) {
     if (!plan.List.IsImage(i)) continue;
     TPictureTask task;
