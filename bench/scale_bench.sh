@@ -24,19 +24,22 @@ for i in $(seq 1 100); do
 done
 
 now() { date +%s.%N; }
-# Seconds one run takes; its peak memory (KiB) goes to $work/peak.
+# Seconds one run takes; its peak memory (KiB) goes to $work/peak, its
+# processor seconds (user and system, steadier than the clock on a machine
+# that others load) to $work/cpu.
 timed_run() {
   local start; start=$(now)
-  /usr/bin/time -f '%M' -o "$work/usage" \
+  /usr/bin/time -f '%M %U %S' -o "$work/usage" \
     "$build/zelvora-make" --quiet --folder "$work/src" "$work/gallery" > /dev/null 2> "$work/said"
   awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.2f", a - b }'
-  tail -1 "$work/usage" > "$work/peak"
+  tail -1 "$work/usage" | awk '{ print $1 }' > "$work/peak"
+  tail -1 "$work/usage" | awk '{ printf "%.2f", $2 + $3 }' > "$work/cpu"
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 echo
-echo "| pictures | first run (s) | per 1000 (s) | re-run, nothing changed (s) | share | peak memory first / re-run (MiB) |"
-echo "|---|---|---|---|---|---|"
+echo "| pictures | first run (s) | per 1000 (s) | re-run, nothing changed (s) | share | processor s first / re-run | share | peak memory first / re-run (MiB) |"
+echo "|---|---|---|---|---|---|---|---|"
 for count in "${counts[@]}"; do
   rm -rf "$work/src" "$work/gallery"
   mkdir -p "$work/src"
@@ -47,11 +50,15 @@ for count in "${counts[@]}"; do
   done
   first=$(timed_run)
   first_peak=$(cat "$work/peak")
+  first_cpu=$(cat "$work/cpu")
   again=$(timed_run)
   again_peak=$(cat "$work/peak")
-  printf '| %d | %s | %s | %s | %s | %d / %d |\n' "$count" "$first" \
+  again_cpu=$(cat "$work/cpu")
+  printf '| %d | %s | %s | %s | %s | %s / %s | %s | %d / %d |\n' "$count" "$first" \
     "$(awk -v t="$first" -v n="$count" 'BEGIN { printf "%.3f", 1000 * t / n }')" "$again" \
     "$(awk -v t="$again" -v f="$first" 'BEGIN { printf "%.1f%%", 100 * t / f }')" \
+    "$first_cpu" "$again_cpu" \
+    "$(awk -v t="$again_cpu" -v f="$first_cpu" 'BEGIN { printf "%.1f%%", 100 * t / f }')" \
     $((first_peak / 1024)) $((again_peak / 1024))
 done
 echo

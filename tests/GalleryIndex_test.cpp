@@ -4,6 +4,7 @@
 
 #include "generation/GalleryIndex.h"
 
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -142,16 +143,28 @@ TEST_F(GalleryIndexTest, ModernPagesKeepTheirOwnFilesWhenOnlyTheThumbnailsChange
 }
 
 TEST_F(GalleryIndexTest, ReplacedPictureMakesExactlyItsFilesAgain) {
-  ASSERT_EQ(Run(), TRunOutcome::Done);
-  // Same name, other content, the same size and the same time.
+  // Same name, other content, the same size and the same time: written
+  // over the old file (cp --preserve=timestamps), or moved in its place.
   const std::string replacement = test::MakeBmp(test::MakeTestPattern(120, 80, 7));
-  ASSERT_EQ(replacement.size(), test::ReadFileBytes(pictures[1]).size());
-  const fs::file_time_type before = fs::last_write_time(pictures[1]);
-  dir.Write("src/b.bmp", replacement);
-  fs::last_write_time(pictures[1], before);
-  ASSERT_EQ(Run(), TRunOutcome::Done);
-  EXPECT_THAT(PicturesWritten(), ElementsAre("thumbnails/b_thumb.jpg", "images/b.jpg"));
-  ExpectSameAsFresh();
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "moved in");
+    fs::remove_all(output);
+    dir.Write("src/b.bmp", test::MakeBmp(test::MakeTestPattern(120, 80, 2)));
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    ASSERT_EQ(replacement.size(), test::ReadFileBytes(pictures[1]).size());
+    const fs::file_time_type before = fs::last_write_time(pictures[1]);
+    if (inPlace) {
+      std::ofstream(pictures[1], std::ios::binary | std::ios::in) << replacement;
+    } else {
+      const std::string moved = dir.Write("b.bmp", replacement);
+      fs::last_write_time(moved, before);
+      fs::rename(moved, pictures[1]);
+    }
+    fs::last_write_time(pictures[1], before);
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    EXPECT_THAT(PicturesWritten(), ElementsAre("thumbnails/b_thumb.jpg", "images/b.jpg"));
+    ExpectSameAsFresh();
+  }
 }
 
 TEST_F(GalleryIndexTest, OptionChangeMakesAgainExactlyTheFilesItShapes) {

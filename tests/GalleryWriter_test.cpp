@@ -286,7 +286,7 @@ TEST_F(GalleryWriterTest, IndexThatCannotBeTrustedIsSetAsideAndVouchesForNothing
          fs::remove(index);
          WriteDatabase(index, "CREATE TABLE files (path TEXT PRIMARY KEY, kind TEXT)");
        }},
-      {"newer", [&] { WriteDatabase(index, "PRAGMA user_version=4"); }},
+      {"newer", [&] { WriteDatabase(index, "PRAGMA user_version=99"); }},
   };
   for (const auto& [name, spoil] : cases) {
     SCOPED_TRACE(name);

@@ -127,6 +127,16 @@ TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
       RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null");
   EXPECT_EQ(kept.status, 0);
   EXPECT_THAT(kept.out, HasSubstr("3 published pictures tell where they were taken"));
+  // Unchanged, the copies are counted again from what the index kept of
+  // them; as albums, each copy is counted in its album's folder.
+  EXPECT_THAT(RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null").out,
+              HasSubstr("3 published pictures tell where they were taken"));
+  TaggedPhoto(dir, "src/trip/d.jpg", 5);
+  for (int run = 0; run < 2; ++run)
+    EXPECT_THAT(RunCommand(make + "--set Albums=folders " + ShellQuote(dir.File("albums")) +
+                           " 2>&1 >/dev/null")
+                    .out,
+                HasSubstr("4 published pictures tell where they were taken"));
 
   // Turning the option on for the next run cleans every copy the run made,
   // without --overwrite.

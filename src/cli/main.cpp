@@ -123,8 +123,8 @@ void TellPicturesNotWhole(const zelvora::TImageGalleryList& list) {
 }
 
 void TellAboutLocations(const zelvora::TImageGalleryList& list,
-                        const zelvora::TGallerySet& options) {
-  const int located = zelvora::PublishedPicturesWithPlace(list, options);
+                        const zelvora::TGallerySet& options, int counted) {
+  const int located = counted >= 0 ? counted : zelvora::PublishedPicturesWithPlace(list, options);
   if (located == 0) return;
   Say(Count(static_cast<std::size_t>(located), "published picture tells where it was",
             "published pictures tell where they were") +
@@ -227,6 +227,10 @@ int Main(int argc, char** argv) {
   TRecordingFileSystem fileSystem;
   params.Jobs = line->Jobs;
   params.RemoveStaleFiles = line->Clean;
+  // Counted while the gallery index is open: it knows the copies unchanged
+  // since an earlier run, which need not be read again.
+  params.PublishedPictures = PublishedPicturePaths;
+  params.TellsPlace = PublishedPictureTellsPlace;
   TGenerationRun run(host, fileSystem);
   host.Attach(&run);
   TTerminalHost::InstallInterruptHandler();
@@ -256,7 +260,7 @@ int Main(int argc, char** argv) {
 
   TellPicturesNotWhole(list);
   TellAboutCopies(host, line->Overwrite, interactive);
-  TellAboutLocations(list, options);
+  TellAboutLocations(list, options, run.PublishedWithPlace());
   if (options.Albums == zelvora::TAlbums::Folders) {
     Say("made " + Count(static_cast<std::size_t>(run.AlbumsMade()), "album", "albums") + " of " +
         Count(static_cast<std::size_t>(run.PicturesMade()), "picture", "pictures"));

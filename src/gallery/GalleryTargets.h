@@ -4,10 +4,22 @@
 // file of the run lands on a picture of the list, and so that no two
 // files of the run share a name in one folder.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "imaging/ImageKind.h"
+#include "util/DateValue.h"
+
 namespace zelvora {
+
+// A picture's file as naming needs it: there (and not a folder), its size
+// and modification date.
+struct TSourceFacts {
+  bool Exists = false;
+  std::int64_t Size = -1;
+  TDateTime Date = 0;
+};
 
 class TGallerySet;
 class TImageGalleryList;
@@ -30,6 +42,10 @@ struct TNameTargets {
   // Every listed picture counts as found, whether its file is there or not:
   // naming what an earlier run made of a list whose pictures may have gone.
   bool CountMissing = false;
+  // How the run looks at a picture's file, and at the kind its bytes show,
+  // so that each file is looked at once per run; empty: on disk.
+  std::function<TSourceFacts(const std::string& path)> Facts;
+  std::function<TContentsKind(const std::string& path)> Contents;
 };
 
 // The folders a run derives from the options: the output folder with

@@ -533,20 +533,14 @@ class TFolderContents {
 // Existence, size and date of a picture from one directory lookup: the
 // same answers as FileExists, FileSizeOf and FileDateOf, a third of the cost
 // on a long list.
-struct TFileFacts {
-  bool exists = false;
-  std::int64_t size = -1;
-  TDateTime date = 0;
-};
-
-TFileFacts FactsOf(const std::string& path) {
-  TFileFacts facts;
+TSourceFacts FactsOf(const std::string& path) {
+  TSourceFacts facts;
   struct stat info {};
   if (path.empty() || path.find('\0') != std::string::npos) return facts;
   if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return facts;
-  facts.exists = true;
-  facts.size = static_cast<std::int64_t>(info.st_size);
-  facts.date = DateFromUnixTime(info.st_mtim.tv_sec);
+  facts.Exists = true;
+  facts.Size = static_cast<std::int64_t>(info.st_size);
+  facts.Date = DateFromUnixTime(info.st_mtim.tv_sec);
   return facts;
 }
 
@@ -610,17 +604,18 @@ bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
       if (checkThumbs) thumbFolderKey = folders.FolderKey(targets.ThumbFolder);
     }
     // Only pictures whose files exist are numbered.
-    std::vector<TFileFacts> found(static_cast<std::size_t>(count));
+    std::vector<TSourceFacts> found(static_cast<std::size_t>(count));
     NumberPictures(perPage, [&](int i) {
-      found[static_cast<std::size_t>(i)] = FactsOf(lines_[i].Item->FileName);
-      return found[static_cast<std::size_t>(i)].exists || targets.CountMissing;
+      const std::string& path = lines_[i].Item->FileName;
+      found[static_cast<std::size_t>(i)] = targets.Facts ? targets.Facts(path) : FactsOf(path);
+      return found[static_cast<std::size_t>(i)].Exists || targets.CountMissing;
     });
     for (int i = 0; i < count; ++i) {
       TImageGalleryItem& item = *lines_[i].Item;
-      const TFileFacts& facts = found[static_cast<std::size_t>(i)];
-      if (!item.IsImage() || !(facts.exists || targets.CountMissing)) continue;
-      item.FileSize = facts.size;
-      item.FileDate = facts.date;
+      const TSourceFacts& facts = found[static_cast<std::size_t>(i)];
+      if (!item.IsImage() || !(facts.Exists || targets.CountMissing)) continue;
+      item.FileSize = facts.Size;
+      item.FileDate = facts.Date;
 
       const std::string fileName = FileNameOf(item.FileName);
       if (keepOriginalNames) {
@@ -644,7 +639,8 @@ bool TImageGalleryList::PrepareNames(bool keepOriginalNames, int perPage,
         const bool video = IsVideoFile(item.FileName);
         bool converted = false;
         if (checkImages && !video) {
-          const TContentsKind contents = ContentsKindOf(item.FileName);
+          const TContentsKind contents =
+              targets.Contents ? targets.Contents(item.FileName) : ContentsKindOf(item.FileName);
           if (contents.Kind != ImageKindOfFile(item.FileName) && contents.Kind != ImageKind::RAW &&
               contents.Kind != ImageKind::Other)
             ext = ExtensionOfKind(contents.Kind);

@@ -50,13 +50,14 @@ TAlbumThumb CoverThumb(const TImageGalleryItem& item, const TPictureExtras* extr
 // Dates taken as the index knows them for pictures unchanged since an
 // earlier run, else read from the file and kept there: a re-run opens
 // only the pictures that are new or changed.
-TDateReader TakenDates(TGalleryIndex& index, IRunFileSystem& fs, TDateTime now) {
-  return [&index, &fs, now](const std::string& path) {
-    const std::optional<TFileStamp> stamp = fs.Stamp(path);
-    if (!stamp) return ReadTakenDate(path, now);
-    if (std::optional<TTakenDate> known = index.FindTakenDate(path, *stamp)) return *known;
+TDateReader TakenDates(TGalleryIndex& index, TSourceLooks& looks, TDateTime now) {
+  return [&index, &looks, now](const std::string& path) {
+    const std::optional<TSourceLook>& look = looks.Look(path);
+    if (!look || !look->Regular) return ReadTakenDate(path, now);
+    const TFileStamp& stamp = look->Stamp;
+    if (std::optional<TTakenDate> known = index.FindTakenDate(path, stamp)) return *known;
     const TTakenDate date = ReadTakenDate(path, now);
-    index.RecordTakenDate(path, *stamp, date);
+    index.RecordTakenDate(path, stamp, date);
     return date;
   };
 }
@@ -93,11 +94,9 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   TRunPlan top(list, options, params);
   top.Modern = options.PageStyle == TPageStyle::Modern;
   if (std::optional<TRunOutcome> ended = BeginFolder(top)) return *ended;
-  TCloseWriter closeWriter{writer_};
-  if (!OpenWriter(top)) return Stop();
 
   // Dates are read for every order: the album cards show them.
-  const TListPictures pictures = ListPictures(list, TakenDates(writer_.Index(), fs_, Now()));
+  const TListPictures pictures = ListPictures(list, TakenDates(writer_.Index(), looks_, Now()));
   writer_.Index().ForgetOtherTakenDates();
   TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
                                    pictures.Sources, options.SortBy, options.SortOrder);
@@ -146,12 +145,18 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     const TRunPlan& pages = shown.Plan();
     const std::string page = WriteAlbumPage(tree, a, thumbs, pages.List, pages.Extras, options);
     if (!WritePage(albumOptions.OutputFolder + kStartPageFileName, page)) return Stop();
+    // Each album's pictures lie in its own folder; the background is the
+    // gallery's one (noted at the end).
+    TGallerySet pictureOptions = albumOptions;
+    pictureOptions.HTMLPage_Background.clear();
+    NotePublished(*own.List, pictureOptions, params);
     CopyBack(own, list);
     if (a > 0) ++albumsMade_;
   }
   galleryStartPage_ = top.OutputFolder + kStartPageFileName;
   if (!WriteListAndOptions(top)) return Stop();
   SettleStaleFiles(top);
+  NotePublished(TImageGalleryList(), options, params);  // the background
   return Finish();
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -19,10 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Marks the file as ours ("Zelv"), and the layout of its tables. Version 2
-// had no dates taken; its indexes get the table and are used on.
+// had no dates taken, version 3 no sources, version 4 no places; their
+// indexes get the missing tables and are used on.
 constexpr int kApplicationId = 0x5A656C76;
-constexpr int kSchemaVersion = 3;
-constexpr int kSchemaWithoutDates = 2;
+constexpr int kSchemaVersion = 5;
+constexpr int kOldestSchema = 2;
 // Records between commits: a killed run loses at most these, and makes
 // their files again.
 constexpr int kBatchSize = 256;
@@ -46,14 +48,37 @@ constexpr const char* kSchema =
     "CREATE TABLE gallery (folder TEXT NOT NULL); ";
 // What sorting by date and the albums' date ranges read from every source:
 // kept so that an unchanged picture is not opened again.
-constexpr const char* kDatesSchema =
-    "CREATE TABLE taken_dates ("
+constexpr const char* kSourceTablesSchema =
+    "CREATE TABLE IF NOT EXISTS taken_dates ("
     " source TEXT PRIMARY KEY,"
     " size INTEGER NOT NULL,"
     " modified_ns INTEGER NOT NULL,"
     " shown REAL NOT NULL,"
     " sort_key REAL NOT NULL,"
     " how TEXT NOT NULL"
+    ") WITHOUT ROWID; "
+    // How each source looked when it was last read: a source whose size,
+    // times and inode are unchanged is not read again for its fingerprint
+    // and kind.
+    "CREATE TABLE IF NOT EXISTS sources ("
+    " source TEXT PRIMARY KEY,"
+    " size INTEGER NOT NULL,"
+    " modified_ns INTEGER NOT NULL,"
+    " changed_ns INTEGER NOT NULL,"
+    " inode INTEGER NOT NULL,"
+    " content INTEGER NOT NULL,"
+    " kind TEXT NOT NULL,"
+    " web_compatible INTEGER NOT NULL"
+    ") WITHOUT ROWID; "
+    // Whether each published picture tells where it was taken, as it was
+    // when last read.
+    "CREATE TABLE IF NOT EXISTS places ("
+    " source TEXT PRIMARY KEY,"
+    " size INTEGER NOT NULL,"
+    " modified_ns INTEGER NOT NULL,"
+    " changed_ns INTEGER NOT NULL,"
+    " inode INTEGER NOT NULL,"
+    " tells INTEGER NOT NULL"
     ") WITHOUT ROWID";
 
 // Kinds and the ways a date was found are stored by name, so that the file
@@ -96,6 +121,14 @@ constexpr TNames<TIndexKind, 11> kKindNames = {{
     {TIndexKind::Options, "options"},
     {TIndexKind::Support, "support"},
 }};
+
+// Kinds of contents are stored by their extension, which names each kind
+// once.
+std::optional<ImageKind> KindNamed(std::string_view extension) {
+  for (int k = 0; k <= static_cast<int>(ImageKind::Other); ++k)
+    if (ExtensionOfKind(static_cast<ImageKind>(k)) == extension) return static_cast<ImageKind>(k);
+  return std::nullopt;
+}
 
 // A prepared statement that is finalized on every path.
 class TStatement {
@@ -180,16 +213,33 @@ struct TGalleryIndex::TStatements {
                  " WHERE source = ?1 AND size = ?2 AND modified_ns = ?3"),
         RecordDate(db,
                    "INSERT OR REPLACE INTO taken_dates (source, size, modified_ns, shown,"
-                   " sort_key, how) VALUES (?1, ?2, ?3, ?4, ?5, ?6)") {}
-  bool Valid() const { return Find && Record && Forget && FindDate && RecordDate; }
-  TStatement Find, Record, Forget, FindDate, RecordDate;
+                   " sort_key, how) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+        FindSource(db,
+                   "SELECT size, modified_ns, changed_ns, inode, content, kind, web_compatible"
+                   " FROM sources WHERE source = ?1"),
+        RecordSource(db,
+                     "INSERT OR REPLACE INTO sources (source, size, modified_ns, changed_ns,"
+                     " inode, content, kind, web_compatible)"
+                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+        FindPlace(db,
+                  "SELECT size, modified_ns, changed_ns, inode, tells FROM places"
+                  " WHERE source = ?1"),
+        RecordPlace(db,
+                    "INSERT OR REPLACE INTO places (source, size, modified_ns, changed_ns,"
+                    " inode, tells) VALUES (?1, ?2, ?3, ?4, ?5, ?6)") {}
+  bool Valid() const {
+    return Find && Record && Forget && FindDate && RecordDate && FindSource && RecordSource &&
+           FindPlace && RecordPlace;
+  }
+  TStatement Find, Record, Forget, FindDate, RecordDate, FindSource, RecordSource, FindPlace,
+      RecordPlace;
 };
 
 TGalleryIndex::~TGalleryIndex() { Close(); }
 
 void TGalleryIndex::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (db_ && batched_ > 0) Execute("COMMIT");
+  if (db_ && inTransaction_) Execute("COMMIT");
   CloseLocked();
 }
 
@@ -200,6 +250,7 @@ void TGalleryIndex::Discard() {
   delete statements_;
   statements_ = nullptr;
   batched_ = 0;
+  inTransaction_ = false;
   sqlite3_close_v2(db_);
   db_ = nullptr;
   if (inFolder) {
@@ -213,6 +264,7 @@ void TGalleryIndex::CloseLocked() {
   delete statements_;
   statements_ = nullptr;
   batched_ = 0;
+  inTransaction_ = false;
   sqlite3_close_v2(db_);
   db_ = nullptr;
   if (lock_ >= 0) ::close(lock_);
@@ -237,12 +289,21 @@ bool TGalleryIndex::Execute(const char* sql) {
   return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool TGalleryIndex::InTransaction() {
+  // Reads share the open transaction: a statement outside one takes and
+  // drops the file's lock and looks at the file again, every time.
+  if (!inTransaction_ && !Execute("BEGIN")) return false;
+  inTransaction_ = true;
+  return true;
+}
+
 bool TGalleryIndex::Batch() {
   if (batched_ >= kBatchSize) {
     if (!Execute("COMMIT")) return false;
+    inTransaction_ = false;
     batched_ = 0;
   }
-  if (batched_ == 0 && !Execute("BEGIN")) return false;
+  if (!InTransaction()) return false;
   ++batched_;
   return true;
 }
@@ -253,6 +314,8 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
   folder_ = IncludeTrailingBackslash(galleryFolder);
   touched_.clear();
   datesUsed_.clear();
+  sourcesUsed_.clear();
+  placesUsed_.clear();
   if (place == TIndexPlace::InMemory) {
     const TOpened opened = OpenFile(":memory:", std::string());
     return opened == TOpened::SetAside ? TOpened::Unavailable : opened;
@@ -314,7 +377,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   const bool empty = *application == 0 && *version == 0 && *tables == 0;
   if (!empty) {
     if (*application != kApplicationId ||
-        (*version != kSchemaVersion && *version != kSchemaWithoutDates))
+        *version < kOldestSchema || *version > kSchemaVersion)
       return give_up(TOpened::SetAside);
     TStatement check(db_, "PRAGMA quick_check");
     if (!check || sqlite3_step(check.get()) != SQLITE_ROW || check.Text(0) != "ok")
@@ -327,14 +390,14 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   if (file != ":memory:" &&
       (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL")))
     return give_up(TOpened::Unavailable);
-  if (!empty && *version == kSchemaWithoutDates) {
-    const std::string upgrade = std::string("BEGIN; ") + kDatesSchema +
+  if (!empty && *version < kSchemaVersion) {
+    const std::string upgrade = std::string("BEGIN; ") + kSourceTablesSchema +
                                 "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
                                 "; COMMIT;";
     if (!Execute(upgrade.c_str())) return give_up(TOpened::Unavailable);
   }
   if (empty) {
-    const std::string setup = std::string("BEGIN; ") + kSchema + kDatesSchema +
+    const std::string setup = std::string("BEGIN; ") + kSchema + kSourceTablesSchema +
                               "; PRAGMA application_id=" + std::to_string(kApplicationId) +
                               "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
     if (!Execute(setup.c_str())) return give_up(TOpened::Unavailable);
@@ -356,10 +419,27 @@ std::string TGalleryIndex::Relative(const std::string& path) const {
   return path.substr(folder_.size());
 }
 
+template <typename TStatementType>
+bool TGalleryIndex::WriteRow(TStatementType& statement,
+                             const std::function<void(TStatementType&)>& bind) {
+  if (!Batch()) {
+    Fail();
+    return false;
+  }
+  statement.Reset();
+  bind(statement);
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    Fail();
+    return false;
+  }
+  statement.Reset();
+  return true;
+}
+
 std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string relative = Relative(path);
-  if (!db_ || relative.empty()) return std::nullopt;
+  if (!db_ || relative.empty() || !InTransaction()) return std::nullopt;
   TStatement& statement = statements_->Find;
   statement.Reset();
   statement.Bind(1, relative);
@@ -410,7 +490,7 @@ bool TGalleryIndex::Record(const TIndexRecord& record) {
     return false;
   }
   statement.Reset();
-  touched_.insert(relative);
+  touched_.insert(PathKey(relative));
   return true;
 }
 
@@ -430,14 +510,14 @@ bool TGalleryIndex::Forget(const std::string& path) {
     return false;
   }
   statement.Reset();
-  touched_.erase(relative);
+  // Its row is gone: whether it was touched no longer matters.
   return true;
 }
 
 void TGalleryIndex::Keep(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string relative = Relative(path);
-  if (!relative.empty()) touched_.insert(relative);
+  if (!relative.empty()) touched_.insert(PathKey(relative));
 }
 
 std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
@@ -448,7 +528,7 @@ std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
   if (!statement) return paths;
   while (sqlite3_step(statement.get()) == SQLITE_ROW) {
     const std::string relative = statement.Text(0);
-    if (!touched_.count(relative)) paths.push_back(folder_ + relative);
+    if (!touched_.count(PathKey(relative))) paths.push_back(folder_ + relative);
   }
   return paths;
 }
@@ -456,7 +536,7 @@ std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
 std::optional<TTakenDate> TGalleryIndex::FindTakenDate(const std::string& source,
                                                        const TFileStamp& stamp) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || source.empty()) return std::nullopt;
+  if (!db_ || source.empty() || !InTransaction()) return std::nullopt;
   TStatement& statement = statements_->FindDate;
   statement.Reset();
   statement.Bind(1, source);
@@ -467,7 +547,7 @@ std::optional<TTakenDate> TGalleryIndex::FindTakenDate(const std::string& source
   const TTakenDate date{statement.Real(0), statement.Real(1), how.value_or(TDateSource::None)};
   statement.Reset();
   if (!how) return std::nullopt;
-  datesUsed_.insert(source);
+  datesUsed_.insert(PathKey(source));
   return date;
 }
 
@@ -475,43 +555,121 @@ bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp&
                                     const TTakenDate& date) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!db_ || source.empty()) return false;
-  if (!Batch()) {
-    Fail();
-    return false;
-  }
-  TStatement& statement = statements_->RecordDate;
-  statement.Reset();
-  statement.Bind(1, source);
-  statement.Bind(2, stamp.Size);
-  statement.Bind(3, stamp.ModifiedNs);
-  statement.Bind(4, date.Shown);
-  statement.Bind(5, date.SortKey);
-  statement.Bind(6, std::string(NameOf(kDateSourceNames, date.Source)));
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-    Fail();
-    return false;
-  }
-  statement.Reset();
-  datesUsed_.insert(source);
-  return true;
+  const bool written = WriteRow<TStatement>(statements_->RecordDate, [&](TStatement& statement) {
+    statement.Bind(1, source);
+    statement.Bind(2, stamp.Size);
+    statement.Bind(3, stamp.ModifiedNs);
+    statement.Bind(4, date.Shown);
+    statement.Bind(5, date.SortKey);
+    statement.Bind(6, std::string(NameOf(kDateSourceNames, date.Source)));
+  });
+  if (written) datesUsed_.insert(PathKey(source));
+  return written;
 }
+
 
 void TGalleryIndex::ForgetOtherTakenDates() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_) return;
+  ForgetOthers("taken_dates", datesUsed_);
+}
+
+void TGalleryIndex::ForgetOtherSources() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ForgetOthers("sources", sourcesUsed_);
+}
+
+void TGalleryIndex::ForgetOtherPlaces() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ForgetOthers("places", placesUsed_);
+}
+
+std::optional<bool> TGalleryIndex::FindPlace(const std::string& path, const TSourceLook& look) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || path.empty() || !InTransaction()) return std::nullopt;
+  TStatement& statement = statements_->FindPlace;
+  statement.Reset();
+  statement.Bind(1, path);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  TSourceLook known;
+  known.Stamp = {statement.Int(0), statement.Int(1)};
+  known.ChangedNs = statement.Int(2);
+  known.Inode = static_cast<std::uint64_t>(statement.Int(3));
+  const bool tells = statement.Int(4) != 0;
+  statement.Reset();
+  if (!known.SameEntry(look)) return std::nullopt;
+  placesUsed_.insert(PathKey(path));
+  return tells;
+}
+
+bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look, bool tells) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || path.empty()) return false;
+  const bool written = WriteRow<TStatement>(statements_->RecordPlace, [&](TStatement& statement) {
+    statement.Bind(1, path);
+    statement.Bind(2, look.Stamp.Size);
+    statement.Bind(3, look.Stamp.ModifiedNs);
+    statement.Bind(4, look.ChangedNs);
+    statement.Bind(5, static_cast<std::int64_t>(look.Inode));
+    statement.Bind(6, std::int64_t{tells ? 1 : 0});
+  });
+  if (written) placesUsed_.insert(PathKey(path));
+  return written;
+}
+
+void TGalleryIndex::ForgetOthers(const std::string& table, const TPathKeys& used) {
+  if (!db_ || !InTransaction()) return;
   std::vector<std::string> gone;
   {
-    TStatement statement(db_, "SELECT source FROM taken_dates");
+    TStatement statement(db_, ("SELECT source FROM " + table).c_str());
     while (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
-      if (!datesUsed_.count(statement.Text(0))) gone.push_back(statement.Text(0));
+      if (!used.count(PathKey(statement.Text(0)))) gone.push_back(statement.Text(0));
   }
-  TStatement remove(db_, "DELETE FROM taken_dates WHERE source = ?1");
+  TStatement remove(db_, ("DELETE FROM " + table + " WHERE source = ?1").c_str());
   for (const std::string& source : gone) {
     if (!remove || !Batch()) return Fail();
     remove.Reset();
     remove.Bind(1, source);
     if (sqlite3_step(remove.get()) != SQLITE_DONE) return Fail();
   }
+}
+
+std::optional<TSourceRecord> TGalleryIndex::FindSource(const std::string& source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || source.empty() || !InTransaction()) return std::nullopt;
+  TStatement& statement = statements_->FindSource;
+  statement.Reset();
+  statement.Bind(1, source);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  TSourceRecord record;
+  record.Source = source;
+  record.Look.Stamp = {statement.Int(0), statement.Int(1),
+                       static_cast<std::uint64_t>(statement.Int(4))};
+  record.Look.ChangedNs = statement.Int(2);
+  record.Look.Inode = static_cast<std::uint64_t>(statement.Int(3));
+  const std::optional<ImageKind> kind = KindNamed(statement.Text(5));
+  record.Contents.Kind = kind.value_or(ImageKind::Other);
+  record.Contents.WebCompatible = statement.Int(6) != 0;
+  statement.Reset();
+  if (!kind) return std::nullopt;
+  sourcesUsed_.insert(PathKey(source));
+  return record;
+}
+
+bool TGalleryIndex::RecordSource(const TSourceRecord& record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || record.Source.empty()) return false;
+  const bool written = WriteRow<TStatement>(statements_->RecordSource, [&](TStatement& statement) {
+    statement.Bind(1, record.Source);
+    statement.Bind(2, record.Look.Stamp.Size);
+    statement.Bind(3, record.Look.Stamp.ModifiedNs);
+    statement.Bind(4, record.Look.ChangedNs);
+    statement.Bind(5, static_cast<std::int64_t>(record.Look.Inode));
+    statement.Bind(6, static_cast<std::int64_t>(record.Look.Stamp.Content));
+    statement.Bind(7, std::string(ExtensionOfKind(record.Contents.Kind)));
+    statement.Bind(8, std::int64_t{record.Contents.WebCompatible ? 1 : 0});
+  });
+  if (written) sourcesUsed_.insert(PathKey(record.Source));
+  return written;
 }
 
 }  // namespace zelvora

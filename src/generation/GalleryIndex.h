@@ -14,15 +14,18 @@
 // time holds it. Safe to use from several threads.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gallery/TakenDate.h"
 #include "generation/RunFileSystem.h"
+#include "imaging/ImageKind.h"
 
 struct sqlite3;
 
@@ -60,6 +63,14 @@ struct TIndexRecord {
   std::string Fingerprint;
   int Width = 0, Height = 0;              // the file's picture
   int SourceWidth = 0, SourceHeight = 0;  // the picture as loaded
+};
+
+// How a source file looked when a run last read it: what its directory
+// entry said, the fingerprint of its content and the kind its bytes show.
+struct TSourceRecord {
+  std::string Source;  // full path
+  TSourceLook Look;
+  TContentsKind Contents;
 };
 
 class TGalleryIndex {
@@ -112,6 +123,19 @@ class TGalleryIndex {
   // Drops the dates of sources this run neither found nor recorded.
   void ForgetOtherTakenDates();
 
+  // The source at this full path as a run last read it; nullopt when
+  // never read.
+  std::optional<TSourceRecord> FindSource(const std::string& source);
+  bool RecordSource(const TSourceRecord& record);
+  // Drops the records of sources this run neither found nor recorded.
+  void ForgetOtherSources();
+
+  // Whether the file at this full path tells where it was taken, as a run
+  // read it while it looked as it does now; nullopt when unknown.
+  std::optional<bool> FindPlace(const std::string& path, const TSourceLook& look);
+  bool RecordPlace(const std::string& path, const TSourceLook& look, bool tells);
+  void ForgetOtherPlaces();
+
  private:
   struct TStatements;
   TOpened OpenFile(const std::string& file, const std::string& folderName);
@@ -119,18 +143,35 @@ class TGalleryIndex {
   bool Execute(const char* sql);
   // Commits the open batch when it is full; starts one when none is open.
   bool Batch();
+  // Starts a transaction when none is open.
+  bool InTransaction();
   std::string Relative(const std::string& path) const;
   void CloseLocked();
   void Fail();  // after a failed statement: the index is no longer used
+  // Steps a write statement after bind, in the open batch; a failure
+  // lets the index go (Fail).
+  template <typename TStatementType>
+  bool WriteRow(TStatementType& statement, const std::function<void(TStatementType&)>& bind);
+  using TPathKeys = std::unordered_set<std::uint64_t>;
+  void ForgetOthers(const std::string& table, const TPathKeys& used);
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
   TStatements* statements_ = nullptr;
-  int batched_ = 0;
+  int batched_ = 0;             // writes in the open transaction
+  bool inTransaction_ = false;
   int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
-  std::set<std::string> touched_;   // relative paths recorded or kept this run
-  std::set<std::string> datesUsed_;  // sources whose dates this run found or recorded
+  // Paths by a 64-bit hash, to keep a run over 100,000 pictures small: two
+  // paths sharing one can only make a file of an earlier run look used, so
+  // that it is kept, never that a used one goes.
+  static std::uint64_t PathKey(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
+  }
+  TPathKeys touched_;      // relative paths recorded or kept this run
+  TPathKeys datesUsed_;    // sources whose dates this run found or recorded
+  TPathKeys sourcesUsed_;  // sources this run found or recorded
+  TPathKeys placesUsed_;   // files whose places this run found or recorded
 };
 
 }  // namespace zelvora

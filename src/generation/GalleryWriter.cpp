@@ -1,5 +1,6 @@
 #include "generation/GalleryWriter.h"
 
+#include <functional>
 #include <set>
 
 #include "gallery/GalleryFileNames.h"
@@ -12,6 +13,17 @@ namespace {
 
 // Temporary files are named ".zelvora-<pid>-<n>.tmp".
 constexpr const char* kTemporaryPrefix = ".zelvora-";
+
+// What the index keeps of a text the gallery wrote, so that a text made
+// again is compared without reading the file. Should the library's hash
+// ever change, texts are compared by reading them once more.
+std::string TextFingerprint(std::string_view text) {
+  std::uint64_t hash = std::hash<std::string_view>{}(text);
+  char hex[17];
+  for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = "0123456789abcdef"[hash & 15];
+  hex[16] = '\0';
+  return std::string("text ") + hex;
+}
 
 }  // namespace
 
@@ -52,26 +64,30 @@ void TGalleryWriter::RemoveLeftTemporaryFiles(const std::string& path) {
     if (IsLeftTemporaryFileName(FileNameOf(file))) fs_.RemoveFile(file);
 }
 
-std::optional<TIndexRecord> TGalleryWriter::Known(const TGalleryFile& file) {
+std::optional<TIndexRecord> TGalleryWriter::Known(const TGalleryFile& file, bool onDisk) {
   if (!file.SourceStamp || (rewrite_ & Bit(file.Kind))) return std::nullopt;
   std::optional<TIndexRecord> record = index_.Find(file.Path);
   if (!record || record->Kind != file.Kind || record->Source != file.Source ||
       record->SourceStamp != *file.SourceStamp || record->Fingerprint != file.Fingerprint)
     return std::nullopt;
-  // A file changed or deleted by hand is made again.
-  const std::optional<TFileStamp> onDisk = fs_.Stamp(file.Path);
-  if (!onDisk || *onDisk != record->File) return std::nullopt;
+  if (!onDisk) return record;
+  // A file changed or deleted by hand, or a link put in its place, is made
+  // again.
+  const std::optional<TFileStamp> entry = fs_.EntryStamp(file.Path);
+  if (!entry || *entry != record->File) return std::nullopt;
   return record;
 }
 
-TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TWrite& write) {
-  if (!Inside(file.Path)) return TPut::Outside;
+TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TWrite& write,
+                             bool knownNow) {
+  if (!FolderInside(file.Path)) return TPut::Outside;
   RemoveLeftTemporaryFiles(file.Path);
   // The gallery's own file, unchanged: nothing to make and nothing to ask.
-  if (Known(file)) {
+  if (knownNow || Known(file)) {
     index_.Keep(file.Path);
     return TPut::UpToDate;
   }
+  if (!LeadsInside(file.Path)) return TPut::Outside;
   const std::optional<TIndexRecord> record = index_.Find(file.Path);
   std::optional<TFileStamp> onDisk;
   if (record && fs_.FileExists(file.Path)) onDisk = fs_.Stamp(file.Path);
@@ -117,25 +133,33 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
 
 TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std::string& text,
                              const TWriteText& write) {
-  if (!Inside(path)) return TPut::Outside;
+  if (!FolderInside(path)) return TPut::Outside;
   RemoveLeftTemporaryFiles(path);
-  const std::optional<TFileStamp> before = fs_.Stamp(path);
   const std::optional<TIndexRecord> record = index_.Find(path);
+  const std::string fingerprint = TextFingerprint(text);
+  // The text the gallery wrote, unchanged since: the file need not be read.
+  if (record && record->Kind == kind && record->Fingerprint == fingerprint) {
+    const std::optional<TFileStamp> entry = fs_.EntryStamp(path);
+    if (entry && *entry == record->File) {
+      index_.Keep(path);
+      return TPut::UpToDate;
+    }
+  }
+  if (!LeadsInside(path)) return TPut::Outside;
+  const std::optional<TFileStamp> before = fs_.Stamp(path);
   auto recordAs = [&](const TFileStamp& stamp) {
     TIndexRecord now;
     now.Kind = kind;
     now.Path = path;
     now.File = stamp;
+    now.Fingerprint = fingerprint;
     index_.Record(now);
   };
   if (before && before->Size == static_cast<std::int64_t>(text.size())) {
     const std::optional<std::string> old =
         fs_.ReadFile(path, static_cast<std::int64_t>(text.size()));
     if (old && *old == text) {
-      if (record && record->Kind == kind && record->File == *before)
-        index_.Keep(path);
-      else
-        recordAs(*before);
+      recordAs(*before);
       return TPut::UpToDate;
     }
   }
@@ -145,7 +169,7 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
   return TPut::Written;
 }
 
-bool TGalleryWriter::Inside(const std::string& path) {
+bool TGalleryWriter::FolderInside(const std::string& path) {
   // Names come from option files, rename masks and an index anybody may
   // edit, and a folder on the way may be a link: what the path leads to
   // must lie in the gallery.
@@ -167,6 +191,10 @@ bool TGalleryWriter::Inside(const std::string& path) {
       return false;
     insideFolders_.insert(folder);
   }
+  return true;
+}
+
+bool TGalleryWriter::LeadsInside(const std::string& path) {
   // A folder that leads inside still may hold a link that leads out.
   if (!fs_.MayBeLink(path)) return true;
   const std::string resolved = fs_.ResolvedPath(path);

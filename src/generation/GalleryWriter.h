@@ -85,14 +85,18 @@ class TGalleryWriter {
   void RewriteAlways(TIndexKind kind) { rewrite_ |= Bit(kind); }
 
   // The record of file when the file on disk is still exactly what the
-  // index says this file would be; nullopt when it must be made.
-  std::optional<TIndexRecord> Known(const TGalleryFile& file);
+  // index says this file would be (a regular file, no link); nullopt when
+  // it must be made. onDisk false: the disk is not looked at, only the
+  // record (a first guess, to be confirmed before the file is kept).
+  std::optional<TIndexRecord> Known(const TGalleryFile& file, bool onDisk = true);
 
   // Puts a file made of a source: left alone when Known, otherwise asked
   // about (when it exists and ask is given), written and recorded. Before
   // the first file of a folder, the temporary files killed runs left there
-  // are removed.
-  TPut PutFile(const TGalleryFile& file, const TAsk& ask, const TWrite& write);
+  // are removed. knownNow: the caller has just found the file Known, which
+  // is not asked again.
+  TPut PutFile(const TGalleryFile& file, const TAsk& ask, const TWrite& write,
+               bool knownNow = false);
 
   // Puts a text (page, list, options): a text that is there byte for byte
   // is left alone (UpToDate), so that an upload tool sends only what
@@ -110,13 +114,17 @@ class TGalleryWriter {
   TStale SettleStale(bool remove, const std::function<bool(const std::string&)>& isProtected);
 
   // Whether path lies in the gallery folder, every link on the way followed.
-  bool Inside(const std::string& path);
+  bool Inside(const std::string& path) { return FolderInside(path) && LeadsInside(path); }
 
   TGalleryIndex& Index() { return index_; }
 
  private:
   static unsigned Bit(TIndexKind kind) { return 1u << static_cast<unsigned>(kind); }
   void RemoveLeftTemporaryFiles(const std::string& path);
+  // Inside, in two steps: the path's name and folder; then path itself,
+  // which may be a link (a regular file found Known is none).
+  bool FolderInside(const std::string& path);
+  bool LeadsInside(const std::string& path);
 
   IRunFileSystem& fs_;
   TGalleryIndex index_;

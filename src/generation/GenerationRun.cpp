@@ -167,14 +167,37 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   options.Thumb_Description.ShowDescription = options.Thumb_Description.ShowFlags != 0;
 
   indexState_ = TGalleryIndex::TOpened::Unavailable;
+  looks_.Clear();
   staleLeft_ = staleRemoved_ = 0;
   albumsMade_ = picturesMade_ = 0;
   albumNotes_.clear();
+  publishedWithPlace_ = -1;
+  placesCounted_ = 0;
+  published_.clear();
+  // The index is the run's until it ends, whichever way.
+  TCloseWriter closeWriter{writer_};
   // Albums, and pictures in another order than the list's, are made from
   // copies of the list: the list the window shows keeps its order.
-  if (options.Albums == TAlbums::Folders) return RunAlbums(list, options, params);
-  if (options.SortBy != TSortBy::List) return RunSorted(list, options, params);
-  return RunFolder(list, options, params);
+  const TRunOutcome outcome = options.Albums == TAlbums::Folders ? RunAlbums(list, options, params)
+                              : options.SortBy != TSortBy::List  ? RunSorted(list, options, params)
+                                                                 : RunFolder(list, options, params);
+  if (outcome == TRunOutcome::Done && params.PublishedPictures && params.TellsPlace) {
+    publishedWithPlace_ = placesCounted_;
+    writer_.Index().ForgetOtherPlaces();
+  }
+  published_.clear();
+  return outcome;
+}
+
+void TGenerationRun::NotePublished(const TImageGalleryList& list, const TGallerySet& options,
+                                   const TGenerationParams& params) {
+  if (!params.PublishedPictures || !params.TellsPlace) return;
+  // Counted as each folder is finished, while the index is open; a file
+  // published twice (a picture kept in place twice in the list) counts once.
+  for (const std::string& path : params.PublishedPictures(list, options))
+    if (published_.insert(std::hash<std::string>{}(path)).second &&
+        looks_.TellsPlace(path, params.TellsPlace))
+      ++placesCounted_;
 }
 
 TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& options,
@@ -182,9 +205,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
   TRunPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
   if (std::optional<TRunOutcome> ended = BeginFolder(plan)) return *ended;
-  // The index is the run's until it ends, whichever way.
-  TCloseWriter closeWriter{writer_};
-  if (!OpenWriter(plan) || !MayReplaceFilesHere(plan, [&] {
+  if (!MayReplaceFilesHere(plan, [&] {
         std::vector<std::string> files = FolderFiles(plan);
         for (std::string& path : StartFiles(plan)) files.push_back(std::move(path));
         return files;
@@ -205,11 +226,12 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
   shown.CopyBack();
   if (!WriteListAndOptions(plan)) return Stop();
   SettleStaleFiles(plan);
+  NotePublished(plan.List, plan.Options, plan.Params);
   return Finish();
 }
 
 std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
-  if (!PrepareNames(plan)) return Stop();
+  CountPictures(plan);
   // Nothing to show: nothing is written.
   if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
   picturesMade_ = plan.ExistingPictures;
@@ -219,6 +241,8 @@ std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
   const std::string output = ExcludeTrailingDelimiters(plan.OutputFolder);
   fs_.ForceFolders(output);
   if (!fs_.DirectoryExists(output)) return Finish();
+  // Naming reads what the pictures hold, which the index may know.
+  if (!OpenWriter(plan) || !NamePictures(plan)) return Stop();
   return std::nullopt;
 }
 
@@ -235,19 +259,23 @@ bool TGenerationRun::OpenWriter(const TRunPlan& plan) {
   return true;
 }
 
-bool TGenerationRun::PrepareNames(TRunPlan& plan) {
-  // Which pictures PrepareNames takes is noted first. The page writers page
+void TGenerationRun::CountPictures(TRunPlan& plan) {
+  // Which pictures the naming takes is noted first. The page writers page
   // the list by the same rule; numbering by another would break pages for a
   // count below 1.
   plan.PerPage = ThumbsPerPage(plan.Options);
   plan.Count = plan.List.Count();
   plan.Prepared.assign(static_cast<std::size_t>(plan.Count), false);
+  plan.ExistingPictures = 0;
   for (int i = 0; i < plan.Count; ++i) {
-    if (plan.List.IsImage(i) && (countMissing_ || fs_.FileExists(plan.List.Items(i)->FileName))) {
+    if (plan.List.IsImage(i) && (countMissing_ || looks_.Look(plan.List.Items(i)->FileName))) {
       plan.Prepared[static_cast<std::size_t>(i)] = true;
       ++plan.ExistingPictures;
     }
   }
+}
+
+bool TGenerationRun::NamePictures(TRunPlan& plan) {
   plan.List.RenameMask = plan.Options.RenameImages ? plan.Options.RenameImageMask : std::string();
   // Modern picture pages are named after their pictures, in every folder a
   // run makes (albums included).
@@ -255,6 +283,8 @@ bool TGenerationRun::PrepareNames(TRunPlan& plan) {
   TNameTargets targets =
       NameTargetsFor(plan.Options, plan.Params.CopySourceImages, plan.Params.ConvertToJPEG);
   targets.CountMissing = countMissing_;
+  targets.Facts = [this](const std::string& path) { return looks_.Facts(path); };
+  targets.Contents = [this](const std::string& path) { return looks_.Contents(path); };
   return plan.List.PrepareNames(plan.Options.KeepLocationOfImages, plan.PerPage, targets);
 }
 
@@ -343,6 +373,7 @@ bool TGenerationRun::CopyPageStyleFiles(TRunPlan& plan) {
 bool TGenerationRun::WritePictures(TRunPlan& plan) {
   thumbMaximum_ = plan.Count;
   thumbPosition_ = 0;
+  plan.Fingerprints.clear();
   host_.SetProgress(TProgressBar::Thumbnails, 0, thumbMaximum_);
 
   // Workers may load and scale the next pictures while this thread writes
@@ -350,6 +381,10 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
   // A picture whose files the index vouches for is not loaded at all.
   std::vector<TPictureTask> tasks;
   std::vector<std::optional<TPreparedPicture>> known;
+  // Sized once: grown step by step, a list of 100,000 pictures would hold
+  // both the old and the new array at its last step.
+  tasks.reserve(static_cast<std::size_t>(plan.Count));
+  known.reserve(static_cast<std::size_t>(plan.Count));
   for (int i = 0; i < plan.Count; ++i) {
     if (!plan.List.IsImage(i)) continue;
     TPictureTask task;
@@ -358,16 +393,17 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     task.Load = plan.Prepared[static_cast<std::size_t>(i)];
     task.CopyImages = plan.CopyImages;
     task.ConvertToJPEG = plan.Params.ConvertToJPEG;
-    task.WebCompatible = plan.CopyImages ? task.Load && IsWebCompatibleFile(task.FileName)
-                                         : IsWebCompatibleImage(task.FileName);
+    task.WebCompatible = plan.CopyImages
+                             ? task.Load && looks_.Contents(task.FileName).WebCompatible
+                             : IsWebCompatibleImage(task.FileName);
     task.Background = ColorRGB(plan.Options.HTMLPage_BGColor);
     // Modern pages of pictures published as they are need no full decode.
     task.QuickDecode = plan.Modern && !MayReduce(plan.Options);
     task.ThumbBox = std::max(plan.Options.Thumb_MaxWidth, plan.Options.Thumb_MaxHeight);
-    if (task.Load) task.SourceStamp = fs_.SourceStamp(task.FileName);
+    if (task.Load) task.SourceStamp = looks_.SourceStamp(task.FileName);
     // Videos are this thread's work, not the pipeline's (VideoRun.cpp).
     const bool video = IsVideoFile(task.FileName);
-    known.push_back(task.Load && !video ? KnownPicture(plan, *plan.List.Items(i), task)
+    known.push_back(task.Load && !video ? KnownPicture(plan, *plan.List.Items(i), task, false)
                                         : std::nullopt);
     if (known.back() || video) task.Load = false;
     tasks.push_back(std::move(task));
@@ -414,8 +450,12 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
     guards_.ShowWriteError();
     return false;
   }
-  if (known && !KnownPicture(plan, item, task)) {
-    // A file changed since the run looked: the picture is made after all.
+  if (known && (plan.Modern ? KnownPicture(plan, item, task, true).has_value()
+                            : KnownOnDisk(plan, item, task, picture))) {
+    picture.Verified = true;
+  } else if (known) {
+    // A file changed, or was never as the index says: the picture is made
+    // after all.
     TPictureTask load = task;
     load.Load = true;
     TPictureWorkspace workspace;
@@ -434,14 +474,17 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
 bool TGenerationRun::PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item,
                                   const TPictureTask& task, const TPreparedPicture& picture) {
   const TGalleryFile thumb = ThumbnailFile(plan, item, task, picture);
-  if (!Accepted(writer_.PutFile(thumb, {}, [&] {
-        return guards_.WriteEncodedJPEGGuarded(thumb.Path, picture.ThumbJpeg, picture.ThumbWidth,
-                                       picture.ThumbHeight);
-      })))
+  if (!Accepted(writer_.PutFile(
+          thumb, {},
+          [&] {
+            return guards_.WriteEncodedJPEGGuarded(thumb.Path, picture.ThumbJpeg,
+                                                   picture.ThumbWidth, picture.ThumbHeight);
+          },
+          picture.Verified)))
     return false;
   item.ImageWidth = picture.ImageWidth;
   item.ImageHeight = picture.ImageHeight;
-  item.ThumbFileSize = fs_.FileSize(thumb.Path);
+  item.ThumbFileSize = picture.Verified ? picture.ThumbStamp.Size : fs_.FileSize(thumb.Path);
   item.ThumbWidth = picture.ThumbWidth;
   item.ThumbHeight = picture.ThumbHeight;
   return true;
@@ -452,26 +495,32 @@ bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TP
   const TGalleryFile copy = CopyFile(plan, item, task, picture);
   if (picture.WriteCopyAsJpeg || picture.RepairCopy) {
     item.ImageName = FileNameOf(copy.Path);
-    const TPut put = writer_.PutFile(copy, AskReplace(), [&] {
-      if (!guards_.WriteEncodedJPEGGuarded(copy.Path, picture.CopyJpeg, picture.CopyWidth,
-                                   picture.CopyHeight))
-        return false;
-      fs_.SetFileDate(copy.Path, item.FileDate);
-      return true;
-    });
+    const TPut put = writer_.PutFile(
+        copy, AskReplace(),
+        [&] {
+          if (!guards_.WriteEncodedJPEGGuarded(copy.Path, picture.CopyJpeg, picture.CopyWidth,
+                                               picture.CopyHeight))
+            return false;
+          fs_.SetFileDate(copy.Path, item.FileDate);
+          return true;
+        },
+        picture.Verified);
     if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
-    item.FileSize = fs_.FileSize(copy.Path);
+    item.FileSize = picture.Verified ? picture.CopyStamp.Size : fs_.FileSize(copy.Path);
     // A copy the user chose to keep still takes its picture's date.
     if (put == TPut::Refused) fs_.SetFileDate(copy.Path, item.FileDate);
   } else {
-    const TPut put = writer_.PutFile(copy, AskReplace(), [&] {
-      return guards_.CopyFileGuarded(item.FileName, copy.Path, true, true) &&
-             (!plan.Options.Image_RemoveLocation || guards_.RemoveLocationGuarded(copy.Path));
-    });
+    const TPut put = writer_.PutFile(
+        copy, AskReplace(),
+        [&] {
+          return guards_.CopyFileGuarded(item.FileName, copy.Path, true, true) &&
+                 (!plan.Options.Image_RemoveLocation || guards_.RemoveLocationGuarded(copy.Path));
+        },
+        picture.Verified);
     if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
     // Without its location the copy is smaller than its picture.
     if (plan.Options.Image_RemoveLocation && put != TPut::Refused)
-      item.FileSize = fs_.FileSize(copy.Path);
+      item.FileSize = picture.Verified ? picture.CopyStamp.Size : fs_.FileSize(copy.Path);
   }
   return true;
 }
@@ -486,7 +535,11 @@ TGalleryFile TGenerationRun::PictureFile(const TRunPlan& plan,
   file.Path = std::move(path);
   file.Source = task.FileName;
   file.SourceStamp = task.SourceStamp;
-  file.Fingerprint = PictureFingerprint(kind, plan.Options);
+  const auto slot = static_cast<std::size_t>(kind);
+  if (plan.Fingerprints.size() <= slot) plan.Fingerprints.resize(slot + 1);
+  if (plan.Fingerprints[slot].empty())
+    plan.Fingerprints[slot] = PictureFingerprint(kind, plan.Options);
+  file.Fingerprint = plan.Fingerprints[slot];
   file.Width = width;
   file.Height = height;
   file.SourceWidth = picture.LoadedWidth;
@@ -534,56 +587,6 @@ TGalleryFile TGenerationRun::ModernCopyFile(const TRunPlan& plan, int index,
   return PictureFile(plan, task, picture, TIndexKind::DisplayCopy,
                      folder + (stem.empty() ? ImagePageStem(item.Number) : stem) + ".jpg",
                      copy.Width, copy.Height);
-}
-
-std::optional<TPreparedPicture> TGenerationRun::KnownPicture(const TRunPlan& plan,
-                                                             const TImageGalleryItem& item,
-                                                             const TPictureTask& task) {
-  if (!writer_.IsOpen() || !IsPlainFileName(item.ThumbName) || !IsPlainFileName(item.ImageName))
-    return std::nullopt;
-  TPreparedPicture picture;
-  const std::optional<TIndexRecord> known = writer_.Known(ThumbnailFile(plan, item, task, picture));
-  if (!known) return std::nullopt;
-  const TIndexRecord& thumb = *known;
-  picture.HasThumbnail = true;
-  picture.ThumbWidth = thumb.Width;
-  picture.ThumbHeight = thumb.Height;
-  picture.LoadedWidth = picture.ImageWidth = thumb.SourceWidth;
-  picture.LoadedHeight = picture.ImageHeight = thumb.SourceHeight;
-  if (const std::optional<TPixelSize> size =
-          ReducedSize(thumb.SourceWidth, thumb.SourceHeight, plan.Options)) {
-    picture.Resized = true;
-    picture.ImageWidth = size->Width;
-    picture.ImageHeight = size->Height;
-  }
-  picture.WriteCopyAsJpeg = CopiedAsJpeg(task, picture.Resized);
-  if (picture.WriteCopyAsJpeg) {
-    picture.CopyWidth = picture.ImageWidth;
-    picture.CopyHeight = picture.ImageHeight;
-  }
-  if (plan.CopyImages) {
-    // The copy's record also holds the size it was written at.
-    const std::optional<TIndexRecord> copy = writer_.Known(CopyFile(plan, item, task, picture));
-    if (!copy || copy->Width != picture.ImageWidth || copy->Height != picture.ImageHeight)
-      return std::nullopt;
-  }
-  if (plan.Modern && !KnownModernFiles(plan, task.Index, task, picture)) return std::nullopt;
-  return picture;
-}
-
-bool TGenerationRun::KnownModernFiles(const TRunPlan& plan, int index, const TPictureTask& task,
-                                      TPreparedPicture& picture) {
-  picture.ModernCopies =
-      ModernCopiesFor(picture.ImageWidth, picture.ImageHeight,
-                      task.WebCompatible || picture.WriteCopyAsJpeg);
-  for (const TModernCopy& copy : picture.ModernCopies)
-    if (!writer_.Known(ModernCopyFile(plan, index, task, picture, copy))) return false;
-  // The words are read from the picture's file; it need not be decoded.
-  std::string bytes;
-  if (!ReadImageFileInto(task.FileName, bytes)) return false;
-  picture.Exif = ReadExifCaption(bytes);
-  picture.Words = ReadPhotoWords(bytes);
-  return true;
 }
 
 // The row thumbnails and copies are the pages' own, like the thumbnail:
@@ -665,6 +668,7 @@ void TGenerationRun::SettleStaleFiles(const TRunPlan& plan) {
       });
   staleLeft_ = stale.Left;
   staleRemoved_ = stale.Removed;
+  writer_.Index().ForgetOtherSources();
 }
 
 bool TGenerationRun::WriteImagePages(TRunPlan& plan) {

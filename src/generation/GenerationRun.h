@@ -15,7 +15,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "generation/GalleryIndex.h"
@@ -23,6 +25,7 @@
 #include "generation/RunFileSystem.h"
 #include "generation/RunGuards.h"
 #include "generation/RunHost.h"
+#include "generation/SourceLooks.h"
 #include "imaging/DecodeResult.h"
 #include "video/VideoCopy.h"
 
@@ -67,6 +70,13 @@ struct TGenerationParams {
   // The folder that holds the modern pages' stylesheet and script (the
   // program's PageStyle/ data folder); used only for modern pages.
   std::string PageStyleFolder;
+  // When both are given, a run that reaches its end counts the published
+  // pictures (as PublishedPictures names them) that tell where they were
+  // taken (TellsPlace, which reads the file), reading only those the
+  // gallery index does not know as they are: PublishedWithPlace.
+  std::function<std::vector<std::string>(const TImageGalleryList&, const TGallerySet&)>
+      PublishedPictures;
+  std::function<bool(const std::string& path)> TellsPlace;
 };
 
 // The boxes as the wizard's interlocks leave them for these options: copy
@@ -132,6 +142,8 @@ class TGenerationRun {
   // What the last run made: pictures, albums below the gallery's start
   // page, and what the album tree left out or overruled, one line each.
   int PicturesMade() const { return picturesMade_; }
+  // See TGenerationParams::TellsPlace; -1 when not counted.
+  int PublishedWithPlace() const { return publishedWithPlace_; }
   int AlbumsMade() const { return albumsMade_; }
   const std::vector<std::string>& AlbumNotes() const { return albumNotes_; }
 
@@ -163,8 +175,9 @@ class TGenerationRun {
   struct TRunPlan;
   struct TPagesPlan;
   struct TAlbumPart;
-  // Names the plan's pictures and makes its folders; the outcome when the
-  // run ends there (nothing to show, or no folder).
+  // Makes the plan's folder, opens its index (OpenWriter) and names the
+  // plan's pictures; the outcome when the run ends there (nothing to
+  // show, no folder, or the index held by another run).
   std::optional<TRunOutcome> BeginFolder(TRunPlan& plan);
   // Opens the gallery index of the plan's folder; false (told) when another
   // run holds it. The writer is closed on every way out.
@@ -174,7 +187,14 @@ class TGenerationRun {
     ~TCloseWriter() { Writer.Close(); }
   };
   enum class TFolders { Made, Missing, Refused };
-  bool PrepareNames(TRunPlan& plan);
+  // Notes which pictures of the plan's list are there to take.
+  void CountPictures(TRunPlan& plan);
+  // Names them (after CountPictures).
+  bool NamePictures(TRunPlan& plan);
+  bool PrepareNames(TRunPlan& plan) {
+    CountPictures(plan);
+    return NamePictures(plan);
+  }
   // Where the plan's files go, nothing made yet; false (told) when a path
   // of the options leads out of the gallery folder.
   bool PlanFolders(TRunPlan& plan);
@@ -244,11 +264,17 @@ class TGenerationRun {
                               const TPreparedPicture& picture, const TModernCopy& copy) const;
   // What the index knows of a picture whose files are all up to date, so
   // that it need not be loaded; nullopt when something must be made.
+  // onDisk false: by the index's records alone, a first guess that the
+  // files confirm before they are kept (Known).
   std::optional<TPreparedPicture> KnownPicture(const TRunPlan& plan,
                                                const TImageGalleryItem& item,
-                                               const TPictureTask& task);
+                                               const TPictureTask& task, bool onDisk);
   bool KnownModernFiles(const TRunPlan& plan, int index, const TPictureTask& task,
-                        TPreparedPicture& picture);
+                        TPreparedPicture& picture, bool onDisk);
+  // Whether the thumbnail and copy of a picture KnownPicture found by the
+  // records alone are still on disk as recorded.
+  bool KnownOnDisk(const TRunPlan& plan, const TImageGalleryItem& item, const TPictureTask& task,
+                   const TPreparedPicture& picture);
   // Modern pages: the row thumbnails and display copies of a picture, and
   // the stylesheet and script.
   bool WriteModernPictureFiles(TRunPlan& plan, int index, const TPictureTask& task,
@@ -261,6 +287,9 @@ class TGenerationRun {
   // A page; an empty one is a page writer's failure, told and not written.
   bool WritePage(const std::string& path, const std::string& page);
   void SettleStaleFiles(const TRunPlan& plan);
+  // Notes the pictures a finished folder published (PublishedPictures).
+  void NotePublished(const TImageGalleryList& list, const TGallerySet& options,
+                     const TGenerationParams& params);
   bool WriteImagePages(TRunPlan& plan);
   bool WriteTablePages(TRunPlan& plan);
   bool WriteIndexAndFrameset(TRunPlan& plan);
@@ -277,9 +306,15 @@ class TGenerationRun {
   int thumbPosition_ = 0, thumbMaximum_ = 100;
   int pagePosition_ = 0, pageMaximum_ = 100;
   TGalleryWriter writer_{fs_};
+  // Each source looked at once a run, its content read only when the
+  // index does not know it as it is.
+  TSourceLooks looks_{fs_, writer_.Index()};
   TGalleryIndex::TOpened indexState_ = TGalleryIndex::TOpened::Unavailable;
   int staleLeft_ = 0, staleRemoved_ = 0;
   int albumsMade_ = 0, picturesMade_ = 0;
+  int publishedWithPlace_ = -1;
+  int placesCounted_ = 0;
+  std::unordered_set<std::uint64_t> published_;  // by a hash of the path
   std::vector<std::string> albumNotes_;
   // PlannedFiles for an earlier run: listed pictures count as found.
   bool countMissing_ = false;

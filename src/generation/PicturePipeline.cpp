@@ -72,8 +72,8 @@ TPreparedPicture TPicturePipeline::Take(std::size_t k) {
   changed_.notify_all();
   changed_.wait(lock, [&] { return slots_[k].Ready; });
   taking_ = false;
-  TPreparedPicture result = std::move(slots_[k].Result);
-  slots_[k].Result = TPreparedPicture();
+  TPreparedPicture result = std::move(*slots_[k].Result);
+  slots_[k].Result.reset();
   taken_ = k + 1;
   changed_.notify_all();
   return result;
@@ -167,7 +167,7 @@ void TPicturePipeline::Work() {
     if (bytes.capacity() > static_cast<std::size_t>(kPictureShare)) std::string().swap(bytes);
 
     if (!lock.owns_lock()) lock.lock();
-    slots_[k].Result = std::move(result);
+    slots_[k].Result = std::make_unique<TPreparedPicture>(std::move(result));
     slots_[k].Ready = true;
     changed_.notify_all();
   }

@@ -59,7 +59,9 @@ class TPicturePipeline {
  private:
   struct TSlot {
     bool Ready = false;
-    TPreparedPicture Result;
+    // Held apart: a slot a picture never fills (one the index vouches
+    // for) costs a pointer, not a whole result.
+    std::unique_ptr<TPreparedPicture> Result;
   };
 
   void Work();

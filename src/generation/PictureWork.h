@@ -89,6 +89,10 @@ struct TPreparedPicture {
   std::vector<TModernCopy> ModernCopies;
   TExifCaption Exif;
   TPhotoWords Words;
+  // Not made but found up to date on disk just now; the thumbnail and copy
+  // files as the index recorded them.
+  bool Verified = false;
+  TFileStamp ThumbStamp, CopyStamp;
 };
 
 // The JPEG quality of display copies: enough for a screen, and small enough

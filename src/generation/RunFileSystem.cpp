@@ -19,6 +19,11 @@ std::string ExistingFolderFor(const std::string& path) {
   return folder.empty() ? std::string(1, PathSeparator()) : folder;
 }
 
+TFileStamp StampOf(const struct stat& info) {
+  return {static_cast<std::int64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec) &&
@@ -69,9 +74,7 @@ std::string TRealFileSystem::VolumeOf(const std::string& path) {
 std::optional<TFileStamp> TRealFileSystem::Stamp(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return TFileStamp{static_cast<std::int64_t>(info.st_size),
-                    static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                        info.st_mtim.tv_nsec};
+  return StampOf(info);
 }
 
 std::optional<TFileStamp> TRealFileSystem::SourceStamp(const std::string& path) {
@@ -81,6 +84,20 @@ std::optional<TFileStamp> TRealFileSystem::SourceStamp(const std::string& path) 
   if (!content) return std::nullopt;
   stamp->Content = *content;
   return stamp;
+}
+
+std::optional<TSourceLook> TRealFileSystem::Look(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 ||
+      S_ISDIR(info.st_mode))
+    return std::nullopt;
+  TSourceLook look;
+  look.Stamp = StampOf(info);
+  look.ChangedNs =
+      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+  look.Inode = static_cast<std::uint64_t>(info.st_ino);
+  look.Regular = S_ISREG(info.st_mode);
+  return look;
 }
 
 std::optional<std::string> TRealFileSystem::ReadFile(const std::string& path,
@@ -98,6 +115,12 @@ bool TRealFileSystem::MayBeLink(const std::string& path) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
   return ec || std::filesystem::is_symlink(status);
+}
+
+std::optional<TFileStamp> TRealFileSystem::EntryStamp(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return StampOf(info);
 }
 
 std::vector<std::string> TRealFileSystem::FilesStartingWith(const std::string& folder,

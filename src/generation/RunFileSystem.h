@@ -25,6 +25,24 @@ struct TFileStamp {
   friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
 };
 
+// A source file as one status call shows it. Size, both times and the
+// inode together tell a file that is still the one read before: a file
+// swapped for another with the same size and modification time has
+// another change time or inode.
+struct TSourceLook {
+  TFileStamp Stamp;  // its Content is not taken by a look
+  std::int64_t ChangedNs = 0;  // status change time; 0 where unknown
+  std::uint64_t Inode = 0;     // 0 where unknown
+  bool Regular = false;        // a regular file (not a device, a pipe...)
+  // Whether both looks show the same file, unchanged; never where either
+  // lacks its change time or inode.
+  bool SameEntry(const TSourceLook& other) const {
+    return ChangedNs != 0 && Inode != 0 && Stamp.Size == other.Stamp.Size &&
+           Stamp.ModifiedNs == other.Stamp.ModifiedNs && ChangedNs == other.ChangedNs &&
+           Inode == other.Inode;
+  }
+};
+
 class IRunFileSystem {
  public:
   virtual ~IRunFileSystem() = default;
@@ -50,6 +68,18 @@ class IRunFileSystem {
   virtual std::optional<TFileStamp> Stamp(const std::string& path) = 0;
   // Stamp with its Content fingerprint taken: how a source file is looked at.
   virtual std::optional<TFileStamp> SourceStamp(const std::string& path) = 0;
+  // One status call on path; nullopt when there is nothing or a folder.
+  // Where change time and inode cannot be told, a look never shows the
+  // same entry twice, so the content is read each time.
+  virtual std::optional<TSourceLook> Look(const std::string& path) {
+    if (!FileExists(path)) return std::nullopt;
+    TSourceLook look;
+    if (const std::optional<TFileStamp> stamp = Stamp(path)) {
+      look.Stamp = *stamp;
+      look.Regular = true;
+    }
+    return look;
+  }
   // The whole file, if it holds at most maxBytes; nullopt otherwise or when
   // it cannot be read.
   virtual std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) = 0;
@@ -59,6 +89,11 @@ class IRunFileSystem {
   // Whether path itself (not a folder on the way) may be a symbolic link;
   // true where that cannot be told cheaply.
   virtual bool MayBeLink(const std::string& path) { return true; }
+  // Stamp of path itself when it is a regular file and no symbolic link;
+  // nullopt otherwise. One status call where the platform allows.
+  virtual std::optional<TFileStamp> EntryStamp(const std::string& path) {
+    return MayBeLink(path) ? std::nullopt : Stamp(path);
+  }
   // Files in folder (not below it) whose names start with prefix.
   virtual std::vector<std::string> FilesStartingWith(const std::string& folder,
                                                      const std::string& prefix) = 0;
@@ -81,9 +116,11 @@ class TRealFileSystem : public IRunFileSystem {
   std::string VolumeOf(const std::string& path) override;
   std::optional<TFileStamp> Stamp(const std::string& path) override;
   std::optional<TFileStamp> SourceStamp(const std::string& path) override;
+  std::optional<TSourceLook> Look(const std::string& path) override;
   std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) override;
   std::string ResolvedPath(const std::string& path) override;
   bool MayBeLink(const std::string& path) override;
+  std::optional<TFileStamp> EntryStamp(const std::string& path) override;
   std::vector<std::string> FilesStartingWith(const std::string& folder,
                                              const std::string& prefix) override;
   bool RemoveFile(const std::string& path) override;

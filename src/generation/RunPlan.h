@@ -44,6 +44,9 @@ struct TGenerationRun::TRunPlan {
   // their pages, by list index.
   TPictureExtrasTable Extras;
   std::vector<std::string> PageStems;
+  // The options' fingerprint of each kind of picture file, made once while
+  // the plan's pictures are written.
+  mutable std::vector<std::string> Fingerprints;
 
   // A picture the run published: found, read and given its thumbnail.
   bool Shown(int index) const {

@@ -26,10 +26,14 @@ std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
   return {paths.begin(), paths.end()};
 }
 
+bool PublishedPictureTellsPlace(const std::string& path) {
+  return IsVideoFile(path) ? ProbeVideoFile(path).HasLocation : FileMayTellPlace(path);
+}
+
 int PublishedPicturesWithPlace(const TImageGalleryList& list, const TGallerySet& options) {
   int count = 0;
   for (const std::string& path : PublishedPicturePaths(list, options))
-    if (IsVideoFile(path) ? ProbeVideoFile(path).HasLocation : FileMayTellPlace(path)) ++count;
+    if (PublishedPictureTellsPlace(path)) ++count;
   return count;
 }
 

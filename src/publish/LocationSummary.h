@@ -15,8 +15,11 @@ class TImageGalleryList;
 std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
                                                const TGallerySet& options);
 
-// How many of them tell (or, their metadata damaged, may tell) where they
-// were taken.
+// Whether one of them tells (or, its metadata damaged, may tell) where it
+// was taken; reads the file.
+bool PublishedPictureTellsPlace(const std::string& path);
+
+// How many of them tell (or may tell) where they were taken.
 int PublishedPicturesWithPlace(const TImageGalleryList& list, const TGallerySet& options);
 
 }  // namespace zelvora

@@ -395,6 +395,14 @@ std::string ToUtf8(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    // Plain ASCII, most of every page, in one go.
+    std::size_t run = i;
+    while (run < text.size() && Byte(text[run]) < 0x80) ++run;
+    if (run > i) {
+      result.append(text, i, run - i);
+      i = run;
+      continue;
+    }
     const std::size_t length = Utf8CharLength(text, i);
     const unsigned char byte = Byte(text[i]);
     if (length > 1 || byte < 0x80) {

@@ -42,6 +42,7 @@ class TMemoryFileSystem : public IRunFileSystem {
   std::optional<TFileStamp> SourceStamp(const std::string& path) override;
   std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) override;
   std::string ResolvedPath(const std::string& path) override;
+  bool MayBeLink(const std::string& path) override { return Links.contains(path); }
   std::vector<std::string> FilesStartingWith(const std::string& folder,
                                              const std::string& prefix) override;
   bool RemoveFile(const std::string& path) override;

@@ -1,0 +1,81 @@
+#include "generation/SourceLooks.h"
+
+#include <ctime>
+
+#include "util/DateValue.h"
+
+namespace zelvora {
+
+TSourceLooks::TEntry& TSourceLooks::Entry(const std::string& path) {
+  auto [it, added] = entries_.try_emplace(path);
+  if (added) it->second.Look = fs_.Look(path);
+  return it->second;
+}
+
+TSourceLooks::TEntry& TSourceLooks::Read(const std::string& path) {
+  TEntry& entry = Entry(path);
+  if (entry.Read) return entry;
+  entry.Read = true;
+  if (entry.Look && entry.Look->Regular && index_.IsOpen()) {
+    // Known as it is now: nothing to read.
+    if (const std::optional<TSourceRecord> known = index_.FindSource(path);
+        known && known->Look.SameEntry(*entry.Look)) {
+      entry.Content = known->Look.Stamp.Content;
+      entry.Contents = known->Contents;
+      return entry;
+    }
+  }
+  entry.Contents = ContentsKindOf(path);
+  if (!entry.Look || !entry.Look->Regular) return entry;
+  const std::optional<TFileStamp> stamp = fs_.SourceStamp(path);
+  // Changed since the look: the next run reads it again.
+  if (!stamp || stamp->Size != entry.Look->Stamp.Size ||
+      stamp->ModifiedNs != entry.Look->Stamp.ModifiedNs)
+    return entry;
+  entry.Content = stamp->Content;
+  if (index_.IsOpen()) {
+    TSourceRecord record;
+    record.Source = path;
+    record.Look = *entry.Look;
+    record.Look.Stamp.Content = stamp->Content;
+    record.Contents = entry.Contents;
+    index_.RecordSource(record);
+  }
+  return entry;
+}
+
+const std::optional<TSourceLook>& TSourceLooks::Look(const std::string& path) {
+  return Entry(path).Look;
+}
+
+TSourceFacts TSourceLooks::Facts(const std::string& path) {
+  const std::optional<TSourceLook>& look = Look(path);
+  if (!look) return {};
+  // Whole seconds, as the directory shows dates elsewhere.
+  std::int64_t seconds = look->Stamp.ModifiedNs / 1'000'000'000;
+  if (look->Stamp.ModifiedNs % 1'000'000'000 < 0) --seconds;
+  return {true, look->Stamp.Size, DateFromUnixTime(static_cast<std::time_t>(seconds))};
+}
+
+bool TSourceLooks::TellsPlace(const std::string& path,
+                              const std::function<bool(const std::string&)>& read) {
+  // A file written this run is looked at as it is now, not as it was.
+  const std::optional<TSourceLook> look = fs_.Look(path);
+  if (!look || !look->Regular || !index_.IsOpen()) return read(path);
+  if (const std::optional<bool> known = index_.FindPlace(path, *look)) return *known;
+  const bool tells = read(path);
+  index_.RecordPlace(path, *look, tells);
+  return tells;
+}
+
+TContentsKind TSourceLooks::Contents(const std::string& path) { return Read(path).Contents; }
+
+std::optional<TFileStamp> TSourceLooks::SourceStamp(const std::string& path) {
+  const TEntry& entry = Read(path);
+  if (!entry.Look || !entry.Look->Regular || !entry.Content) return std::nullopt;
+  TFileStamp stamp = entry.Look->Stamp;
+  stamp.Content = *entry.Content;
+  return stamp;
+}
+
+}  // namespace zelvora
