@@ -166,6 +166,24 @@ class TStatement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// The sources and places tables keep a look at a file in the same four
+// columns: size, modification time, status change time and inode.
+TSourceLook StoredLook(const TStatement& statement) {
+  TSourceLook look;
+  look.Stamp.Size = statement.Int(0);
+  look.Stamp.ModifiedNs = statement.Int(1);
+  look.ChangedNs = statement.Int(2);
+  look.Inode = static_cast<std::uint64_t>(statement.Int(3));
+  return look;
+}
+// Binds a look to the four parameters after the path's.
+void BindLook(TStatement& statement, const TSourceLook& look) {
+  statement.Bind(2, look.Stamp.Size);
+  statement.Bind(3, look.Stamp.ModifiedNs);
+  statement.Bind(4, look.ChangedNs);
+  statement.Bind(5, static_cast<std::int64_t>(look.Inode));
+}
+
 // One integer from a pragma; nullopt when it cannot be read (not a
 // database at all, or damaged).
 std::optional<std::int64_t> PragmaValue(sqlite3* db, const char* sql) {
@@ -590,10 +608,7 @@ std::optional<bool> TGalleryIndex::FindPlace(const std::string& path, const TSou
   statement.Reset();
   statement.Bind(1, path);
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-  TSourceLook known;
-  known.Stamp = {statement.Int(0), statement.Int(1)};
-  known.ChangedNs = statement.Int(2);
-  known.Inode = static_cast<std::uint64_t>(statement.Int(3));
+  const TSourceLook known = StoredLook(statement);
   const bool tells = statement.Int(4) != 0;
   statement.Reset();
   if (!known.SameEntry(look)) return std::nullopt;
@@ -606,10 +621,7 @@ bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look
   if (!db_ || path.empty()) return false;
   const bool written = WriteRow<TStatement>(statements_->RecordPlace, [&](TStatement& statement) {
     statement.Bind(1, path);
-    statement.Bind(2, look.Stamp.Size);
-    statement.Bind(3, look.Stamp.ModifiedNs);
-    statement.Bind(4, look.ChangedNs);
-    statement.Bind(5, static_cast<std::int64_t>(look.Inode));
+    BindLook(statement, look);
     statement.Bind(6, std::int64_t{tells ? 1 : 0});
   });
   if (written) placesUsed_.insert(PathKey(path));
@@ -642,10 +654,8 @@ std::optional<TSourceRecord> TGalleryIndex::FindSource(const std::string& source
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
   TSourceRecord record;
   record.Source = source;
-  record.Look.Stamp = {statement.Int(0), statement.Int(1),
-                       static_cast<std::uint64_t>(statement.Int(4))};
-  record.Look.ChangedNs = statement.Int(2);
-  record.Look.Inode = static_cast<std::uint64_t>(statement.Int(3));
+  record.Look = StoredLook(statement);
+  record.Look.Stamp.Content = static_cast<std::uint64_t>(statement.Int(4));
   const std::optional<ImageKind> kind = KindNamed(statement.Text(5));
   record.Contents.Kind = kind.value_or(ImageKind::Other);
   record.Contents.WebCompatible = statement.Int(6) != 0;
@@ -660,10 +670,7 @@ bool TGalleryIndex::RecordSource(const TSourceRecord& record) {
   if (!db_ || record.Source.empty()) return false;
   const bool written = WriteRow<TStatement>(statements_->RecordSource, [&](TStatement& statement) {
     statement.Bind(1, record.Source);
-    statement.Bind(2, record.Look.Stamp.Size);
-    statement.Bind(3, record.Look.Stamp.ModifiedNs);
-    statement.Bind(4, record.Look.ChangedNs);
-    statement.Bind(5, static_cast<std::int64_t>(record.Look.Inode));
+    BindLook(statement, record.Look);
     statement.Bind(6, static_cast<std::int64_t>(record.Look.Stamp.Content));
     statement.Bind(7, std::string(ExtensionOfKind(record.Contents.Kind)));
     statement.Bind(8, std::int64_t{record.Contents.WebCompatible ? 1 : 0});
