@@ -1,7 +1,6 @@
 #include "app/GalleryCheckRunner.h"
 
 #include "publish/IndexVouch.h"
-#include "publish/LocationData.h"
 
 namespace zelvora {
 
@@ -19,7 +18,7 @@ void TGalleryCheckRunner::Stop() {
   ++serial_;  // what the stopped check queued before it ended is dropped
 }
 
-void TGalleryCheckRunner::Start(const std::string& folder, std::vector<std::string> pictures) {
+void TGalleryCheckRunner::Start(const std::string& folder, int picturesWithPlace) {
   Stop();
   stop_ = std::make_shared<std::atomic<bool>>(false);
   const int serial = ++serial_;
@@ -30,22 +29,17 @@ void TGalleryCheckRunner::Start(const std::string& folder, std::vector<std::stri
     QMetaObject::invokeMethod(
         this, [this, serial, call] { if (serial == serial_) call(); }, Qt::QueuedConnection);
   };
-  thread_.reset(QThread::create([folder, pictures = std::move(pictures), stop, report, this] {
+  thread_.reset(QThread::create([folder, picturesWithPlace, stop, report, this] {
     // What the gallery index vouches for is not decoded again.
     TIndexVouch index(folder);
     TGalleryCheckResult result = CheckGallery(folder, [&](int done, int total) {
       report([this, done, total] { emit Progress(done, total); });
       return !stop->load();
     }, 0, index.Vouch());
-    int withPlace = 0;
-    for (const std::string& path : pictures) {
-      if (stop->load()) break;
-      if (FileMayTellPlace(path)) ++withPlace;
-    }
-    report([this, result = std::move(result), withPlace] {
+    report([this, result = std::move(result), picturesWithPlace] {
       thread_->wait();
       thread_.reset();
-      emit Finished(result, withPlace);
+      emit Finished(result, picturesWithPlace);
     });
   }));
   thread_->start();

@@ -21,9 +21,10 @@ class TGalleryCheckRunner : public QObject {
   // Stops a check that is going and waits for its thread.
   ~TGalleryCheckRunner() override;
 
-  // Checks folder and counts which of pictures tell where they were taken. A
-  // check still going is stopped first; its reports are dropped.
-  void Start(const std::string& folder, std::vector<std::string> pictures);
+  // Checks folder; picturesWithPlace, counted by the run, is handed on with
+  // the result. A check still going is stopped first; its reports are
+  // dropped.
+  void Start(const std::string& folder, int picturesWithPlace);
   // Stops the check and waits for its thread; nothing more is reported.
   void Stop();
   bool Active() const { return thread_ != nullptr; }

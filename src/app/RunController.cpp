@@ -78,6 +78,7 @@ void TRunController::JoinWorker() {
   albumsMade_ = run_->AlbumsMade();
   picturesMade_ = run_->PicturesMade();
   albumNotes_ = run_->AlbumNotes();
+  publishedWithPlace_ = run_->PublishedWithPlace();
 }
 
 void TRunController::WorkerEnded(int serial, TRunOutcome outcome) {

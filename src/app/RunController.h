@@ -68,6 +68,9 @@ class TRunController : public QObject, private IRunHost {
   int AlbumsMade() const { return albumsMade_; }
   int PicturesMade() const { return picturesMade_; }
   const std::vector<std::string>& AlbumNotes() const { return albumNotes_; }
+  // How many published pictures of the last finished run tell where they
+  // were taken (TGenerationRun::PublishedWithPlace); -1 when not counted.
+  int PublishedWithPlace() const { return publishedWithPlace_; }
 
  signals:
   // All on the window's thread, in the order the engine reported them.
@@ -126,6 +129,7 @@ class TRunController : public QObject, private IRunHost {
   std::string indexNote_;
   int albumsMade_ = 0, picturesMade_ = 0;
   std::vector<std::string> albumNotes_;
+  int publishedWithPlace_ = -1;
 
   std::mutex requestMutex_;
   std::condition_variable requestDone_;

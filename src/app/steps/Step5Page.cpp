@@ -1,5 +1,7 @@
 #include "app/steps/Step5Page.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -75,6 +77,9 @@ void TStep5Page::OnCreateGalleryClick() {
   params.RemoveStaleFiles = context_.store.ReadBool(kOptionsKeyPath, kRemoveStaleFilesKey, false);
   ShowStaleFiles(false);
   params.PageStyleFolder = context_.programFolder + kPageStyleDataFolder;
+  // The run counts the pictures that tell a place as it ends, from its index.
+  params.PublishedPictures = PublishedPicturePaths;
+  params.TellsPlace = PublishedPictureTellsPlace;
   controller_->Start(context_.list, context_.options, params);
 }
 
@@ -216,9 +221,7 @@ void TStep5Page::StartCheck() {
   if (context_.options.OutputFolder.empty() || context_.list.ImageCount() == 0) return;
   ui_->CheckResultLabel->setText(ToQString(InterfaceText(TextId::CheckRunning)));
   ShowProgress(TProgressBar::Pages, 0, 1);
-  // The paths are taken here: the list belongs to the window's thread.
-  checker_->Start(context_.options.OutputFolder,
-                  PublishedPicturePaths(context_.list, context_.options));
+  checker_->Start(context_.options.OutputFolder, std::max(controller_->PublishedWithPlace(), 0));
 }
 
 void TStep5Page::ShowCheckResult(const TGalleryCheckResult& result, int picturesWithPlace) {
