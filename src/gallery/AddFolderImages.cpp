@@ -25,6 +25,7 @@ constexpr std::size_t kCountEvery = 50;
 struct TCollected {
   std::string order;  // lower-cased: the ascending order ignores letter case
   std::string path;
+  bool regular = false;  // the folder listed a regular file: no need to look again
 };
 
 bool StartsWithDot(std::string_view name) { return !name.empty() && name.front() == '.'; }
@@ -43,6 +44,7 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
     TScanFolders scan;
     scan.StartFolder = std::string(folder);
     scan.ScanSubfolders = includeSubfolders;
+    scan.FileDetails = false;
     const TScanExclusion exclusion(scan.StartFolder, gallery);
     scan.LeaveOutFolder = [&](const std::string& subfolder) {
       // Hidden folders (.git, .venv, .thumbnails) hold no pictures of the
@@ -56,7 +58,10 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
                            std::int64_t) {
       if ((attributes & kNotAPicture) == 0 &&
           (CanLoadImage(fullName) || (list.TakesVideos && IsVideoFile(fullName))))
-        collected.push_back({LowerCase(fullName), fullName});
+        collected.push_back({LowerCase(fullName), fullName,
+                             (attributes & kFileAttrSymLink) == 0 &&
+                                 (attributes & kFileAttrArchive) != 0 &&
+                                 Trim(fullName) == fullName});
       if (hooks.ProcessEvents) hooks.ProcessEvents();
       if (Stopping(hooks)) {
         stopped = true;
@@ -88,7 +93,8 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
       for (std::size_t i = 0; i < collected.size(); ++i) {
         if (stopped || (i > 0 && Stopping(hooks))) break;
         const std::string& path = collected[i].path;
-        if (known.insert(PathIdentityKey(path)).second) list.AddFile(path);
+        if (known.insert(PathIdentityKey(path)).second)
+          collected[i].regular ? list.AddListedFile(path) : list.AddFile(path);
         if (i % kCountEvery == 0 && hooks.ShowCount) hooks.ShowCount(list.ImageCount());
       }
     } catch (...) {

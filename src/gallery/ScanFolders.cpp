@@ -13,10 +13,15 @@ namespace zelvora {
 
 namespace {
 
+struct TFolderName {
+  std::string Name;
+  bool Regular = false;  // the listing shows a regular file (no link)
+};
+
 // Names are read first and the folder closed before anything is reported,
 // so that a deep tree does not hold one open folder per level.
-std::vector<std::string> ReadFolderNames(const std::string& folder) {
-  std::vector<std::string> names;
+std::vector<TFolderName> ReadFolderNames(const std::string& folder) {
+  std::vector<TFolderName> names;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
@@ -24,21 +29,21 @@ std::vector<std::string> ReadFolderNames(const std::string& folder) {
     // "." and ".." (and any name made only of dots, trimmed).
     const std::string trimmed = Trim(name);
     if (!trimmed.empty() && ContainsOnly(".", trimmed)) continue;
-    names.push_back(std::move(name));
+    names.push_back({std::move(name), entry->d_type == DT_REG});
   }
   ::closedir(dir);
   return names;
 }
 
-int AttributesOf(const std::string& name, const struct stat& info, bool isLink) {
+int AttributesOf(const std::string& name, mode_t mode, bool isLink) {
   int attributes = 0;
-  if (S_ISDIR(info.st_mode))
+  if (S_ISDIR(mode))
     attributes |= kFileAttrDirectory;
-  else if (S_ISREG(info.st_mode))
+  else if (S_ISREG(mode))
     attributes |= kFileAttrArchive;
   else
     attributes |= kFileAttrSysFile;
-  if ((info.st_mode & S_IWUSR) == 0) attributes |= kFileAttrReadOnly;
+  if ((mode & S_IWUSR) == 0) attributes |= kFileAttrReadOnly;
   if (!name.empty() && name[0] == '.') attributes |= kFileAttrHidden;
   if (isLink) attributes |= kFileAttrSymLink;
   return attributes;
@@ -66,10 +71,14 @@ bool TScanFolders::Execute() {
 }
 
 void TScanFolders::Scan(const std::string& folder) {
-  const std::vector<std::string> names = ReadFolderNames(folder);
-  for (const std::string& name : names) {
+  const std::vector<TFolderName> names = ReadFolderNames(folder);
+  for (const auto& [name, regular] : names) {
     if (stopped_) return;
     const std::string fullName = JoinPath(folder, name);
+    if (regular && !FileDetails) {
+      if (OnFileFound) OnFileFound(fullName, AttributesOf(name, S_IFREG | S_IWUSR, false), 0.0, -1);
+      continue;
+    }
     struct stat linkInfo {};
     if (::lstat(fullName.c_str(), &linkInfo) != 0) continue;  // gone meanwhile
     const bool isLink = S_ISLNK(linkInfo.st_mode);
@@ -82,7 +91,7 @@ void TScanFolders::Scan(const std::string& folder) {
       TDateTime time = DateFromUnixTime(info.st_mtim.tv_sec);
       if (time == 0.0) time = FileDateOf(fullName);
       const std::int64_t size = isFolder ? 0 : static_cast<std::int64_t>(info.st_size);
-      OnFileFound(fullName, AttributesOf(name, info, isLink), time, size);
+      OnFileFound(fullName, AttributesOf(name, info.st_mode, isLink), time, size);
     }
 
     if (!ScanSubfolders || !isFolder || stopped_) continue;

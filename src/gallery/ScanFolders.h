@@ -36,6 +36,11 @@ class TScanFolders {
   std::string StartFolder;
   bool ScanSubfolders = true;
   TFileFoundEvent OnFileFound;
+  // False: a regular file the folder's listing already shows as one (no
+  // link) is reported without a status call of its own, with time 0, size
+  // -1 and no read-only bit. A caller that only needs names and kinds saves
+  // a call per file over a large library.
+  bool FileDetails = true;
   // Asked before a subfolder is entered (after it was reported); true
   // leaves it out with everything below it. Empty: every folder is entered.
   std::function<bool(const std::string& folder)> LeaveOutFolder;
