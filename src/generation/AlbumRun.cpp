@@ -123,8 +123,9 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     TGallerySet& albumOptions = part->Options;
     TListCopy& own = part->Own;
     TRunPlan& plan = *part->Plan;
-    if (!PrepareNames(plan) || MakeFolders(plan, plan.ExistingPictures > 0) != TFolders::Made ||
-        !CopyPageStyleFiles(plan))
+    CountPictures(plan);
+    if (!(ReuseFolder(plan) || NamePictures(plan)) ||
+        MakeFolders(plan, plan.ExistingPictures > 0) != TFolders::Made || !CopyPageStyleFiles(plan))
       return Stop();
     if (plan.ExistingPictures > 0 && !WritePictures(plan)) return Stop();
     // The album's pages show what could be read.

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // had no dates taken, version 3 no sources, version 4 no places; their
 // indexes get the missing tables and are used on.
 constexpr int kApplicationId = 0x5A656C76;
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 constexpr int kOldestSchema = 2;
 // Records between commits: a killed run loses at most these, and makes
 // their files again.
@@ -79,7 +79,14 @@ constexpr const char* kSourceTablesSchema =
     " changed_ns INTEGER NOT NULL,"
     " inode INTEGER NOT NULL,"
     " tells INTEGER NOT NULL"
-    ") WITHOUT ROWID";
+    ") WITHOUT ROWID; "
+    // What a run left of each finished folder, and the digest of the input
+    // it was made of.
+    "CREATE TABLE IF NOT EXISTS folders ("
+    " folder TEXT PRIMARY KEY,"
+    " digest TEXT NOT NULL,"
+    " state BLOB NOT NULL"
+    ")";
 
 // Kinds and the ways a date was found are stored by name, so that the file
 // reads plainly and a value added later never changes the meaning of an
@@ -152,6 +159,9 @@ class TStatement {
                       SQLITE_TRANSIENT);
   }
   void Bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+  void BindBytes(int index, const std::string& bytes) {
+    sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+  }
   void Bind(int index, double value) { sqlite3_bind_double(statement_, index, value); }
   double Real(int column) const { return sqlite3_column_double(statement_, column); }
   std::string Text(int column) const {
@@ -244,13 +254,17 @@ struct TGalleryIndex::TStatements {
                   " WHERE source = ?1"),
         RecordPlace(db,
                     "INSERT OR REPLACE INTO places (source, size, modified_ns, changed_ns,"
-                    " inode, tells) VALUES (?1, ?2, ?3, ?4, ?5, ?6)") {}
+                    " inode, tells) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+        FindFolder(db, "SELECT state FROM folders WHERE folder = ?1 AND digest = ?2"),
+        RecordFolder(db,
+                     "INSERT OR REPLACE INTO folders (folder, digest, state) VALUES (?1, ?2, ?3)"),
+        ForgetFolder(db, "DELETE FROM folders WHERE folder = ?1") {}
   bool Valid() const {
     return Find && Record && Forget && FindDate && RecordDate && FindSource && RecordSource &&
-           FindPlace && RecordPlace;
+           FindPlace && RecordPlace && FindFolder && RecordFolder && ForgetFolder;
   }
   TStatement Find, Record, Forget, FindDate, RecordDate, FindSource, RecordSource, FindPlace,
-      RecordPlace;
+      RecordPlace, FindFolder, RecordFolder, ForgetFolder;
 };
 
 TGalleryIndex::~TGalleryIndex() { Close(); }
@@ -334,6 +348,7 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
   datesUsed_.clear();
   sourcesUsed_.clear();
   placesUsed_.clear();
+  foldersUsed_.clear();
   if (place == TIndexPlace::InMemory) {
     const TOpened opened = OpenFile(":memory:", std::string());
     return opened == TOpened::SetAside ? TOpened::Unavailable : opened;
@@ -628,15 +643,16 @@ bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look
   return written;
 }
 
-void TGalleryIndex::ForgetOthers(const std::string& table, const TPathKeys& used) {
+void TGalleryIndex::ForgetOthers(const std::string& table, const TPathKeys& used,
+                                 const std::string& key) {
   if (!db_ || !InTransaction()) return;
   std::vector<std::string> gone;
   {
-    TStatement statement(db_, ("SELECT source FROM " + table).c_str());
+    TStatement statement(db_, ("SELECT " + key + " FROM " + table).c_str());
     while (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
       if (!used.count(PathKey(statement.Text(0)))) gone.push_back(statement.Text(0));
   }
-  TStatement remove(db_, ("DELETE FROM " + table + " WHERE source = ?1").c_str());
+  TStatement remove(db_, ("DELETE FROM " + table + " WHERE " + key + " = ?1").c_str());
   for (const std::string& source : gone) {
     if (!remove || !Batch()) return Fail();
     remove.Reset();
@@ -677,6 +693,48 @@ bool TGalleryIndex::RecordSource(const TSourceRecord& record) {
   });
   if (written) sourcesUsed_.insert(PathKey(record.Source));
   return written;
+}
+
+std::optional<std::string> TGalleryIndex::FindFolderState(const std::string& folder,
+                                                          const std::string& digest) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || folder.empty() || !InTransaction()) return std::nullopt;
+  TStatement& statement = statements_->FindFolder;
+  statement.Reset();
+  statement.Bind(1, folder);
+  statement.Bind(2, digest);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  const void* bytes = sqlite3_column_blob(statement.get(), 0);
+  std::string state(bytes ? static_cast<const char*>(bytes) : "",
+                    static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)));
+  statement.Reset();
+  foldersUsed_.insert(PathKey(folder));
+  return state;
+}
+
+bool TGalleryIndex::RecordFolderState(const std::string& folder, const std::string& digest,
+                                      const std::string& state) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || folder.empty()) return false;
+  const bool written = WriteRow<TStatement>(statements_->RecordFolder, [&](TStatement& statement) {
+    statement.Bind(1, folder);
+    statement.Bind(2, digest);
+    statement.BindBytes(3, state);
+  });
+  if (written) foldersUsed_.insert(PathKey(folder));
+  return written;
+}
+
+bool TGalleryIndex::ForgetFolderState(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || folder.empty()) return false;
+  return WriteRow<TStatement>(statements_->ForgetFolder,
+                              [&](TStatement& statement) { statement.Bind(1, folder); });
+}
+
+void TGalleryIndex::ForgetOtherFolderStates() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ForgetOthers("folders", foldersUsed_, "folder");
 }
 
 }  // namespace zelvora

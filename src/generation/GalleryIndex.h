@@ -136,6 +136,17 @@ class TGalleryIndex {
   bool RecordPlace(const std::string& path, const TSourceLook& look, bool tells);
   void ForgetOtherPlaces();
 
+  // What a run left of the gallery folder at this full path (FolderState.h),
+  // when it was made of input with this digest; nullopt otherwise.
+  std::optional<std::string> FindFolderState(const std::string& folder,
+                                             const std::string& digest);
+  bool RecordFolderState(const std::string& folder, const std::string& digest,
+                         const std::string& state);
+  // Before a folder's files change: its state no longer holds.
+  bool ForgetFolderState(const std::string& folder);
+  // Drops the states of folders this run neither found nor recorded.
+  void ForgetOtherFolderStates();
+
  private:
   struct TStatements;
   TOpened OpenFile(const std::string& file, const std::string& folderName);
@@ -153,7 +164,8 @@ class TGalleryIndex {
   template <typename TStatementType>
   bool WriteRow(TStatementType& statement, const std::function<void(TStatementType&)>& bind);
   using TPathKeys = std::unordered_set<std::uint64_t>;
-  void ForgetOthers(const std::string& table, const TPathKeys& used);
+  void ForgetOthers(const std::string& table, const TPathKeys& used,
+                    const std::string& key = "source");
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
@@ -172,6 +184,7 @@ class TGalleryIndex {
   TPathKeys datesUsed_;    // sources whose dates this run found or recorded
   TPathKeys sourcesUsed_;  // sources this run found or recorded
   TPathKeys placesUsed_;   // files whose places this run found or recorded
+  TPathKeys foldersUsed_;  // folders whose states this run found or recorded
 };
 
 }  // namespace zelvora

@@ -30,6 +30,9 @@ std::string TextFingerprint(std::string_view text) {
 TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TIndexPlace place) {
   folder_ = IncludeTrailingBackslash(galleryFolder);
   rewrite_ = 0;
+  journaling_ = false;
+  journal_.Clear();
+  seen_.clear();
   cleaned_.clear();
   insideFolders_.clear();
   root_ = IncludeTrailingBackslash(fs_.ResolvedPath(galleryFolder));
@@ -64,6 +67,68 @@ void TGalleryWriter::RemoveLeftTemporaryFiles(const std::string& path) {
     if (IsLeftTemporaryFileName(FileNameOf(file))) fs_.RemoveFile(file);
 }
 
+void TGalleryWriter::StartJournal(const std::string& folder) {
+  journaling_ = true;
+  journalBroken_ = false;
+  journalFolder_ = folder;
+  journal_.Clear();
+}
+
+std::optional<TFolderFiles> TGalleryWriter::TakeJournal() {
+  journaling_ = false;
+  TFolderFiles taken = std::move(journal_);
+  journal_.Clear();
+  if (journalBroken_) return std::nullopt;
+  return taken;
+}
+
+bool TGalleryWriter::KeepUnchanged(const std::string& folder, const TFolderFiles& files) {
+  std::vector<std::string_view> names;
+  names.reserve(files.Count());
+  std::vector<TFileStamp> stamps;
+  stamps.reserve(files.Count());
+  std::string path;
+  // Each inside the gallery, none a link, changed or gone: a regular file
+  // as it was written.
+  if (!files.ForEach([&](std::string_view name, const TFileStamp& stamp) {
+        path.assign(folder).append(name);
+        if (!FolderInside(path)) return false;
+        names.push_back(name);
+        stamps.push_back(stamp);
+        return true;
+      }))
+    return false;
+  const std::vector<std::optional<TSourceLook>> looks = fs_.EntryLooks(folder, names);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!looks[i] || looks[i]->Stamp.Size != stamps[i].Size ||
+        looks[i]->Stamp.ModifiedNs != stamps[i].ModifiedNs)
+      return false;
+  std::string_view cleaned;  // the last subfolder cleared of left temporary files
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    path.assign(folder).append(names[i]);
+    const std::string_view below = names[i].substr(0, names[i].find_last_of('/') + 1);
+    if (i == 0 || below != cleaned) RemoveLeftTemporaryFiles(path);
+    cleaned = below;
+    index_.Keep(path);
+    seen_[PathKey(path)] = *looks[i];
+  }
+  return true;
+}
+
+const TSourceLook* TGalleryWriter::SeenUnchanged(const std::string& path) const {
+  const auto found = seen_.find(PathKey(path));
+  return found == seen_.end() ? nullptr : &found->second;
+}
+
+void TGalleryWriter::Note(const std::string& path, const std::optional<TFileStamp>& stamp) {
+  if (!journaling_ || journalBroken_) return;
+  if (stamp && path.size() > journalFolder_.size() &&
+      path.compare(0, journalFolder_.size(), journalFolder_) == 0)
+    journal_.Add(std::string_view(path).substr(journalFolder_.size()), *stamp);
+  else
+    journalBroken_ = true;
+}
+
 std::optional<TIndexRecord> TGalleryWriter::Known(const TGalleryFile& file, bool onDisk) {
   if (!file.SourceStamp || (rewrite_ & Bit(file.Kind))) return std::nullopt;
   std::optional<TIndexRecord> record = index_.Find(file.Path);
@@ -80,14 +145,29 @@ std::optional<TIndexRecord> TGalleryWriter::Known(const TGalleryFile& file, bool
 
 TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TWrite& write,
                              bool knownNow) {
-  if (!FolderInside(file.Path)) return TPut::Outside;
+  if (!FolderInside(file.Path)) {
+    Note(file.Path, std::nullopt);
+    return TPut::Outside;
+  }
   RemoveLeftTemporaryFiles(file.Path);
   // The gallery's own file, unchanged: nothing to make and nothing to ask.
-  if (knownNow || Known(file)) {
+  if (knownNow) {
     index_.Keep(file.Path);
+    if (journaling_) {
+      const std::optional<TIndexRecord> record = index_.Find(file.Path);
+      Note(file.Path, record ? std::optional<TFileStamp>(record->File) : std::nullopt);
+    }
     return TPut::UpToDate;
   }
-  if (!LeadsInside(file.Path)) return TPut::Outside;
+  if (const std::optional<TIndexRecord> known = Known(file)) {
+    index_.Keep(file.Path);
+    Note(file.Path, known->File);
+    return TPut::UpToDate;
+  }
+  if (!LeadsInside(file.Path)) {
+    Note(file.Path, std::nullopt);
+    return TPut::Outside;
+  }
   const std::optional<TIndexRecord> record = index_.Find(file.Path);
   std::optional<TFileStamp> onDisk;
   if (record && fs_.FileExists(file.Path)) onDisk = fs_.Stamp(file.Path);
@@ -106,15 +186,24 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
     if (!ask(file.Path, reason)) {
       // Kept by the user's answer: part of this gallery, whatever made it.
       index_.Keep(file.Path);
+      Note(file.Path, std::nullopt);
       return TPut::Refused;
     }
   }
   // The old record goes first: it must not vouch for the file being replaced.
   if (record) index_.Forget(file.Path);
-  if (!write()) return TPut::Failed;
+  if (!write()) {
+    Note(file.Path, std::nullopt);
+    return TPut::Failed;
+  }
   // A copy that is its own picture is the user's, never the gallery's.
-  if (!file.SourceStamp || fs_.SameFile(file.Source, file.Path)) return TPut::Written;
-  if (const std::optional<TFileStamp> written = fs_.Stamp(file.Path)) {
+  if (!file.SourceStamp || fs_.SameFile(file.Source, file.Path)) {
+    Note(file.Path, std::nullopt);
+    return TPut::Written;
+  }
+  const std::optional<TFileStamp> written = fs_.Stamp(file.Path);
+  Note(file.Path, written);
+  if (written) {
     TIndexRecord now;
     now.Kind = file.Kind;
     now.Path = file.Path;
@@ -133,7 +222,10 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
 
 TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std::string& text,
                              const TWriteText& write) {
-  if (!FolderInside(path)) return TPut::Outside;
+  if (!FolderInside(path)) {
+    Note(path, std::nullopt);
+    return TPut::Outside;
+  }
   RemoveLeftTemporaryFiles(path);
   const std::optional<TIndexRecord> record = index_.Find(path);
   const std::string fingerprint = TextFingerprint(text);
@@ -142,10 +234,14 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
     const std::optional<TFileStamp> entry = fs_.EntryStamp(path);
     if (entry && *entry == record->File) {
       index_.Keep(path);
+      Note(path, entry);
       return TPut::UpToDate;
     }
   }
-  if (!LeadsInside(path)) return TPut::Outside;
+  if (!LeadsInside(path)) {
+    Note(path, std::nullopt);
+    return TPut::Outside;
+  }
   const std::optional<TFileStamp> before = fs_.Stamp(path);
   auto recordAs = [&](const TFileStamp& stamp) {
     TIndexRecord now;
@@ -160,12 +256,18 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
         fs_.ReadFile(path, static_cast<std::int64_t>(text.size()));
     if (old && *old == text) {
       recordAs(*before);
+      Note(path, before);
       return TPut::UpToDate;
     }
   }
   if (record) index_.Forget(path);
-  if (!write(path, text)) return TPut::Failed;
-  if (const std::optional<TFileStamp> written = fs_.Stamp(path)) recordAs(*written);
+  if (!write(path, text)) {
+    Note(path, std::nullopt);
+    return TPut::Failed;
+  }
+  const std::optional<TFileStamp> written = fs_.Stamp(path);
+  Note(path, written);
+  if (written) recordAs(*written);
   return TPut::Written;
 }
 

@@ -16,8 +16,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "generation/FolderState.h"
 #include "generation/GalleryIndex.h"
 #include "generation/RunFileSystem.h"
 
@@ -113,6 +116,21 @@ class TGalleryWriter {
   };
   TStale SettleStale(bool remove, const std::function<bool(const std::string&)>& isProtected);
 
+  // From StartJournal on, every file put is noted with its stamp, until
+  // TakeJournal hands them over: the files a folder of a run took, by their
+  // paths below folder (with a trailing separator). nullopt when one of
+  // them is not the index's to vouch for (kept by the user's answer, a copy
+  // that is its own picture, a failed write) or lies outside folder.
+  void StartJournal(const std::string& folder);
+  std::optional<TFolderFiles> TakeJournal();
+
+  // Keeps the files below folder (a path with a trailing separator) when
+  // every one is still on disk as stamped; false, and nothing kept, when
+  // one is not.
+  bool KeepUnchanged(const std::string& folder, const TFolderFiles& files);
+  // How a file KeepUnchanged kept this run looked then; null for others.
+  const TSourceLook* SeenUnchanged(const std::string& path) const;
+
   // Whether path lies in the gallery folder, every link on the way followed.
   bool Inside(const std::string& path) { return FolderInside(path) && LeadsInside(path); }
 
@@ -120,6 +138,7 @@ class TGalleryWriter {
 
  private:
   static unsigned Bit(TIndexKind kind) { return 1u << static_cast<unsigned>(kind); }
+  void Note(const std::string& path, const std::optional<TFileStamp>& stamp);
   void RemoveLeftTemporaryFiles(const std::string& path);
   // Inside, in two steps: the path's name and folder; then path itself,
   // which may be a link (a regular file found Known is none).
@@ -136,6 +155,13 @@ class TGalleryWriter {
   // Folders already found to lead into the gallery, every link followed:
   // a run puts thousands of files into a handful of folders.
   std::set<std::string> insideFolders_;
+  bool journaling_ = false, journalBroken_ = false;
+  std::string journalFolder_;
+  TFolderFiles journal_;
+  static std::uint64_t PathKey(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
+  }
+  std::unordered_map<std::uint64_t, TSourceLook> seen_;  // by a hash of the path
 };
 
 }  // namespace zelvora

@@ -168,6 +168,7 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
 
   indexState_ = TGalleryIndex::TOpened::Unavailable;
   looks_.Clear();
+  runInputs_.clear();
   staleLeft_ = staleRemoved_ = 0;
   albumsMade_ = picturesMade_ = 0;
   albumNotes_.clear();
@@ -185,6 +186,7 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
     publishedWithPlace_ = placesCounted_;
     writer_.Index().ForgetOtherPlaces();
   }
+  if (outcome == TRunOutcome::Done) writer_.Index().ForgetOtherFolderStates();
   published_.clear();
   return outcome;
 }
@@ -196,7 +198,7 @@ void TGenerationRun::NotePublished(const TImageGalleryList& list, const TGallery
   // published twice (a picture kept in place twice in the list) counts once.
   for (const std::string& path : params.PublishedPictures(list, options))
     if (published_.insert(std::hash<std::string>{}(path)).second &&
-        looks_.TellsPlace(path, params.TellsPlace))
+        looks_.TellsPlace(path, params.TellsPlace, writer_.SeenUnchanged(path)))
       ++placesCounted_;
 }
 
@@ -204,7 +206,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
                                       const TGenerationParams& params) {
   TRunPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
-  if (std::optional<TRunOutcome> ended = BeginFolder(plan)) return *ended;
+  if (std::optional<TRunOutcome> ended = BeginFolder(plan, true)) return *ended;
   if (!MayReplaceFilesHere(plan, [&] {
         std::vector<std::string> files = FolderFiles(plan);
         for (std::string& path : StartFiles(plan)) files.push_back(std::move(path));
@@ -230,7 +232,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
   return Finish();
 }
 
-std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
+std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan, bool mayReuse) {
   CountPictures(plan);
   // Nothing to show: nothing is written.
   if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
@@ -242,7 +244,8 @@ std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan) {
   fs_.ForceFolders(output);
   if (!fs_.DirectoryExists(output)) return Finish();
   // Naming reads what the pictures hold, which the index may know.
-  if (!OpenWriter(plan) || !NamePictures(plan)) return Stop();
+  if (!OpenWriter(plan) || !((mayReuse && ReuseFolder(plan)) || NamePictures(plan)))
+    return Stop();
   return std::nullopt;
 }
 
@@ -372,9 +375,11 @@ bool TGenerationRun::CopyPageStyleFiles(TRunPlan& plan) {
 
 bool TGenerationRun::WritePictures(TRunPlan& plan) {
   thumbMaximum_ = plan.Count;
-  thumbPosition_ = 0;
+  thumbPosition_ = plan.Reused ? plan.Count : 0;
   plan.Fingerprints.clear();
-  host_.SetProgress(TProgressBar::Thumbnails, 0, thumbMaximum_);
+  host_.SetProgress(TProgressBar::Thumbnails, thumbPosition_, thumbMaximum_);
+  if (plan.Reused) return !guards_.CheckPoint();
+  BeginFolderState(plan);
 
   // Workers may load and scale the next pictures while this thread writes
   // the current one; files are written here only, in list order.
@@ -676,8 +681,9 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
   pageMaximum_ = (plan.Options.Framed_ThumbTablePage && !plan.Modern ? 1 : 0) +
                  list.PageCount(plan.PerPage) +
                  list.ImageCount() + 1;
-  pagePosition_ = 0;
-  host_.SetProgress(TProgressBar::Pages, 0, pageMaximum_);
+  pagePosition_ = plan.Reused ? list.ImageCount() : 0;
+  host_.SetProgress(TProgressBar::Pages, pagePosition_, pageMaximum_);
+  if (plan.Reused) return !guards_.CheckPoint();
 
   for (int i = 0; i < plan.Count; ++i) {
     if (plan.Prepared[static_cast<std::size_t>(i)] && list.IsImage(i) &&
@@ -692,6 +698,7 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
     if (list.IsImage(i)) Advance(TProgressBar::Pages);
     if (guards_.CheckPoint()) return false;
   }
+  KeepFolderState(plan);
   return true;
 }
 

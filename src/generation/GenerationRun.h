@@ -178,7 +178,7 @@ class TGenerationRun {
   // Makes the plan's folder, opens its index (OpenWriter) and names the
   // plan's pictures; the outcome when the run ends there (nothing to
   // show, no folder, or the index held by another run).
-  std::optional<TRunOutcome> BeginFolder(TRunPlan& plan);
+  std::optional<TRunOutcome> BeginFolder(TRunPlan& plan, bool mayReuse = false);
   // Opens the gallery index of the plan's folder; false (told) when another
   // run holds it. The writer is closed on every way out.
   bool OpenWriter(const TRunPlan& plan);
@@ -191,6 +191,16 @@ class TGenerationRun {
   void CountPictures(TRunPlan& plan);
   // Names them (after CountPictures).
   bool NamePictures(TRunPlan& plan);
+  // A folder whose input is what the last run made it of, every file it
+  // took still as it was, is taken as it is (FolderReuse.cpp): its entries
+  // named and sized as then, its files kept. False: it is made.
+  bool ReuseFolder(TRunPlan& plan);
+  std::string FolderDigest(const TRunPlan& plan);
+  std::string RunInputs(const TRunPlan& plan);
+  // Around the making of a folder's pictures and picture pages: its old
+  // state goes, and the new one is kept when the folder came out whole.
+  void BeginFolderState(TRunPlan& plan);
+  void KeepFolderState(TRunPlan& plan);
   bool PrepareNames(TRunPlan& plan) {
     CountPictures(plan);
     return NamePictures(plan);
@@ -315,6 +325,7 @@ class TGenerationRun {
   int publishedWithPlace_ = -1;
   int placesCounted_ = 0;
   std::unordered_set<std::uint64_t> published_;  // by a hash of the path
+  std::string runInputs_;  // the digest of what every folder of the run shares
   std::vector<std::string> albumNotes_;
   // PlannedFiles for an earlier run: listed pictures count as found.
   bool countMissing_ = false;

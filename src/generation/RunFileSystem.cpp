@@ -1,8 +1,13 @@
 #include "generation/RunFileSystem.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <system_error>
 
 #include "util/FileUtils.h"
@@ -123,15 +128,55 @@ std::optional<TFileStamp> TRealFileSystem::EntryStamp(const std::string& path) {
   return StampOf(info);
 }
 
+std::vector<std::optional<TSourceLook>> TRealFileSystem::EntryLooks(
+    const std::string& folder, const std::vector<std::string_view>& names) {
+  // Each name is looked up from its open folder: a gallery's files lie in
+  // a handful of folders, and the whole path need not be walked each time.
+  std::vector<std::optional<TSourceLook>> looks;
+  looks.reserve(names.size());
+  std::map<std::string, int, std::less<>> folders;
+  std::string leaf;
+  for (std::string_view name : names) {
+    std::optional<TSourceLook>& look = looks.emplace_back();
+    const std::size_t slash = name.find_last_of('/');
+    const std::string_view below = slash == std::string_view::npos ? std::string_view()
+                                                                   : name.substr(0, slash + 1);
+    auto open = folders.find(below);
+    if (open == folders.end()) {
+      const std::string path = folder + std::string(below);
+      open = folders.emplace(std::string(below),
+                             ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                 .first;
+    }
+    leaf.assign(name.substr(below.size()));
+    struct stat info {};
+    if (open->second < 0 || leaf.empty() ||
+        ::fstatat(open->second, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
+      continue;
+    look = TSourceLook{StampOf(info),
+                       static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 +
+                           info.st_ctim.tv_nsec,
+                       static_cast<std::uint64_t>(info.st_ino), true};
+  }
+  for (const auto& [below, fd] : folders)
+    if (fd >= 0) ::close(fd);
+  return looks;
+}
+
 std::vector<std::string> TRealFileSystem::FilesStartingWith(const std::string& folder,
                                                             const std::string& prefix) {
+  // A gallery folder may hold a hundred thousand files: names are compared
+  // as the listing gives them, and only those that match are kept.
   std::vector<std::string> files;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.starts_with(prefix)) files.push_back(it->path().string());
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return files;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.starts_with(prefix) && name != "." && name != "..")
+      files.push_back(JoinPath(folder, name));
   }
+  ::closedir(dir);
   return files;
 }
 

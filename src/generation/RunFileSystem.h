@@ -94,6 +94,20 @@ class IRunFileSystem {
   virtual std::optional<TFileStamp> EntryStamp(const std::string& path) {
     return MayBeLink(path) ? std::nullopt : Stamp(path);
   }
+  // Each of names (paths below folder, which ends in a separator) as its
+  // own entry shows it, in order: nullopt for what is no regular file or a
+  // link. Where change time and inode cannot be told they are 0.
+  virtual std::vector<std::optional<TSourceLook>> EntryLooks(
+      const std::string& folder, const std::vector<std::string_view>& names) {
+    std::vector<std::optional<TSourceLook>> looks;
+    looks.reserve(names.size());
+    for (std::string_view name : names) {
+      std::optional<TSourceLook>& look = looks.emplace_back();
+      if (const std::optional<TFileStamp> stamp = EntryStamp(folder + std::string(name)))
+        look = TSourceLook{*stamp, 0, 0, true};
+    }
+    return looks;
+  }
   // Files in folder (not below it) whose names start with prefix.
   virtual std::vector<std::string> FilesStartingWith(const std::string& folder,
                                                      const std::string& prefix) = 0;
@@ -121,6 +135,8 @@ class TRealFileSystem : public IRunFileSystem {
   std::string ResolvedPath(const std::string& path) override;
   bool MayBeLink(const std::string& path) override;
   std::optional<TFileStamp> EntryStamp(const std::string& path) override;
+  std::vector<std::optional<TSourceLook>> EntryLooks(
+      const std::string& folder, const std::vector<std::string_view>& names) override;
   std::vector<std::string> FilesStartingWith(const std::string& folder,
                                              const std::string& prefix) override;
   bool RemoveFile(const std::string& path) override;

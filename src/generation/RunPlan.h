@@ -47,6 +47,11 @@ struct TGenerationRun::TRunPlan {
   // The options' fingerprint of each kind of picture file, made once while
   // the plan's pictures are written.
   mutable std::vector<std::string> Fingerprints;
+  // The folder taken as the last run left it (FolderReuse.cpp): its
+  // pictures and picture pages are not made again. Else the digest of its
+  // input, for the state it leaves.
+  bool Reused = false;
+  std::string Digest;
 
   // A picture the run published: found, read and given its thumbnail.
   bool Shown(int index) const {

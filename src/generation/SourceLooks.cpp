@@ -58,9 +58,10 @@ TSourceFacts TSourceLooks::Facts(const std::string& path) {
 }
 
 bool TSourceLooks::TellsPlace(const std::string& path,
-                              const std::function<bool(const std::string&)>& read) {
+                              const std::function<bool(const std::string&)>& read,
+                              const TSourceLook* seen) {
   // A file written this run is looked at as it is now, not as it was.
-  const std::optional<TSourceLook> look = fs_.Look(path);
+  const std::optional<TSourceLook> look = seen ? std::optional<TSourceLook>(*seen) : fs_.Look(path);
   if (!look || !look->Regular || !index_.IsOpen()) return read(path);
   if (const std::optional<bool> known = index_.FindPlace(path, *look)) return *known;
   const bool tells = read(path);

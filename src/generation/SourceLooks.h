@@ -37,9 +37,10 @@ class TSourceLooks {
   // there is none or it cannot be read.
   std::optional<TFileStamp> SourceStamp(const std::string& path);
   // Whether the file tells where it was taken, by read (which reads it)
-  // unless the index knows the file as it is now.
-  bool TellsPlace(const std::string& path,
-                  const std::function<bool(const std::string&)>& read);
+  // unless the index knows the file as it is now: as seen, when the run
+  // has just looked at it, else as a status call shows it.
+  bool TellsPlace(const std::string& path, const std::function<bool(const std::string&)>& read,
+                  const TSourceLook* seen = nullptr);
 
  private:
   struct TEntry {
