@@ -21,6 +21,7 @@
 #include "support/QuietRunHost.h"
 #include "support/TestFileSystem.h"
 #include "support/TestSupport.h"
+#include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
 
 namespace zelvora {
@@ -53,6 +54,7 @@ class GalleryIndexTest : public ::testing::Test {
   TRunOutcome RunInto(const std::string& folder, TTestFileSystem& disk, bool clean = false) {
     TImageGalleryList list;
     for (const std::string& picture : pictures) list.AddFile(picture);
+    if (editList) editList(list);
     TGallerySet runOptions = options;
     runOptions.OutputFolder = folder;
     TGenerationParams params = ParamsForOptions(runOptions);
@@ -103,6 +105,7 @@ class GalleryIndexTest : public ::testing::Test {
   std::vector<std::string> written;
   int staleLeft = 0, staleRemoved = 0, freshRuns = 0;
   int initialAnswer = kOverwriteAsk;
+  std::function<void(TImageGalleryList&)> editList;
   TGalleryIndex::TOpened indexState = TGalleryIndex::TOpened::Unavailable;
 };
 
@@ -120,6 +123,59 @@ TEST_F(GalleryIndexTest, UnchangedRunWritesNothingAndAsksNothing) {
   ASSERT_EQ(Run(), TRunOutcome::Done);
   EXPECT_THAT(written, ElementsAre("images/a.jpg", "images/b.jpg", "images/c.jpg"));
   ExpectSameAsFresh();
+}
+
+// A re-run over the very same input takes the folder as the last run left
+// it; anything that changed since makes again what it shapes.
+TEST_F(GalleryIndexTest, FolderTakenAsItWasOnlyWhileInputAndFilesAreUnchanged) {
+  const auto folderStates = [&] {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open(IndexFile().c_str(), &db) == SQLITE_OK)
+      sqlite3_exec(
+          db, "SELECT count(*) FROM folders",
+          [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+          },
+          &count, nullptr);
+    sqlite3_close(db);
+    return count;
+  };
+  struct TCase {
+    const char* name;
+    std::function<void()> change, undo;
+    std::vector<std::string> remade;
+  };
+  const std::vector<TCase> cases = {
+      {"nothing", [] {}, [] {}, {}},
+      {"page deleted", [&] { fs::remove(output + "image2.html"); }, [] {}, {"image2.html"}},
+      {"thumbnail changed by hand",
+       [&] { std::ofstream(output + "thumbnails/a_thumb.jpg", std::ios::app) << "x"; }, [] {},
+       {"thumbnails/a_thumb.jpg"}},
+      {"order of the list",
+       [&] { editList = [](TImageGalleryList& list) { list.Exchange(0, 1); }; },
+       [&] { editList = nullptr; }, {"image1.html", "image2.html"}},
+      {"option of the pages alone", [&] { options.CustomPageTitle = "Holidays"; },
+       [&] { options.CustomPageTitle.clear(); }, {"image1.html", "image2.html", "image3.html"}},
+      {"language", [] { SetInterfaceText(TextId::ImageWord, "Bild"); }, [] { ResetInterfaceTexts(); },
+       {"image1.html", "image2.html", "image3.html"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(output);
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    EXPECT_EQ(folderStates(), 1);
+    c.change();
+    ASSERT_EQ(Run(), TRunOutcome::Done);
+    std::vector<std::string> remade;
+    for (const std::string& name : written)
+      if (name.ends_with(".jpg") || name.starts_with("image")) remade.push_back(name);
+    EXPECT_EQ(remade, c.remade);
+    EXPECT_EQ(folderStates(), 1);
+    ExpectSameAsFresh();
+    c.undo();
+  }
 }
 
 TEST_F(GalleryIndexTest, ModernPagesKeepTheirOwnFilesWhenOnlyTheThumbnailsChange) {
