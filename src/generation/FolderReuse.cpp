@@ -76,15 +76,14 @@ std::string TGenerationRun::FolderDigest(const TRunPlan& plan) {
   std::string stored;
   if (!options.SaveToText(stored)) return {};
   digest.Add(stored);
+  // The picture folders follow from the output folder and the options.
   for (const std::string* text : {&options.SourceFolder, &options.OutputFolder,
-                                  &options.ThumbFolder, &options.ImageFolder,
                                   &options.AlbumCrumbs, &options.OptionsFolder})
     digest.Add(*text);
   digest.Add(options.IncludeSubfolders);
   digest.Add(options.AlbumFolder);
   digest.Add(plan.Modern);
   digest.Add(std::int64_t{plan.PerPage});
-  digest.Add(plan.CopyImages);
   digest.Add(plan.List.TakesVideos);
   digest.Add(std::int64_t{plan.Count});
   for (int i = 0; i < plan.Count; ++i) {
@@ -107,12 +106,13 @@ bool TGenerationRun::ReuseFolder(TRunPlan& plan) {
     if (plan.List.IsImage(i) && !plan.Prepared[static_cast<std::size_t>(i)]) return false;
   plan.Digest = FolderDigest(plan);
   if (plan.Digest.empty()) return false;
-  const std::optional<std::string> bytes =
-      writer_.Index().FindFolderState(plan.OutputFolder, plan.Digest);
+  // An album's folders are planned after its pictures are named.
+  const std::string folder = IncludeTrailingBackslash(plan.Options.OutputFolder);
+  const std::optional<std::string> bytes = writer_.Index().FindFolderState(folder, plan.Digest);
   if (!bytes) return false;
   const std::optional<TFolderState> state = DecodeFolderState(*bytes);
   if (!state || state->Entries.size() != static_cast<std::size_t>(plan.List.ImageCount()) ||
-      !writer_.KeepUnchanged(plan.OutputFolder, state->Files) || !PutEntries(state->Entries, plan.List))
+      !writer_.KeepUnchanged(folder, state->Files) || !PutEntries(state->Entries, plan.List))
     return false;
   plan.List.RenameMask = plan.Options.RenameImages ? plan.Options.RenameImageMask : std::string();
   plan.Extras = state->Extras;
