@@ -128,12 +128,12 @@ TEST_F(GalleryIndexTest, UnchangedRunWritesNothingAndAsksNothing) {
 // A re-run over the very same input takes the folder as the last run left
 // it; anything that changed since makes again what it shapes.
 TEST_F(GalleryIndexTest, FolderTakenAsItWasOnlyWhileInputAndFilesAreUnchanged) {
-  const auto folderStates = [&] {
+  const auto rows = [&](const std::string& table) {
     sqlite3* db = nullptr;
     int count = -1;
     if (sqlite3_open(IndexFile().c_str(), &db) == SQLITE_OK)
       sqlite3_exec(
-          db, "SELECT count(*) FROM folders",
+          db, ("SELECT count(*) FROM " + table).c_str(),
           [](void* out, int, char** values, char**) {
             *static_cast<int*>(out) = std::atoi(values[0]);
             return 0;
@@ -165,14 +165,16 @@ TEST_F(GalleryIndexTest, FolderTakenAsItWasOnlyWhileInputAndFilesAreUnchanged) {
     SCOPED_TRACE(c.name);
     fs::remove_all(output);
     ASSERT_EQ(Run(), TRunOutcome::Done);
-    EXPECT_EQ(folderStates(), 1);
+    EXPECT_EQ(rows("folders"), 1);
     c.change();
     ASSERT_EQ(Run(), TRunOutcome::Done);
     std::vector<std::string> remade;
     for (const std::string& name : written)
       if (name.ends_with(".jpg") || name.starts_with("image")) remade.push_back(name);
     EXPECT_EQ(remade, c.remade);
-    EXPECT_EQ(folderStates(), 1);
+    EXPECT_EQ(rows("folders"), 1);
+    // What the index knows of the pictures stays for the run after.
+    EXPECT_EQ(rows("sources"), 3);
     ExpectSameAsFresh();
     c.undo();
   }

@@ -79,6 +79,27 @@ std::unique_ptr<TGenerationRun::TAlbumPart> TGenerationRun::PlanAlbum(
   return part;
 }
 
+bool TGenerationRun::NameLeftOut(TRunPlan& top, const std::vector<bool>& taken) {
+  top.List.RenameMask = top.Options.RenameImages ? top.Options.RenameImageMask : std::string();
+  bool leftOut = false;
+  for (int i = 0; i < top.Count && !leftOut; ++i)
+    leftOut = top.List.IsImage(i) && !taken[static_cast<std::size_t>(i)];
+  if (!leftOut) return true;
+  // Named on a copy of the whole list, so that the albums' names stay.
+  const TListCopy copy = SortedCopy(top.List, TSortBy::List, TListPictures(), true);
+  TRunPlan named(*copy.List, top.Options, top.Params);
+  named.Modern = top.Modern;
+  if (!PrepareNames(named)) return false;
+  for (std::size_t k = 0; k < copy.Origin.size(); ++k) {
+    TImageGalleryItem* item = top.List.Items(copy.Origin[k]);
+    const TImageGalleryItem* made = copy.List->Items(static_cast<int>(k));
+    if (item != nullptr && made != nullptr && item->IsImage() && made->IsImage() &&
+        !taken[static_cast<std::size_t>(copy.Origin[k])])
+      *item = *made;
+  }
+  return true;
+}
+
 TRunOutcome TGenerationRun::RunSorted(TImageGalleryList& list, TGallerySet& options,
                                       const TGenerationParams& params) {
   const TListPictures pictures = ListPictures(list, options.SortBy == TSortBy::Date, Now());
@@ -93,7 +114,13 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   // The gallery folder and its one index, which every album writes through.
   TRunPlan top(list, options, params);
   top.Modern = options.PageStyle == TPageStyle::Modern;
-  if (std::optional<TRunOutcome> ended = BeginFolder(top)) return *ended;
+  if (std::optional<TRunOutcome> ended = BeginFolder(top, TNaming::Later)) return *ended;
+  // The whole list's names count where the background takes a name beside
+  // them, and for the files a folder without a gallery would lose; else
+  // the albums name their own pictures, and the rest are named at the end.
+  const bool background = params.UseBackgroundImage && !params.BackgroundImagePath.empty();
+  const bool namedNow = background || !writer_.HoldsGallery();
+  if (namedNow && !NamePictures(top)) return Stop();
 
   // Dates are read for every order: the album cards show them.
   const TListPictures pictures = ListPictures(list, TakenDates(writer_.Index(), looks_, Now()));
@@ -115,6 +142,7 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   for (std::size_t p = 0; p < pictures.ListIndex.size(); ++p)
     sourceOfLine[pictures.ListIndex[p]] = static_cast<int>(p);
   TAlbumThumbTable thumbs(pictures.Sources.size());
+  std::vector<bool> taken(static_cast<std::size_t>(list.Count()), false);
   // Deepest albums first: an album's page shows the covers of the albums
   // below it, and those are made by then.
   for (int a = static_cast<int>(tree.Albums.size()) - 1; a >= 0; --a) {
@@ -152,10 +180,11 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     pictureOptions.HTMLPage_Background.clear();
     NotePublished(*own.List, pictureOptions, params);
     CopyBack(own, list);
+    for (int origin : own.Origin) taken[static_cast<std::size_t>(origin)] = true;
     if (a > 0) ++albumsMade_;
   }
   galleryStartPage_ = top.OutputFolder + kStartPageFileName;
-  if (!WriteListAndOptions(top)) return Stop();
+  if ((!namedNow && !NameLeftOut(top, taken)) || !WriteListAndOptions(top)) return Stop();
   SettleStaleFiles(top);
   NotePublished(TImageGalleryList(), options, params);  // the background
   return Finish();

@@ -115,6 +115,9 @@ bool TGenerationRun::ReuseFolder(TRunPlan& plan) {
       !writer_.KeepUnchanged(folder, state->Files) || !PutEntries(state->Entries, plan.List))
     return false;
   plan.List.RenameMask = plan.Options.RenameImages ? plan.Options.RenameImageMask : std::string();
+  // What the index knows of the pictures still holds for the next run.
+  for (int i = 0; i < plan.Count; ++i)
+    if (plan.List.IsImage(i)) writer_.Index().KeepSource(plan.List.Items(i)->FileName);
   plan.Extras = state->Extras;
   plan.PageStems = state->PageStems;
   plan.Reused = true;

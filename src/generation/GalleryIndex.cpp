@@ -1,5 +1,7 @@
 #include "generation/GalleryIndex.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -266,6 +268,15 @@ struct TGalleryIndex::TStatements {
   TStatement Find, Record, Forget, FindDate, RecordDate, FindSource, RecordSource, FindPlace,
       RecordPlace, FindFolder, RecordFolder, ForgetFolder;
 };
+
+bool TGalleryIndex::TPathKeys::count(std::uint64_t key) const {
+  if (!sorted_) {
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    sorted_ = true;
+  }
+  return std::binary_search(keys_.begin(), keys_.end(), key);
+}
 
 TGalleryIndex::~TGalleryIndex() { Close(); }
 
@@ -681,6 +692,11 @@ std::optional<TSourceRecord> TGalleryIndex::FindSource(const std::string& source
   return record;
 }
 
+void TGalleryIndex::KeepSource(const std::string& source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sourcesUsed_.insert(PathKey(source));
+}
+
 bool TGalleryIndex::RecordSource(const TSourceRecord& record) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!db_ || record.Source.empty()) return false;
@@ -728,8 +744,18 @@ bool TGalleryIndex::RecordFolderState(const std::string& folder, const std::stri
 bool TGalleryIndex::ForgetFolderState(const std::string& folder) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!db_ || folder.empty()) return false;
-  return WriteRow<TStatement>(statements_->ForgetFolder,
-                              [&](TStatement& statement) { statement.Bind(1, folder); });
+  if (!WriteRow<TStatement>(statements_->ForgetFolder,
+                            [&](TStatement& statement) { statement.Bind(1, folder); }))
+    return false;
+  // Committed at once: a state that is still there vouches that no run
+  // has written into its folder since, not even one killed halfway.
+  if (!Execute("COMMIT")) {
+    Fail();
+    return false;
+  }
+  inTransaction_ = false;
+  batched_ = 0;
+  return true;
 }
 
 void TGalleryIndex::ForgetOtherFolderStates() {

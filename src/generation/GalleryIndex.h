@@ -18,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +126,9 @@ class TGalleryIndex {
   // never read.
   std::optional<TSourceRecord> FindSource(const std::string& source);
   bool RecordSource(const TSourceRecord& record);
+  // Notes that this run still uses what the index knows of the source,
+  // unchanged, without asking for it.
+  void KeepSource(const std::string& source);
   // Drops the records of sources this run neither found nor recorded.
   void ForgetOtherSources();
 
@@ -163,7 +165,24 @@ class TGalleryIndex {
   // lets the index go (Fail).
   template <typename TStatementType>
   bool WriteRow(TStatementType& statement, const std::function<void(TStatementType&)>& bind);
-  using TPathKeys = std::unordered_set<std::uint64_t>;
+  // Paths by a 64-bit hash, noted one by one during a run and looked up
+  // only at its end: a plain array, sorted on the first look.
+  class TPathKeys {
+   public:
+    void insert(std::uint64_t key) {
+      keys_.push_back(key);
+      sorted_ = false;
+    }
+    void clear() {
+      keys_.clear();
+      sorted_ = true;
+    }
+    bool count(std::uint64_t key) const;
+
+   private:
+    mutable std::vector<std::uint64_t> keys_;
+    mutable bool sorted_ = true;
+  };
   void ForgetOthers(const std::string& table, const TPathKeys& used,
                     const std::string& key = "source");
 

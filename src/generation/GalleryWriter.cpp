@@ -1,5 +1,6 @@
 #include "generation/GalleryWriter.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -103,21 +104,25 @@ bool TGalleryWriter::KeepUnchanged(const std::string& folder, const TFolderFiles
     if (!looks[i] || looks[i]->Stamp.Size != stamps[i].Size ||
         looks[i]->Stamp.ModifiedNs != stamps[i].ModifiedNs)
       return false;
-  std::string_view cleaned;  // the last subfolder cleared of left temporary files
+  // No run has written into the folder since its state was kept (the
+  // state goes first, committed), so no temporary file can lie there.
+  seen_.clear();
+  seen_.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     path.assign(folder).append(names[i]);
-    const std::string_view below = names[i].substr(0, names[i].find_last_of('/') + 1);
-    if (i == 0 || below != cleaned) RemoveLeftTemporaryFiles(path);
-    cleaned = below;
     index_.Keep(path);
-    seen_[PathKey(path)] = *looks[i];
+    seen_.emplace_back(PathKey(path), *looks[i]);
   }
+  std::sort(seen_.begin(), seen_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   return true;
 }
 
 const TSourceLook* TGalleryWriter::SeenUnchanged(const std::string& path) const {
-  const auto found = seen_.find(PathKey(path));
-  return found == seen_.end() ? nullptr : &found->second;
+  const std::uint64_t key = PathKey(path);
+  const auto found = std::lower_bound(seen_.begin(), seen_.end(), key,
+                                      [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+  return found != seen_.end() && found->first == key ? &found->second : nullptr;
 }
 
 void TGalleryWriter::Note(const std::string& path, const std::optional<TFileStamp>& stamp) {

@@ -17,7 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "generation/FolderState.h"
@@ -128,7 +128,7 @@ class TGalleryWriter {
   // every one is still on disk as stamped; false, and nothing kept, when
   // one is not.
   bool KeepUnchanged(const std::string& folder, const TFolderFiles& files);
-  // How a file KeepUnchanged kept this run looked then; null for others.
+  // How a file the last KeepUnchanged kept looked then; null for others.
   const TSourceLook* SeenUnchanged(const std::string& path) const;
 
   // Whether path lies in the gallery folder, every link on the way followed.
@@ -161,7 +161,8 @@ class TGalleryWriter {
   static std::uint64_t PathKey(std::string_view path) {
     return std::hash<std::string_view>{}(path);
   }
-  std::unordered_map<std::uint64_t, TSourceLook> seen_;  // by a hash of the path
+  // By a hash of the path, sorted.
+  std::vector<std::pair<std::uint64_t, TSourceLook>> seen_;
 };
 
 }  // namespace zelvora

@@ -206,7 +206,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
                                       const TGenerationParams& params) {
   TRunPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
-  if (std::optional<TRunOutcome> ended = BeginFolder(plan, true)) return *ended;
+  if (std::optional<TRunOutcome> ended = BeginFolder(plan, TNaming::MayReuse)) return *ended;
   if (!MayReplaceFilesHere(plan, [&] {
         std::vector<std::string> files = FolderFiles(plan);
         for (std::string& path : StartFiles(plan)) files.push_back(std::move(path));
@@ -232,7 +232,7 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
   return Finish();
 }
 
-std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan, bool mayReuse) {
+std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan, TNaming naming) {
   CountPictures(plan);
   // Nothing to show: nothing is written.
   if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) return Finish();
@@ -244,8 +244,10 @@ std::optional<TRunOutcome> TGenerationRun::BeginFolder(TRunPlan& plan, bool mayR
   fs_.ForceFolders(output);
   if (!fs_.DirectoryExists(output)) return Finish();
   // Naming reads what the pictures hold, which the index may know.
-  if (!OpenWriter(plan) || !((mayReuse && ReuseFolder(plan)) || NamePictures(plan)))
-    return Stop();
+  if (!OpenWriter(plan)) return Stop();
+  if (naming == TNaming::Later || (naming == TNaming::MayReuse && ReuseFolder(plan)))
+    return std::nullopt;
+  if (!NamePictures(plan)) return Stop();
   return std::nullopt;
 }
 

@@ -178,7 +178,11 @@ class TGenerationRun {
   // Makes the plan's folder, opens its index (OpenWriter) and names the
   // plan's pictures; the outcome when the run ends there (nothing to
   // show, no folder, or the index held by another run).
-  std::optional<TRunOutcome> BeginFolder(TRunPlan& plan, bool mayReuse = false);
+  // How BeginFolder names the plan's pictures: always; or, when the folder
+  // is taken as the last run left it, not at all (ReuseFolder); or later,
+  // by the caller.
+  enum class TNaming { Name, MayReuse, Later };
+  std::optional<TRunOutcome> BeginFolder(TRunPlan& plan, TNaming naming = TNaming::Name);
   // Opens the gallery index of the plan's folder; false (told) when another
   // run holds it. The writer is closed on every way out.
   bool OpenWriter(const TRunPlan& plan);
@@ -232,6 +236,9 @@ class TGenerationRun {
                                         const TListPictures& pictures, int a) const;
   std::vector<std::string> AlbumFiles(const TRunPlan& top, const TAlbumTree& tree,
                                       const TListPictures& pictures);
+  // A gallery of albums: names the pictures of the whole list that no
+  // album took (taken: by list line), as naming the whole list names them.
+  bool NameLeftOut(TRunPlan& top, const std::vector<bool>& taken);
   // A flat gallery's files, the list's order as the options sort it.
   std::vector<std::string> FolderPlanFiles(TImageGalleryList& list, TGallerySet& options,
                                            const TGenerationParams& params);
