@@ -180,6 +180,21 @@ TEST_F(GalleryIndexTest, FolderTakenAsItWasOnlyWhileInputAndFilesAreUnchanged) {
   }
 }
 
+// In a gallery of albums, a picture of the list that no album takes (its
+// file has gone) is named on every run as on the first: nothing is
+// written again.
+TEST_F(GalleryIndexTest, AlbumsNameThePicturesNoAlbumTakesAsTheFirstRunDid) {
+  options.Albums = TAlbums::Folders;
+  editList = [&](TImageGalleryList& list) {
+    list.AddListedFile(dir.File("src/gone.jpg"));
+    list.Move(list.Count() - 1, 0);
+  };
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  EXPECT_THAT(written, IsEmpty());
+  ExpectSameAsFresh();
+}
+
 TEST_F(GalleryIndexTest, ModernPagesKeepTheirOwnFilesWhenOnlyTheThumbnailsChange) {
   options.PageStyle = TPageStyle::Modern;
   options.Image_MaxWidth = options.Image_MaxHeight = 4000;  // c keeps its size

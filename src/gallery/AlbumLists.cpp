@@ -27,14 +27,17 @@ TListPictures ListPictures(const TImageGalleryList& list, const TDateReader& rea
 
 namespace {
 
-void AddCopy(TListCopy& copy, const TImageGalleryItem& item, int origin, bool keepMissing = false) {
+void AddCopy(TListCopy& copy, const TImageGalleryItem& item, int origin, bool keepMissing = false,
+             const TFileFound& found = {}) {
   TImageGalleryList& target = *copy.List;
   int added = -1;
   if (item.IsSeparator()) {
     added = target.Count();
     if (!target.InsertSeparator(added)) added = -1;
-  } else {
-    added = keepMissing ? target.AddListedFile(item.FileName) : target.AddFile(item.FileName);
+  } else if (keepMissing || (found && found(item.FileName))) {
+    added = target.AddListedFile(item.FileName);
+  } else if (!found) {
+    added = target.AddFile(item.FileName);
   }
   if (added < 0) return;
   *target.Items(added) = item;
@@ -53,13 +56,13 @@ TListCopy EmptyCopy(const TImageGalleryList& list) {
 }  // namespace
 
 TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures,
-                    const TAlbum& album, bool keepMissing) {
+                    const TAlbum& album, bool keepMissing, const TFileFound& found) {
   TListCopy copy = EmptyCopy(list);
   copy.List->BeginUpdate();
   for (int picture : album.Pictures) {
     const int origin = pictures.ListIndex[picture];
     if (const TImageGalleryItem* item = list.Items(origin))
-      AddCopy(copy, *item, origin, keepMissing);
+      AddCopy(copy, *item, origin, keepMissing, found);
   }
   copy.List->EndUpdate();
   return copy;

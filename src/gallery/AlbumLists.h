@@ -39,9 +39,12 @@ struct TListCopy {
 // ListPictures read them); SortBy list keeps the list's order.
 TListCopy SortedCopy(const TImageGalleryList& list, TSortBy sortBy,
                      const TListPictures& pictures, bool keepMissing = false);
-// The album's own pictures in the tree's order.
+// Whether a picture's file is there, as the caller already looked.
+using TFileFound = std::function<bool(const std::string& path)>;
+// The album's own pictures in the tree's order; found, when given, tells
+// which files are there instead of a look at each.
 TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures,
-                    const TAlbum& album, bool keepMissing = false);
+                    const TAlbum& album, bool keepMissing = false, const TFileFound& found = {});
 // The list as its pages show it: only the pictures shown(line) takes,
 // numbered and paged again without gaps. A page separator whose pictures
 // were all left out goes with them, so that no page stands empty.

@@ -65,7 +65,7 @@ TDateReader TakenDates(TGalleryIndex& index, TSourceLooks& looks, TDateTime now)
 }  // namespace
 
 std::unique_ptr<TGenerationRun::TAlbumPart> TGenerationRun::PlanAlbum(
-    const TRunPlan& top, const TAlbumTree& tree, const TListPictures& pictures, int a) const {
+    const TRunPlan& top, const TAlbumTree& tree, const TListPictures& pictures, int a) {
   const TAlbum& album = tree.Albums[a];
   auto part = std::make_unique<TAlbumPart>();
   part->Options = AlbumPageOptions(tree, a, top.Options);
@@ -73,7 +73,11 @@ std::unique_ptr<TGenerationRun::TAlbumPart> TGenerationRun::PlanAlbum(
   // An album's start page is its album page: no frameset.
   part->Options.Framed_ThumbTablePage = false;
   part->Options.AlbumFolder = true;
-  part->Own = AlbumList(top.List, pictures, album, countMissing_);
+  // The run has looked at every picture once already.
+  part->Own = AlbumList(top.List, pictures, album, countMissing_, [this](const std::string& path) {
+    const std::optional<TSourceLook>& look = looks_.Look(path);
+    return look.has_value();
+  });
   part->Plan = std::make_unique<TRunPlan>(*part->Own.List, part->Options, top.Params);
   part->Plan->Modern = top.Modern;
   return part;

@@ -233,7 +233,7 @@ class TGenerationRun {
   // A gallery of albums: album a of the tree, planned but not yet named;
   // and what every album writes, with GalleryFiles.
   std::unique_ptr<TAlbumPart> PlanAlbum(const TRunPlan& top, const TAlbumTree& tree,
-                                        const TListPictures& pictures, int a) const;
+                                        const TListPictures& pictures, int a);
   std::vector<std::string> AlbumFiles(const TRunPlan& top, const TAlbumTree& tree,
                                       const TListPictures& pictures);
   // A gallery of albums: names the pictures of the whole list that no
