@@ -16,6 +16,7 @@
 
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
+#include "generation/FolderState.h"
 #include "generation/GenerationRun.h"
 #include "support/PictureWriters.h"
 #include "support/QuietRunHost.h"
@@ -358,6 +359,36 @@ TEST(GalleryIndexDates, KeptWhileTheSourceIsUnchangedAndOldIndexesTakeThem) {
     EXPECT_TRUE(index.FindTakenDate("/pictures/a.jpg", stamp));
     EXPECT_FALSE(index.FindTakenDate("/pictures/gone.jpg", stamp));
   }
+}
+
+// A folder's state as the index keeps it: read back as written, and bytes
+// cut short or changed are never taken for one.
+TEST(FolderStateBytes, ReadBackAsWrittenAndDamagedBytesNeverTaken) {
+  TFolderState state;
+  state.Files.Add("thumbnails/a_thumb.jpg", {1982, 1'700'000'000'123'456'789});
+  state.Files.Add("image1.html", {1686, -5});
+  state.Entries.push_back({1, 1, 640, 480, 100, 75, 2048, 1982, 45000.5, 2.5, 0, "a.jpg", "a_thumb.jpg"});
+  state.Extras.resize(1);
+  state.Extras[0].RowThumbHeights = {240, 360};
+  state.Extras[0].Displays = {{1280, 960}};
+  state.Extras[0].Title = "Harbour";
+  state.PageStems = {"a"};
+  const std::string bytes = EncodeFolderState(state);
+  const std::optional<TFolderState> read = DecodeFolderState(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(EncodeFolderState(*read), bytes);
+  std::vector<std::string> files;
+  read->Files.ForEach([&](std::string_view path, const TFileStamp& stamp) {
+    files.push_back(std::string(path) + " " + std::to_string(stamp.ModifiedNs));
+    return true;
+  });
+  EXPECT_THAT(files, ElementsAre("thumbnails/a_thumb.jpg 1700000000123456789", "image1.html -5"));
+  EXPECT_EQ(read->Entries[0].ThumbName, "a_thumb.jpg");
+  EXPECT_EQ(read->Entries[0].FileDate, 45000.5);
+  EXPECT_EQ(read->Extras[0].Displays, state.Extras[0].Displays);
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+    EXPECT_FALSE(DecodeFolderState(bytes.substr(0, cut))) << cut;
+  EXPECT_FALSE(DecodeFolderState(bytes + "x"));
 }
 
 }  // namespace

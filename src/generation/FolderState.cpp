@@ -77,10 +77,12 @@ class TReader {
     rest_.remove_prefix(static_cast<std::size_t>(size));
     return text;
   }
-  // A count of things each taking at least one byte: never more than are left.
-  std::size_t Count() {
+  // A count of things each taking at least bytesEach bytes: never more than
+  // the bytes left can hold, so that damaged bytes cannot ask for memory.
+  std::size_t Count(std::size_t bytesEach = 1) {
     const std::int64_t count = Number();
-    if (!ok_ || count < 0 || static_cast<std::uint64_t>(count) > rest_.size()) return Fail();
+    if (!ok_ || count < 0 || static_cast<std::uint64_t>(count) > rest_.size() / bytesEach)
+      return Fail();
     return static_cast<std::size_t>(count);
   }
 
@@ -120,7 +122,7 @@ TPictureExtras ReadExtras(TReader& in) {
     *text = in.Text();
   extras.RowThumbHeights.resize(in.Count());
   for (int& height : extras.RowThumbHeights) height = in.Int();
-  extras.Displays.resize(in.Count());
+  extras.Displays.resize(in.Count(2));
   for (TCopySize& size : extras.Displays) {
     size.Width = in.Int();
     size.Height = in.Int();
@@ -250,17 +252,22 @@ std::optional<TFolderState> DecodeFolderState(std::string_view bytes) {
   if (!bytes.starts_with(kStateMark)) return std::nullopt;
   TReader in(bytes.substr(kStateMark.size()));
   TFolderState state;
-  state.Files.count_ = in.Count();
+  const std::int64_t fileCount = in.Number();
   state.Files.bytes_ = in.Text();
-  // Every file whole, and no more nor less of them than counted.
+  // Every file whole, and no more nor less of them than counted (each
+  // takes three bytes at least).
+  if (!in.Ok() || fileCount < 0 ||
+      static_cast<std::uint64_t>(fileCount) > state.Files.bytes_.size() / 3)
+    return std::nullopt;
+  state.Files.count_ = static_cast<std::size_t>(fileCount);
   TReader files(state.Files.bytes_);
-  for (std::size_t i = 0; i < state.Files.count_; ++i) {
+  for (std::size_t i = 0; i < state.Files.count_ && files.Ok(); ++i) {
     files.View();
     files.Number();
     files.Number();
   }
-  if (!in.Ok() || !files.AtEnd()) return std::nullopt;
-  state.Entries.resize(in.Count());
+  if (!files.AtEnd()) return std::nullopt;
+  state.Entries.resize(in.Count(13));
   for (TFolderState::TEntry& entry : state.Entries) {
     for (std::int32_t* value : {&entry.Number, &entry.PageNo, &entry.ImageWidth,
                                 &entry.ImageHeight, &entry.ThumbWidth, &entry.ThumbHeight})
@@ -273,7 +280,7 @@ std::optional<TFolderState> DecodeFolderState(std::string_view bytes) {
     entry.ImageName = in.Text();
     entry.ThumbName = in.Text();
   }
-  state.Extras.resize(in.Count());
+  state.Extras.resize(in.Count(12));
   for (TPictureExtras& extras : state.Extras) extras = ReadExtras(in);
   state.PageStems.resize(in.Count());
   for (std::string& stem : state.PageStems) stem = in.Text();

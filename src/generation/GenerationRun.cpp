@@ -1,5 +1,6 @@
 #include "generation/GenerationRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -700,7 +701,6 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
     if (list.IsImage(i)) Advance(TProgressBar::Pages);
     if (guards_.CheckPoint()) return false;
   }
-  KeepFolderState(plan);
   return true;
 }
 
@@ -731,6 +731,11 @@ std::string DecodeResultText(TDecodeResult result) {
 
 bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
   const int pageCount = plan.List.PageCount(plan.PerPage);
+  if (plan.Reused) {
+    pagePosition_ = std::min(pagePosition_ + pageCount, pageMaximum_);
+    host_.SetProgress(TProgressBar::Pages, pagePosition_, pageMaximum_);
+    return !guards_.CheckPoint();
+  }
   int position = 0;
   for (int page = 1; position < plan.Count; ++page) {
     const int start = position;
@@ -743,6 +748,8 @@ bool TGenerationRun::WriteTablePages(TRunPlan& plan) {
     if (guards_.CheckPoint()) return false;
     if (position <= start) break;  // a writer that does not move on must not loop forever
   }
+  // The folder's pictures and pages are made: what the next run may take.
+  KeepFolderState(plan);
   return true;
 }
 
