@@ -132,19 +132,15 @@ void TGenerationRun::BeginFolderState(TRunPlan& plan) {
 }
 
 void TGenerationRun::KeepFolderState(TRunPlan& plan) {
-  std::optional<TFolderFiles> journal = writer_.TakeJournal();
+  const std::optional<TFolderFiles> journal = writer_.TakeJournal();
   // Pages made from a copy of the list (some picture did not come out) have
   // no digest: such a folder is made again, and its pictures tried again.
   if (!journal || plan.Digest.empty()) return;
-  TFolderState state;
-  state.Entries = EntriesOf(plan.List);
-  for (const TFolderState::TEntry& entry : state.Entries)
-    if (entry.Decoded != static_cast<int>(TDecodeResult::Whole)) return;
-  state.Files = std::move(*journal);
-  journal.reset();
-  state.Extras = plan.Extras;
-  state.PageStems = plan.PageStems;
-  writer_.Index().RecordFolderState(plan.OutputFolder, plan.Digest, EncodeFolderState(state));
+  for (const TImageGalleryLine& line : plan.List.Lines())
+    if (line.Item->IsImage() && line.Item->Decoded != TDecodeResult::Whole) return;
+  writer_.Index().RecordFolderState(
+      plan.OutputFolder, plan.Digest,
+      EncodeFolderState(*journal, plan.List, plan.Extras, plan.PageStems));
 }
 
 }  // namespace zelvora

@@ -184,19 +184,44 @@ std::string TInputDigest::Result() {
   return hex;
 }
 
-std::vector<TFolderState::TEntry> EntriesOf(const TImageGalleryList& list) {
-  std::vector<TFolderState::TEntry> entries;
-  entries.reserve(static_cast<std::size_t>(list.ImageCount()));
-  for (const TImageGalleryLine& line : list.Lines()) {
-    const TImageGalleryItem& item = *line.Item;
-    if (!item.IsImage()) continue;
-    entries.push_back({item.Number, item.PageNo, item.ImageWidth, item.ImageHeight,
-                       item.ThumbWidth, item.ThumbHeight, item.FileSize, item.ThumbFileSize,
-                       item.FileDate, item.VideoSeconds, static_cast<std::int32_t>(item.Decoded),
-                       item.ImageName, item.ThumbName});
-  }
-  return entries;
+namespace {
+
+TFolderState::TEntry EntryOf(const TImageGalleryItem& item) {
+  return {item.Number,   item.PageNo,        item.ImageWidth, item.ImageHeight,
+          item.ThumbWidth, item.ThumbHeight, item.FileSize,   item.ThumbFileSize,
+          item.FileDate,   item.VideoSeconds,  static_cast<std::int32_t>(item.Decoded),
+          item.ImageName,  item.ThumbName};
 }
+
+void PutEntry(std::string& out, const TFolderState::TEntry& entry) {
+  for (std::int64_t value : {std::int64_t{entry.Number}, std::int64_t{entry.PageNo},
+                             std::int64_t{entry.ImageWidth}, std::int64_t{entry.ImageHeight},
+                             std::int64_t{entry.ThumbWidth}, std::int64_t{entry.ThumbHeight},
+                             entry.FileSize, entry.ThumbFileSize, std::int64_t{entry.Decoded}})
+    PutNumber(out, value);
+  PutReal(out, entry.FileDate);
+  PutReal(out, entry.VideoSeconds);
+  PutText(out, entry.ImageName);
+  PutText(out, entry.ThumbName);
+}
+
+// The state's bytes, its entries given one by one.
+std::string Encode(const TFolderFiles& files, std::size_t entryCount,
+                   const std::function<void(std::string&)>& putEntries,
+                   const TPictureExtrasTable& extras, const std::vector<std::string>& stems) {
+  std::string out(kStateMark);
+  PutNumber(out, static_cast<std::int64_t>(files.Count()));
+  PutText(out, files.Bytes());
+  PutNumber(out, static_cast<std::int64_t>(entryCount));
+  putEntries(out);
+  PutNumber(out, static_cast<std::int64_t>(extras.size()));
+  for (const TPictureExtras& picture : extras) PutExtras(out, picture);
+  PutNumber(out, static_cast<std::int64_t>(stems.size()));
+  for (const std::string& stem : stems) PutText(out, stem);
+  return out;
+}
+
+}  // namespace
 
 bool PutEntries(const std::vector<TFolderState::TEntry>& entries, TImageGalleryList& list) {
   if (entries.size() != static_cast<std::size_t>(list.ImageCount())) return false;
@@ -226,26 +251,24 @@ bool PutEntries(const std::vector<TFolderState::TEntry>& entries, TImageGalleryL
 }
 
 std::string EncodeFolderState(const TFolderState& state) {
-  std::string out(kStateMark);
-  PutNumber(out, static_cast<std::int64_t>(state.Files.count_));
-  PutText(out, state.Files.bytes_);
-  PutNumber(out, static_cast<std::int64_t>(state.Entries.size()));
-  for (const TFolderState::TEntry& entry : state.Entries) {
-    for (std::int64_t value : {std::int64_t{entry.Number}, std::int64_t{entry.PageNo},
-                               std::int64_t{entry.ImageWidth}, std::int64_t{entry.ImageHeight},
-                               std::int64_t{entry.ThumbWidth}, std::int64_t{entry.ThumbHeight},
-                               entry.FileSize, entry.ThumbFileSize, std::int64_t{entry.Decoded}})
-      PutNumber(out, value);
-    PutReal(out, entry.FileDate);
-    PutReal(out, entry.VideoSeconds);
-    PutText(out, entry.ImageName);
-    PutText(out, entry.ThumbName);
-  }
-  PutNumber(out, static_cast<std::int64_t>(state.Extras.size()));
-  for (const TPictureExtras& extras : state.Extras) PutExtras(out, extras);
-  PutNumber(out, static_cast<std::int64_t>(state.PageStems.size()));
-  for (const std::string& stem : state.PageStems) PutText(out, stem);
-  return out;
+  return Encode(
+      state.Files, state.Entries.size(),
+      [&](std::string& out) {
+        for (const TFolderState::TEntry& entry : state.Entries) PutEntry(out, entry);
+      },
+      state.Extras, state.PageStems);
+}
+
+std::string EncodeFolderState(const TFolderFiles& files, const TImageGalleryList& list,
+                              const TPictureExtrasTable& extras,
+                              const std::vector<std::string>& stems) {
+  return Encode(
+      files, static_cast<std::size_t>(list.ImageCount()),
+      [&](std::string& out) {
+        for (const TImageGalleryLine& line : list.Lines())
+          if (line.Item->IsImage()) PutEntry(out, EntryOf(*line.Item));
+      },
+      extras, stems);
 }
 
 std::optional<TFolderState> DecodeFolderState(std::string_view bytes) {

@@ -45,6 +45,7 @@ class TFolderFiles {
  public:
   void Add(std::string_view path, const TFileStamp& stamp);
   std::size_t Count() const { return count_; }
+  const std::string& Bytes() const { return bytes_; }
   // Calls visit for each file in the order added while it returns true;
   // false when one said stop. The path lies in this object's own bytes.
   bool ForEach(const std::function<bool(std::string_view path, const TFileStamp& stamp)>& visit) const;
@@ -54,8 +55,7 @@ class TFolderFiles {
   }
 
  private:
-  friend std::string EncodeFolderState(const struct TFolderState& state);
-  friend std::optional<TFolderState> DecodeFolderState(std::string_view bytes);
+  friend std::optional<struct TFolderState> DecodeFolderState(std::string_view bytes);
   std::string bytes_;
   std::size_t count_ = 0;
 };
@@ -77,12 +77,16 @@ struct TFolderState {
   std::vector<std::string> PageStems;
 };
 
-// The entries of list's pictures as the run left them; and back into the
-// list, false (nothing changed) when the state does not fit it.
-std::vector<TFolderState::TEntry> EntriesOf(const TImageGalleryList& list);
+// The entries back into the list's pictures, in list order; false, and
+// nothing changed, when the state does not fit it.
 bool PutEntries(const std::vector<TFolderState::TEntry>& entries, TImageGalleryList& list);
 
 std::string EncodeFolderState(const TFolderState& state);
+// The same, straight from the files, the list's entries as they stand and
+// the pages' extras and names.
+std::string EncodeFolderState(const TFolderFiles& files, const TImageGalleryList& list,
+                              const TPictureExtrasTable& extras,
+                              const std::vector<std::string>& stems);
 // nullopt for bytes that are not a whole state.
 std::optional<TFolderState> DecodeFolderState(std::string_view bytes);
 
