@@ -1,8 +1,8 @@
 // A folder made again of the very same input is taken as the last run left
 // it: its pictures are neither named, loaded nor written again, nor its
-// picture pages made again, as long as every file it took is still as it
-// was then. Everything else (start pages, thumbnail pages, the list and
-// the options) is made as always.
+// picture and thumbnail pages made again, as long as every file it took is
+// still as it was then. Everything else (start pages, album pages, style
+// files, the list and the options) is made as always.
 #include <sys/stat.h>
 
 #include <optional>

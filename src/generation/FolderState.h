@@ -1,10 +1,10 @@
 #pragma once
 // What a run leaves of one finished gallery folder for the next run: the
-// folder's pictures and picture pages as they came out (the list entries'
-// names and sizes, the modern pages' extras) and every file they took with
-// its stamp. A next run over the very same input (TInputDigest) whose
-// files are all still as stamped takes the folder as it is, without naming,
-// loading or writing a picture or a picture page again.
+// folder's pictures and pages as they came out (the list entries' names
+// and sizes, the modern pages' extras) and every file they took with its
+// stamp. A next run over the very same input (TInputDigest) whose files
+// are all still as stamped takes the folder as it is, without naming,
+// loading or writing a picture, a picture page or a thumbnail page again.
 
 #include <cstdint>
 #include <functional>

@@ -201,8 +201,9 @@ class TGenerationRun {
   bool ReuseFolder(TRunPlan& plan);
   std::string FolderDigest(const TRunPlan& plan);
   std::string RunInputs(const TRunPlan& plan);
-  // Around the making of a folder's pictures and picture pages: its old
-  // state goes, and the new one is kept when the folder came out whole.
+  // Around the making of a folder's pictures and pages (from WritePictures
+  // to the end of WriteTablePages): its old state goes, and the new one is
+  // kept when the folder came out whole.
   void BeginFolderState(TRunPlan& plan);
   void KeepFolderState(TRunPlan& plan);
   bool PrepareNames(TRunPlan& plan) {

@@ -48,8 +48,8 @@ struct TGenerationRun::TRunPlan {
   // the plan's pictures are written.
   mutable std::vector<std::string> Fingerprints;
   // The folder taken as the last run left it (FolderReuse.cpp): its
-  // pictures and picture pages are not made again. Else the digest of its
-  // input, for the state it leaves.
+  // pictures, picture pages and thumbnail pages are not made again. Else
+  // the digest of its input, for the state it leaves.
   bool Reused = false;
   std::string Digest;
 
