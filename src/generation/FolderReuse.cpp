@@ -132,15 +132,18 @@ void TGenerationRun::BeginFolderState(TRunPlan& plan) {
 }
 
 void TGenerationRun::KeepFolderState(TRunPlan& plan) {
-  const std::optional<TFolderFiles> journal = writer_.TakeJournal();
-  // Pages made from a copy of the list (some picture did not come out) have
-  // no digest: such a folder is made again, and its pictures tried again.
-  if (!journal || plan.Digest.empty()) return;
-  for (const TImageGalleryLine& line : plan.List.Lines())
-    if (line.Item->IsImage() && line.Item->Decoded != TDecodeResult::Whole) return;
-  writer_.Index().RecordFolderState(
-      plan.OutputFolder, plan.Digest,
-      EncodeFolderState(*journal, plan.List, plan.Extras, plan.PageStems));
+  std::string state;
+  {
+    const std::optional<TFolderFiles> journal = writer_.TakeJournal();
+    // Pages made from a copy of the list (some picture did not come out)
+    // have no digest: such a folder is made again, and its pictures tried
+    // again.
+    if (!journal || plan.Digest.empty()) return;
+    for (const TImageGalleryLine& line : plan.List.Lines())
+      if (line.Item->IsImage() && line.Item->Decoded != TDecodeResult::Whole) return;
+    state = EncodeFolderState(*journal, plan.List, plan.Extras, plan.PageStems);
+  }  // the noted files go before the index takes its own copy of the state
+  writer_.Index().RecordFolderState(plan.OutputFolder, plan.Digest, state);
 }
 
 }  // namespace zelvora

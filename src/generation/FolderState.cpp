@@ -14,6 +14,8 @@ namespace {
 constexpr std::size_t kDigestChunk = 64 * 1024;
 // The first bytes of every state: a state of another layout is no state.
 constexpr std::string_view kStateMark = "zelvora folder state 1\n";
+// The most an entry takes besides its two names: eleven numbers.
+constexpr std::size_t kEntryBytes = 11 * 10;
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -206,10 +208,15 @@ void PutEntry(std::string& out, const TFolderState::TEntry& entry) {
 }
 
 // The state's bytes, its entries given one by one.
-std::string Encode(const TFolderFiles& files, std::size_t entryCount,
+std::string Encode(const TFolderFiles& files, std::size_t entryCount, std::size_t entryBytes,
                    const std::function<void(std::string&)>& putEntries,
                    const TPictureExtrasTable& extras, const std::vector<std::string>& stems) {
-  std::string out(kStateMark);
+  // Sized once: a state of a hundred thousand pictures is tens of
+  // megabytes, and growing it step by step would hold it twice.
+  std::string out;
+  out.reserve(kStateMark.size() + 32 + files.Bytes().size() + entryBytes +
+              extras.size() * sizeof(TPictureExtras) + stems.size() * 32);
+  out += kStateMark;
   PutNumber(out, static_cast<std::int64_t>(files.Count()));
   PutText(out, files.Bytes());
   PutNumber(out, static_cast<std::int64_t>(entryCount));
@@ -251,8 +258,11 @@ bool PutEntries(const std::vector<TFolderState::TEntry>& entries, TImageGalleryL
 }
 
 std::string EncodeFolderState(const TFolderState& state) {
+  std::size_t entryBytes = 0;
+  for (const TFolderState::TEntry& entry : state.Entries)
+    entryBytes += kEntryBytes + entry.ImageName.size() + entry.ThumbName.size();
   return Encode(
-      state.Files, state.Entries.size(),
+      state.Files, state.Entries.size(), entryBytes,
       [&](std::string& out) {
         for (const TFolderState::TEntry& entry : state.Entries) PutEntry(out, entry);
       },
@@ -262,8 +272,12 @@ std::string EncodeFolderState(const TFolderState& state) {
 std::string EncodeFolderState(const TFolderFiles& files, const TImageGalleryList& list,
                               const TPictureExtrasTable& extras,
                               const std::vector<std::string>& stems) {
+  std::size_t entryBytes = 0;
+  for (const TImageGalleryLine& line : list.Lines())
+    if (line.Item->IsImage())
+      entryBytes += kEntryBytes + line.Item->ImageName.size() + line.Item->ThumbName.size();
   return Encode(
-      files, static_cast<std::size_t>(list.ImageCount()),
+      files, static_cast<std::size_t>(list.ImageCount()), entryBytes,
       [&](std::string& out) {
         for (const TImageGalleryLine& line : list.Lines())
           if (line.Item->IsImage()) PutEntry(out, EntryOf(*line.Item));

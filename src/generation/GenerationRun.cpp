@@ -388,7 +388,8 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
   // the current one; files are written here only, in list order.
   // A picture whose files the index vouches for is not loaded at all.
   std::vector<TPictureTask> tasks;
-  std::vector<std::optional<TPreparedPicture>> known;
+  // Held apart: a prepared picture is large, and a first run knows none.
+  std::vector<std::unique_ptr<TPreparedPicture>> known;
   // Sized once: grown step by step, a list of 100,000 pictures would hold
   // both the old and the new array at its last step.
   tasks.reserve(static_cast<std::size_t>(plan.Count));
@@ -411,8 +412,9 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
     if (task.Load) task.SourceStamp = looks_.SourceStamp(task.FileName);
     // Videos are this thread's work, not the pipeline's (VideoRun.cpp).
     const bool video = IsVideoFile(task.FileName);
-    known.push_back(task.Load && !video ? KnownPicture(plan, *plan.List.Items(i), task, false)
-                                        : std::nullopt);
+    std::optional<TPreparedPicture> found;
+    if (task.Load && !video) found = KnownPicture(plan, *plan.List.Items(i), task, false);
+    known.push_back(found ? std::make_unique<TPreparedPicture>(std::move(*found)) : nullptr);
     if (known.back() || video) task.Load = false;
     tasks.push_back(std::move(task));
   }
@@ -432,11 +434,11 @@ bool TGenerationRun::WritePictures(TRunPlan& plan) {
       item->VideoSeconds = 0;
       const std::size_t k = next++;
       TPreparedPicture picture = pipeline.Take(k);
-      if (known[k]) picture = *known[k];
+      if (known[k]) picture = std::move(*known[k]);
       const TPictureTask& task = pipeline.Task(k);
       if (IsVideoFile(task.FileName)
               ? !WriteVideo(plan, *item, task)
-              : !WritePicture(plan, *item, task, std::move(picture), known[k].has_value()))
+              : !WritePicture(plan, *item, task, std::move(picture), known[k] != nullptr))
         return false;
     }
     Advance(TProgressBar::Thumbnails);
