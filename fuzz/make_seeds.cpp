@@ -241,16 +241,7 @@ void TextSeeds() {
   // Sizes (source 200 x 40 to 77 x 17, and 9 x 3 up to 300 x 50), then pixels.
   Seed("resample_lanczos", "down.bin", std::string("\xC7\x00\x27\x4C\x00\x10\x10\xA0\xF0\xFF\x00\x7F\x33", 13));
   Seed("resample_lanczos", "up.bin", std::string("\x08\x00\x02\x2B\x01\x31\x00\xFF\x80", 9));
-  TFolderState state;
-  state.Files.Add("thumbnails/a_thumb.jpg", {1982, 1'700'000'000'123'456'789});
-  state.Files.Add("image1.html", {1686, -5});
-  state.Entries.push_back({1, 1, 640, 480, 100, 75, 2048, 1982, 45000.5, 0, 0, "a.jpg", "a_thumb.jpg"});
-  state.Extras.resize(1);
-  state.Extras[0].RowThumbHeights = {240, 360};
-  state.Extras[0].Displays = {{1280, 960}};
-  state.Extras[0].Title = "Harbour";
-  state.PageStems = {"a"};
-  Seed("folder_state", "state.bin", EncodeFolderState(state));
+  Seed("folder_state", "state.bin", EncodeFolderState(test::SampleFolderState()));
 }
 
 }  // namespace

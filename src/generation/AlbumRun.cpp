@@ -74,10 +74,8 @@ std::unique_ptr<TGenerationRun::TAlbumPart> TGenerationRun::PlanAlbum(
   part->Options.Framed_ThumbTablePage = false;
   part->Options.AlbumFolder = true;
   // The run has looked at every picture once already.
-  part->Own = AlbumList(top.List, pictures, album, countMissing_, [this](const std::string& path) {
-    const std::optional<TSourceLook>& look = looks_.Look(path);
-    return look.has_value();
-  });
+  part->Own = AlbumList(top.List, pictures, album, countMissing_,
+                        [this](const std::string& path) { return looks_.Look(path).has_value(); });
   part->Plan = std::make_unique<TRunPlan>(*part->Own.List, part->Options, top.Params);
   part->Plan->Modern = top.Modern;
   return part;

@@ -149,6 +149,11 @@ class TGalleryIndex {
   // Drops the states of folders this run neither found nor recorded.
   void ForgetOtherFolderStates();
 
+  // A path's 64-bit hash, as the run notes the paths it has met.
+  static std::uint64_t PathKey(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
+  }
+
  private:
   struct TStatements;
   TOpened OpenFile(const std::string& file, const std::string& folderName);
@@ -196,9 +201,6 @@ class TGalleryIndex {
   // Paths by a 64-bit hash, to keep a run over 100,000 pictures small: two
   // paths sharing one can only make a file of an earlier run look used, so
   // that it is kept, never that a used one goes.
-  static std::uint64_t PathKey(std::string_view path) {
-    return std::hash<std::string_view>{}(path);
-  }
   TPathKeys touched_;      // relative paths recorded or kept this run
   TPathKeys datesUsed_;    // sources whose dates this run found or recorded
   TPathKeys sourcesUsed_;  // sources this run found or recorded

@@ -111,7 +111,7 @@ bool TGalleryWriter::KeepUnchanged(const std::string& folder, const TFolderFiles
   for (std::size_t i = 0; i < names.size(); ++i) {
     path.assign(folder).append(names[i]);
     index_.Keep(path);
-    seen_.emplace_back(PathKey(path), *looks[i]);
+    seen_.emplace_back(TGalleryIndex::PathKey(path), *looks[i]);
   }
   std::sort(seen_.begin(), seen_.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -119,7 +119,7 @@ bool TGalleryWriter::KeepUnchanged(const std::string& folder, const TFolderFiles
 }
 
 const TSourceLook* TGalleryWriter::SeenUnchanged(const std::string& path) const {
-  const std::uint64_t key = PathKey(path);
+  const std::uint64_t key = TGalleryIndex::PathKey(path);
   const auto found = std::lower_bound(seen_.begin(), seen_.end(), key,
                                       [](const auto& entry, std::uint64_t k) { return entry.first < k; });
   return found != seen_.end() && found->first == key ? &found->second : nullptr;

@@ -158,9 +158,6 @@ class TGalleryWriter {
   bool journaling_ = false, journalBroken_ = false;
   std::string journalFolder_;
   TFolderFiles journal_;
-  static std::uint64_t PathKey(std::string_view path) {
-    return std::hash<std::string_view>{}(path);
-  }
   // By a hash of the path, sorted.
   std::vector<std::pair<std::uint64_t, TSourceLook>> seen_;
 };

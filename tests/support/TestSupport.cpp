@@ -97,4 +97,18 @@ void RemoveGalleryIndex(const std::string& folder) {
   std::filesystem::remove(std::filesystem::path(folder) / TGalleryIndex::kFileName);
 }
 
+TFolderState SampleFolderState() {
+  TFolderState state;
+  state.Files.Add("thumbnails/a_thumb.jpg", {1982, 1'700'000'000'123'456'789});
+  state.Files.Add("image1.html", {1686, -5});
+  state.Entries.push_back(
+      {1, 1, 640, 480, 100, 75, 2048, 1982, 45000.5, 2.5, 0, "a.jpg", "a_thumb.jpg"});
+  state.Extras.resize(1);
+  state.Extras[0].RowThumbHeights = {240, 360};
+  state.Extras[0].Displays = {{1280, 960}};
+  state.Extras[0].Title = "Harbour";
+  state.PageStems = {"a"};
+  return state;
+}
+
 }  // namespace zelvora::test

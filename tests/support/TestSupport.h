@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "generation/FolderState.h"
+
 namespace zelvora::test {
 
 // A fresh folder under the system's temporary folder, removed with the object.
@@ -52,5 +54,8 @@ std::map<std::string, std::string> GalleryFilesBelow(const std::string& folder);
 // Removes the gallery index of folder: the folder then holds a gallery of
 // an older version.
 void RemoveGalleryIndex(const std::string& folder);
+// A folder's state with a file or two, one entry and its extras: what the
+// index keeps of a finished folder.
+TFolderState SampleFolderState();
 
 }  // namespace zelvora::test
