@@ -209,6 +209,14 @@ TEST_F(ZelvoraMakeTest, ListWithoutPicturesWritesNothingAndExitsWithOne) {
   EXPECT_EQ(r.out, "");
   EXPECT_THAT(r.err, HasSubstr("nothing was written"));
   EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
+
+  // Pictures that are there but none of which reads: no word of a folder.
+  dir.Write("damaged/a.jpg", std::string("\xFF\xD8\xFF\xE0", 4));
+  r = Make({"--folder", dir.File("damaged"), dir.File("out2")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("nothing was written: no picture could be read"));
+  EXPECT_THAT(r.err, HasSubstr("a.jpg"));
+  EXPECT_THAT(r.err, Not(HasSubstr("thumbnail folder")));
 }
 
 TEST_F(ZelvoraMakeTest, GivesTheSameFilesAsTheEngineDrivenLikeTheWizard) {

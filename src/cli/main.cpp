@@ -249,9 +249,16 @@ int Main(int argc, char** argv) {
   }
   if (run.GalleryStartPage().empty()) {
     if (anyPicture && !options.ThumbFolder.empty()) {
-      const std::string why = WhyNoFolder(ExcludeTrailingDelimiters(options.ThumbFolder));
-      Say("nothing was written: cannot make the thumbnail folder " + options.ThumbFolder +
-          (why.empty() ? std::string() : ": " + why));
+      // The folder is there when no picture could be read: the run had
+      // nothing to put in it.
+      if (const std::string why = WhyNoFolder(ExcludeTrailingDelimiters(options.ThumbFolder));
+          !why.empty()) {
+        Say("nothing was written: cannot make the thumbnail folder " + options.ThumbFolder +
+            ": " + why);
+      } else {
+        Say("nothing was written: no picture could be read");
+        TellPicturesNotWhole(list);
+      }
     } else {
       Say("nothing was written: the list holds no picture that exists");
     }

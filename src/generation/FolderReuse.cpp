@@ -14,17 +14,30 @@
 #include "generation/RunPlan.h"
 #include "texts/InterfaceTexts.h"
 #include "util/PathUtils.h"
+#include "video/VideoBackend.h"
 
 namespace zelvora {
 
 namespace {
 
-// This very program: another build may name or make anything otherwise.
-std::optional<std::string> ProgramStamp() {
+std::optional<std::string> FileStamp(const char* path) {
   struct stat info {};
-  if (::stat("/proc/self/exe", &info) != 0) return std::nullopt;
+  if (::stat(path, &info) != 0) return std::nullopt;
   return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
          std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ino);
+}
+
+// This very program and its video module: another build may name or make
+// anything otherwise.
+std::optional<std::string> ProgramStamp() {
+  std::optional<std::string> stamp = FileStamp("/proc/self/exe");
+  const std::string& module = video_detail::VideoModulePath();
+  if (stamp && !module.empty()) {
+    const std::optional<std::string> moduleStamp = FileStamp(module.c_str());
+    if (!moduleStamp) return std::nullopt;
+    *stamp += ";" + *moduleStamp;
+  }
+  return stamp;
 }
 
 void AddLook(TInputDigest& digest, const std::optional<TSourceLook>& look) {

@@ -59,6 +59,7 @@ TDecodeResult UnreadableVideoReason(TVideoProblem problem) {
     case TVideoProblem::TooLong:
       return TDecodeResult::TooLarge;
     case TVideoProblem::CannotConvert:
+    case TVideoProblem::NoVideoSupport:
       return TDecodeResult::Unsupported;
     default:  // no picture in it, no length, a turn or a rate that is no such thing
       return TDecodeResult::Damaged;

@@ -1,17 +1,14 @@
 #include "imaging/IsolatedDecoding.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "imaging/RawPreview.h"
 #include "util/HelperProcess.h"
+#include "util/ProgramFiles.h"
 
 namespace zelvora::imaging_detail {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr char kHelperName[] = "zelvora-decode";
 // A raw file's preview is out in well under a second; a helper still busy
@@ -25,26 +22,10 @@ THelperPool& Pool() {
   return pool;
 }
 
-std::string FindHelper() {
-  std::error_code error;
-  std::vector<fs::path> candidates;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (!error && !exe.empty()) {
-    candidates.push_back(exe.parent_path() / kHelperName);
-    candidates.push_back(exe.parent_path().parent_path() / "libexec" / "zelvora" / kHelperName);
-  }
-  if (const char* build = std::getenv("ZELVORA_BUILD_DIR"); build && *build)
-    candidates.push_back(fs::path(build) / kHelperName);
-  for (const fs::path& candidate : candidates) {
-    if (fs::is_regular_file(candidate, error)) return candidate.string();
-  }
-  return {};
-}
-
 }  // namespace
 
 const std::string& DecodeHelperPath() {
-  static const std::string path = FindHelper();
+  static const std::string path = FindProgramFile(kHelperName, "libexec/zelvora");
   return path;
 }
 

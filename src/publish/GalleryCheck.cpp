@@ -24,6 +24,7 @@
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
 #include "video/VideoCheck.h"
+#include "video/VideoProbe.h"
 #include "video/VideoKind.h"
 
 namespace zelvora {
@@ -88,6 +89,7 @@ struct TPictureFacts {
   bool Video = false;
   bool VideoHasLocation = false;  // videos: QuickTime, ISO 6709 or XMP GPS
   bool IndexAtFront = true;  // videos: an MP4 file starts playing while it loads
+  std::string Unchecked;    // why it could not be decoded when that is the program's fault
   std::string Places;       // the fields that tell where it was taken
   std::string Damage;       // why its metadata could not be read whole
 };
@@ -179,7 +181,8 @@ class TChecker {
     }
     for (const auto& [path, facts] : pictures_) {
       if (!facts.Decodes)
-        Add(facts.Video ? TProblemKind::VideoDamaged : TProblemKind::PictureDamaged, path, {});
+        Add(facts.Video ? TProblemKind::VideoDamaged : TProblemKind::PictureDamaged, path,
+            facts.Unchecked);
       if (facts.VideoHasLocation) Add(TProblemKind::VideoCarriesLocation, path, {});
       if (!facts.IndexAtFront) Add(TProblemKind::VideoIndexAtEnd, path, {});
       if (!facts.Places.empty()) Add(TProblemKind::TellsPlace, path, facts.Places);
@@ -310,6 +313,8 @@ class TChecker {
       facts.Decodes = !facts.Linked || check.Decodes;
       facts.IndexAtFront = check.IndexAtFront;
       facts.VideoHasLocation = check.HasLocation;
+      if (!check.Supported)
+        facts.Unchecked = "(" + std::string(VideoProblemText(TVideoProblem::NoVideoSupport)) + ")";
       return;
     }
     if (!facts.Linked && !MayCarryMetadata(relative)) return;

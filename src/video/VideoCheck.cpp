@@ -6,44 +6,16 @@
 
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
-#include "video/MediaInput.h"
+#include "video/VideoBackend.h"
 
 namespace zelvora {
 
 namespace {
 
-using namespace std::chrono_literals;
-using namespace video_detail;
-
-constexpr auto kCheckTime = 10s;
-
 bool IsMp4Name(std::string_view path) {
   const std::string extension = LowerCase(ExtensionOf(path));
   return extension == ".mp4" || extension == ".m4v" || extension == ".mov" ||
          extension == ".3gp";
-}
-
-bool FirstFrameDecodes(TMediaInput& input, const TInterrupt& interrupt) {
-  const int streamIndex = input.VideoStream();
-  if (streamIndex < 0) return false;
-  TCodecPtr decoder = OpenDecoder(input.Format()->streams[streamIndex], 1);
-  TPacketPtr packet(av_packet_alloc());
-  TFramePtr frame(av_frame_alloc());
-  if (!decoder || !packet || !frame) return false;
-  // A decoder holds back a few frames; a file whose first frame is not out
-  // after this many packets does not decode.
-  for (int packets = 0; packets < 300 && !interrupt.Due();) {
-    if (av_read_frame(input.Format(), packet.get()) < 0) break;
-    const bool ours = packet->stream_index == streamIndex;
-    if (ours) {
-      ++packets;
-      avcodec_send_packet(decoder.get(), packet.get());
-    }
-    av_packet_unref(packet.get());
-    if (ours && avcodec_receive_frame(decoder.get(), frame.get()) >= 0) return true;
-  }
-  avcodec_send_packet(decoder.get(), nullptr);
-  return avcodec_receive_frame(decoder.get(), frame.get()) >= 0;
 }
 
 }  // namespace
@@ -79,14 +51,10 @@ bool Mp4IndexAtFront(std::string_view path) {
 TVideoCheck CheckVideoFile(std::string_view path) {
   TVideoCheck check;
   check.IndexAtFront = !IsMp4Name(path) || Mp4IndexAtFront(path);
-  TInterrupt interrupt;
-  interrupt.SetDeadline(kCheckTime);
-  TMediaInput input;
-  if (!input.OpenFile(path, &interrupt)) return check;
-  TVideoInfo info;
-  DescribeInput(input, info);
-  check.HasLocation = info.HasLocation;
-  check.Decodes = FirstFrameDecodes(input, interrupt);
+  if (const video_detail::TVideoBackend* backend = video_detail::VideoBackend())
+    backend->Check(path, check);
+  else
+    check.Supported = false;
   return check;
 }
 

@@ -8,6 +8,9 @@
 namespace zelvora {
 
 struct TVideoCheck {
+  // False when the program's video module could not be loaded: then only
+  // IndexAtFront was looked at.
+  bool Supported = true;
   bool Decodes = false;
   // True for every file that is no MP4 or MOV.
   bool IndexAtFront = false;

@@ -3,31 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "video/MediaInput.h"
+#include "video/VideoBackend.h"
 
 namespace zelvora {
-
-namespace {
-
-using namespace std::chrono_literals;
-using video_detail::TInterrupt;
-using video_detail::TMediaInput;
-
-// Reading the index and a few packets takes milliseconds; a file that
-// keeps FFmpeg busy longer is built to do so.
-constexpr auto kProbeTime = 10s;
-
-TVideoInfo Probe(std::string_view source, bool inMemory) {
-  TVideoInfo info;
-  TInterrupt interrupt;
-  interrupt.SetDeadline(kProbeTime);
-  TMediaInput input;
-  if (!input.Open(source, inMemory, &interrupt)) return info;
-  video_detail::DescribeInput(input, info);
-  return info;
-}
-
-}  // namespace
 
 std::string_view VideoProblemText(TVideoProblem problem) {
   switch (problem) {
@@ -43,9 +21,22 @@ std::string_view VideoProblemText(TVideoProblem problem) {
     case TVideoProblem::Cancelled: return "stopped";
     case TVideoProblem::WriteFailed: return "the copy could not be written";
     case TVideoProblem::CannotConvert: return "cannot be converted";
+    case TVideoProblem::NoVideoSupport: return "video support (zelvora-video.so) could not be loaded";
   }
   return "";
 }
+
+namespace {
+
+TVideoInfo Probe(std::string_view source, bool inMemory) {
+  const video_detail::TVideoBackend* backend = video_detail::VideoBackend();
+  if (backend) return backend->Probe(source, inMemory);
+  TVideoInfo info;
+  info.Problem = TVideoProblem::NoVideoSupport;
+  return info;
+}
+
+}  // namespace
 
 TVideoInfo ProbeVideoFile(std::string_view path) { return Probe(path, false); }
 

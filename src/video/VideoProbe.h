@@ -23,6 +23,7 @@ enum class TVideoProblem {
   Cancelled,       // the caller stopped the work
   WriteFailed,     // the copy could not be written
   CannotConvert,   // no encoder, or the streams cannot be put in the copy
+  NoVideoSupport,  // the program's video module is missing or broken
 };
 
 // English words for the summary and the terminal ("no video stream").

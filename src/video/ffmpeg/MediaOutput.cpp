@@ -1,4 +1,4 @@
-#include "video/MediaOutput.h"
+#include "video/ffmpeg/MediaOutput.h"
 
 #include <unistd.h>
 

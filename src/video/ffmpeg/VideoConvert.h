@@ -2,8 +2,8 @@
 // Conversion to H.264 High and AAC. Private to src/video: WriteVideoCopy is
 // the door.
 
-#include "video/MediaInput.h"
-#include "video/MediaOutput.h"
+#include "video/ffmpeg/MediaInput.h"
+#include "video/ffmpeg/MediaOutput.h"
 #include "video/VideoCopy.h"
 
 namespace zelvora::video_detail {

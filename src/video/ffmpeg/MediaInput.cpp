@@ -1,4 +1,4 @@
-#include "video/MediaInput.h"
+#include "video/ffmpeg/MediaInput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "video/MediaInput.h"
+#include "video/ffmpeg/MediaInput.h"
 
 namespace zelvora::video_detail {
 

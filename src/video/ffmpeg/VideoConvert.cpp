@@ -1,4 +1,4 @@
-#include "video/VideoConvert.h"
+#include "video/ffmpeg/VideoConvert.h"
 
 #include <algorithm>
 #include <cmath>
