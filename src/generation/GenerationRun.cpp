@@ -273,6 +273,13 @@ void TGenerationRun::CountPictures(TRunPlan& plan) {
   plan.Count = plan.List.Count();
   plan.Prepared.assign(static_cast<std::size_t>(plan.Count), false);
   plan.ExistingPictures = 0;
+  if (!countMissing_) {
+    std::vector<std::string> pictures;
+    pictures.reserve(static_cast<std::size_t>(plan.Count));
+    for (int i = 0; i < plan.Count; ++i)
+      if (plan.List.IsImage(i)) pictures.push_back(plan.List.Items(i)->FileName);
+    looks_.LookAhead(pictures);
+  }
   for (int i = 0; i < plan.Count; ++i) {
     if (plan.List.IsImage(i) && (countMissing_ || looks_.Look(plan.List.Items(i)->FileName))) {
       plan.Prepared[static_cast<std::size_t>(i)] = true;

@@ -11,11 +11,15 @@
 #include <system_error>
 
 #include "util/FileUtils.h"
+#include "util/ParallelRanges.h"
 #include "util/PathUtils.h"
 
 namespace zelvora {
 
 namespace {
+
+// Fewer status calls than this are not worth a thread of their own.
+constexpr std::size_t kLooksPerThread = 500;
 
 // The folder the target will live in, or the nearest one above it that
 // exists: free space and the mount point are asked of that.
@@ -130,37 +134,49 @@ std::optional<TFileStamp> TRealFileSystem::EntryStamp(const std::string& path) {
 
 std::vector<std::optional<TSourceLook>> TRealFileSystem::EntryLooks(
     const std::string& folder, const std::vector<std::string_view>& names) {
-  // Each name is looked up from its open folder: a gallery's files lie in
-  // a handful of folders, and the whole path need not be walked each time.
-  std::vector<std::optional<TSourceLook>> looks;
-  looks.reserve(names.size());
-  std::map<std::string, int, std::less<>> folders;
-  std::string leaf;
-  for (std::string_view name : names) {
-    std::optional<TSourceLook>& look = looks.emplace_back();
-    const std::size_t slash = name.find_last_of('/');
-    const std::string_view below = slash == std::string_view::npos ? std::string_view()
-                                                                   : name.substr(0, slash + 1);
-    auto open = folders.find(below);
-    if (open == folders.end()) {
-      const std::string path = folder + std::string(below);
-      open = folders.emplace(std::string(below),
-                             ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-                 .first;
+  std::vector<std::optional<TSourceLook>> looks(names.size());
+  // A re-run looks at every file of the gallery: the calls wait on the
+  // file system, so several threads share them.
+  ForRangesInParallel(names.size(), kLooksPerThread, [&](std::size_t begin, std::size_t end) {
+    // Each name is looked up from its open folder: a gallery's files lie in
+    // a handful of folders, and the whole path need not be walked each time.
+    std::map<std::string, int, std::less<>> folders;
+    std::string leaf;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string_view name = names[i];
+      const std::size_t slash = name.find_last_of('/');
+      const std::string_view below = slash == std::string_view::npos ? std::string_view()
+                                                                     : name.substr(0, slash + 1);
+      auto open = folders.find(below);
+      if (open == folders.end()) {
+        const std::string path = folder + std::string(below);
+        open = folders.emplace(std::string(below),
+                               ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                   .first;
+      }
+      leaf.assign(name.substr(below.size()));
+      struct stat info {};
+      if (open->second < 0 || leaf.empty() ||
+          ::fstatat(open->second, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISREG(info.st_mode))
+        continue;
+      looks[i] = TSourceLook{StampOf(info),
+                             static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 +
+                                 info.st_ctim.tv_nsec,
+                             static_cast<std::uint64_t>(info.st_ino), true};
     }
-    leaf.assign(name.substr(below.size()));
-    struct stat info {};
-    if (open->second < 0 || leaf.empty() ||
-        ::fstatat(open->second, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode))
-      continue;
-    look = TSourceLook{StampOf(info),
-                       static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 +
-                           info.st_ctim.tv_nsec,
-                       static_cast<std::uint64_t>(info.st_ino), true};
-  }
-  for (const auto& [below, fd] : folders)
-    if (fd >= 0) ::close(fd);
+    for (const auto& [below, fd] : folders)
+      if (fd >= 0) ::close(fd);
+  });
+  return looks;
+}
+
+std::vector<std::optional<TSourceLook>> TRealFileSystem::Looks(
+    const std::vector<std::string>& paths) {
+  std::vector<std::optional<TSourceLook>> looks(paths.size());
+  ForRangesInParallel(paths.size(), kLooksPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) looks[i] = TRealFileSystem::Look(paths[i]);
+  });
   return looks;
 }
 

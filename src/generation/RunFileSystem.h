@@ -108,6 +108,13 @@ class IRunFileSystem {
     }
     return looks;
   }
+  // Look for each of paths, in order.
+  virtual std::vector<std::optional<TSourceLook>> Looks(const std::vector<std::string>& paths) {
+    std::vector<std::optional<TSourceLook>> looks;
+    looks.reserve(paths.size());
+    for (const std::string& path : paths) looks.push_back(Look(path));
+    return looks;
+  }
   // Files in folder (not below it) whose names start with prefix.
   virtual std::vector<std::string> FilesStartingWith(const std::string& folder,
                                                      const std::string& prefix) = 0;
@@ -137,6 +144,7 @@ class TRealFileSystem : public IRunFileSystem {
   std::optional<TFileStamp> EntryStamp(const std::string& path) override;
   std::vector<std::optional<TSourceLook>> EntryLooks(
       const std::string& folder, const std::vector<std::string_view>& names) override;
+  std::vector<std::optional<TSourceLook>> Looks(const std::vector<std::string>& paths) override;
   std::vector<std::string> FilesStartingWith(const std::string& folder,
                                              const std::string& prefix) override;
   bool RemoveFile(const std::string& path) override;

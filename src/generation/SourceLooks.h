@@ -3,12 +3,13 @@
 // call), and its content (the quick fingerprint and the kind its bytes
 // show) read only when the gallery index does not know the file as it is
 // now. A re-run over unchanged pictures thus opens none of them. Used from
-// the run's thread only.
+// the run's thread only (LookAhead shares its calls out itself).
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "gallery/GalleryTargets.h"
 #include "generation/GalleryIndex.h"
@@ -26,6 +27,9 @@ class TSourceLooks {
 
   // Forgets every look: a new run looks again.
   void Clear() { entries_.clear(); }
+  // Looks at each of paths not looked at yet, several at a time: what Look
+  // then answers without a call of its own.
+  void LookAhead(const std::vector<std::string>& paths);
 
   // The file at path as the run first looked at it; nullopt when there is
   // nothing (or a folder).

@@ -1,0 +1,17 @@
+#pragma once
+// Work over many independent items (status calls over a whole gallery, say)
+// split into contiguous ranges, one per thread.
+
+#include <cstddef>
+#include <functional>
+
+namespace zelvora {
+
+// Calls work(begin, end) over ranges that together cover [0, count) once,
+// on up to four threads, the caller's among them; fewer than minimumPerThread
+// items per thread are not worth a thread. work must be safe to run at once
+// on distinct ranges. Where no thread can be started, the caller does it all.
+void ForRangesInParallel(std::size_t count, std::size_t minimumPerThread,
+                         const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+}  // namespace zelvora
