@@ -361,6 +361,40 @@ TEST(GalleryIndexDates, KeptWhileTheSourceIsUnchangedAndOldIndexesTakeThem) {
   }
 }
 
+// Whether a published file tells its place is known only for the file as
+// it looked then, and as last recorded, also within one run.
+TEST(GalleryIndexPlaces, KnownForTheFileAsItLookedAndAsLastRecorded) {
+  TempDir dir;
+  const std::string folder = dir.File("out");
+  fs::create_directories(folder);
+  const TSourceLook look{{1200, 1'700'000'000'000'000'000}, 1'700'000'000'000'000'001, 42, true};
+  TGalleryIndex index;
+  ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Created);
+  ASSERT_TRUE(index.RecordPlace("/pictures/a.jpg", look, true));
+  ASSERT_TRUE(index.RecordPlace("/pictures/gone.jpg", look, true));
+  index.Close();
+  ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Found);
+  EXPECT_EQ(index.FindPlace("/pictures/a.jpg", look), true);
+  ASSERT_TRUE(index.RecordPlace("/pictures/a.jpg", look, false));
+  EXPECT_EQ(index.FindPlace("/pictures/a.jpg", look), false);
+  ASSERT_TRUE(index.RecordPlace("/pictures/new.jpg", look, true));
+  EXPECT_EQ(index.FindPlace("/pictures/new.jpg", look), true);
+  EXPECT_EQ(index.FindPlace("/pictures/never.jpg", look), std::nullopt);
+  std::vector<TSourceLook> changed(4, look);
+  changed[0].Stamp.Size += 1;
+  changed[1].Stamp.ModifiedNs += 1;
+  changed[2].ChangedNs += 1;
+  changed[3].Inode += 1;
+  for (const TSourceLook& other : changed)
+    EXPECT_EQ(index.FindPlace("/pictures/a.jpg", other), std::nullopt);
+  index.ForgetOtherPlaces();
+  index.Close();
+  ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Found);
+  EXPECT_EQ(index.FindPlace("/pictures/a.jpg", look), false);
+  EXPECT_EQ(index.FindPlace("/pictures/new.jpg", look), true);
+  EXPECT_EQ(index.FindPlace("/pictures/gone.jpg", look), std::nullopt);
+}
+
 // A folder's state as the index keeps it: read back as written, and bytes
 // cut short or changed are never taken for one.
 TEST(FolderStateBytes, ReadBackAsWrittenAndDamagedBytesNeverTaken) {

@@ -172,6 +172,13 @@ class TStatement {
                               static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
                 : std::string();
   }
+  // Valid until the statement steps on.
+  std::string_view TextView(int column) const {
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    return text ? std::string_view(reinterpret_cast<const char*>(text),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                : std::string_view();
+  }
   std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
 
  private:
@@ -238,9 +245,6 @@ struct TGalleryIndex::TStatements {
                " source_width, source_height)"
                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"),
         Forget(db, "DELETE FROM files WHERE path = ?1"),
-        FindDate(db,
-                 "SELECT shown, sort_key, how FROM taken_dates"
-                 " WHERE source = ?1 AND size = ?2 AND modified_ns = ?3"),
         RecordDate(db,
                    "INSERT OR REPLACE INTO taken_dates (source, size, modified_ns, shown,"
                    " sort_key, how) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
@@ -251,9 +255,6 @@ struct TGalleryIndex::TStatements {
                      "INSERT OR REPLACE INTO sources (source, size, modified_ns, changed_ns,"
                      " inode, content, kind, web_compatible)"
                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
-        FindPlace(db,
-                  "SELECT size, modified_ns, changed_ns, inode, tells FROM places"
-                  " WHERE source = ?1"),
         RecordPlace(db,
                     "INSERT OR REPLACE INTO places (source, size, modified_ns, changed_ns,"
                     " inode, tells) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
@@ -262,11 +263,11 @@ struct TGalleryIndex::TStatements {
                      "INSERT OR REPLACE INTO folders (folder, digest, state) VALUES (?1, ?2, ?3)"),
         ForgetFolder(db, "DELETE FROM folders WHERE folder = ?1") {}
   bool Valid() const {
-    return Find && Record && Forget && FindDate && RecordDate && FindSource && RecordSource &&
-           FindPlace && RecordPlace && FindFolder && RecordFolder && ForgetFolder;
+    return Find && Record && Forget && RecordDate && FindSource && RecordSource && RecordPlace &&
+           FindFolder && RecordFolder && ForgetFolder;
   }
-  TStatement Find, Record, Forget, FindDate, RecordDate, FindSource, RecordSource, FindPlace,
-      RecordPlace, FindFolder, RecordFolder, ForgetFolder;
+  TStatement Find, Record, Forget, RecordDate, FindSource, RecordSource, RecordPlace, FindFolder,
+      RecordFolder, ForgetFolder;
 };
 
 bool TGalleryIndex::TPathKeys::count(std::uint64_t key) const {
@@ -360,6 +361,8 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
   sourcesUsed_.clear();
   placesUsed_.clear();
   foldersUsed_.clear();
+  dates_.reset();
+  places_.reset();
   if (place == TIndexPlace::InMemory) {
     const TOpened opened = OpenFile(":memory:", std::string());
     return opened == TOpened::SetAside ? TOpened::Unavailable : opened;
@@ -577,22 +580,31 @@ std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
   return paths;
 }
 
+void TGalleryIndex::ReadDates() {
+  dates_.emplace();
+  TStatement all(db_, "SELECT size, modified_ns, shown, sort_key, how, source FROM taken_dates");
+  while (all && sqlite3_step(all.get()) == SQLITE_ROW) {
+    const std::optional<TDateSource> how = ValueNamed(kDateSourceNames, all.Text(4));
+    if (!how) continue;  // a way this program does not know: found again
+    TDateEntry& entry = (*dates_)[PathKey(all.TextView(5))];
+    entry.Stamp.Size = all.Int(0);
+    entry.Stamp.ModifiedNs = all.Int(1);
+    entry.Date = {all.Real(2), all.Real(3), *how};
+  }
+}
+
 std::optional<TTakenDate> TGalleryIndex::FindTakenDate(const std::string& source,
                                                        const TFileStamp& stamp) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!db_ || source.empty() || !InTransaction()) return std::nullopt;
-  TStatement& statement = statements_->FindDate;
-  statement.Reset();
-  statement.Bind(1, source);
-  statement.Bind(2, stamp.Size);
-  statement.Bind(3, stamp.ModifiedNs);
-  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-  const std::optional<TDateSource> how = ValueNamed(kDateSourceNames, statement.Text(2));
-  const TTakenDate date{statement.Real(0), statement.Real(1), how.value_or(TDateSource::None)};
-  statement.Reset();
-  if (!how) return std::nullopt;
-  datesUsed_.insert(PathKey(source));
-  return date;
+  if (!dates_) ReadDates();
+  const std::uint64_t key = PathKey(source);
+  const auto found = dates_->find(key);
+  if (found == dates_->end() || found->second.Stamp.Size != stamp.Size ||
+      found->second.Stamp.ModifiedNs != stamp.ModifiedNs)
+    return std::nullopt;
+  datesUsed_.insert(key);
+  return found->second.Date;
 }
 
 bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp& stamp,
@@ -607,10 +619,11 @@ bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp&
     statement.Bind(5, date.SortKey);
     statement.Bind(6, std::string(NameOf(kDateSourceNames, date.Source)));
   });
-  if (written) datesUsed_.insert(PathKey(source));
-  return written;
+  if (!written) return false;
+  datesUsed_.insert(PathKey(source));
+  if (dates_) (*dates_)[PathKey(source)] = {stamp, date};
+  return true;
 }
-
 
 void TGalleryIndex::ForgetOtherTakenDates() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -627,19 +640,22 @@ void TGalleryIndex::ForgetOtherPlaces() {
   ForgetOthers("places", placesUsed_);
 }
 
+void TGalleryIndex::ReadPlaces() {
+  places_.emplace();
+  TStatement all(db_, "SELECT size, modified_ns, changed_ns, inode, tells, source FROM places");
+  while (all && sqlite3_step(all.get()) == SQLITE_ROW)
+    (*places_)[PathKey(all.TextView(5))] = {StoredLook(all), all.Int(4) != 0};
+}
+
 std::optional<bool> TGalleryIndex::FindPlace(const std::string& path, const TSourceLook& look) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!db_ || path.empty() || !InTransaction()) return std::nullopt;
-  TStatement& statement = statements_->FindPlace;
-  statement.Reset();
-  statement.Bind(1, path);
-  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-  const TSourceLook known = StoredLook(statement);
-  const bool tells = statement.Int(4) != 0;
-  statement.Reset();
-  if (!known.SameEntry(look)) return std::nullopt;
-  placesUsed_.insert(PathKey(path));
-  return tells;
+  if (!places_) ReadPlaces();
+  const std::uint64_t key = PathKey(path);
+  const auto found = places_->find(key);
+  if (found == places_->end() || !found->second.Look.SameEntry(look)) return std::nullopt;
+  placesUsed_.insert(key);
+  return found->second.Tells;
 }
 
 bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look, bool tells) {
@@ -650,8 +666,10 @@ bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look
     BindLook(statement, look);
     statement.Bind(6, std::int64_t{tells ? 1 : 0});
   });
-  if (written) placesUsed_.insert(PathKey(path));
-  return written;
+  if (!written) return false;
+  placesUsed_.insert(PathKey(path));
+  if (places_) (*places_)[PathKey(path)] = {look, tells};
+  return true;
 }
 
 void TGalleryIndex::ForgetOthers(const std::string& table, const TPathKeys& used,

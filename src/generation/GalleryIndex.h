@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "gallery/TakenDate.h"
@@ -190,6 +191,20 @@ class TGalleryIndex {
   };
   void ForgetOthers(const std::string& table, const TPathKeys& used,
                     const std::string& key = "source");
+  // A run asks for the date and the place of nearly every picture: each
+  // table is read whole at the first question, by a 64-bit hash of the
+  // path. A hash two paths share cannot mislead: an answer also needs the
+  // file's size and time (for places its inode and change time too).
+  struct TDateEntry {
+    TFileStamp Stamp;  // size and modification time
+    TTakenDate Date;
+  };
+  struct TPlaceEntry {
+    TSourceLook Look;
+    bool Tells = false;
+  };
+  void ReadDates();
+  void ReadPlaces();
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
@@ -206,6 +221,8 @@ class TGalleryIndex {
   TPathKeys sourcesUsed_;  // sources this run found or recorded
   TPathKeys placesUsed_;   // files whose places this run found or recorded
   TPathKeys foldersUsed_;  // folders whose states this run found or recorded
+  std::optional<std::unordered_map<std::uint64_t, TDateEntry>> dates_;    // once read
+  std::optional<std::unordered_map<std::uint64_t, TPlaceEntry>> places_;  // once read
 };
 
 }  // namespace zelvora
