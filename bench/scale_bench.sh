@@ -31,7 +31,7 @@ timed_run() {
   local start; start=$(now)
   /usr/bin/time -f '%M %U %S' -o "$work/usage" \
     "$build/zelvora-make" --quiet --folder "$work/src" "$work/gallery" > /dev/null 2> "$work/said"
-  awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.2f", a - b }'
+  awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.3f", a - b }'
   tail -1 "$work/usage" | awk '{ print $1 }' > "$work/peak"
   tail -1 "$work/usage" | awk '{ printf "%.2f", $2 + $3 }' > "$work/cpu"
 }

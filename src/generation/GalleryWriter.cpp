@@ -276,27 +276,30 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
   return TPut::Written;
 }
 
-bool TGalleryWriter::FolderInside(const std::string& path) {
+bool TGalleryWriter::FolderInside(std::string_view path) {
   // Names come from option files, rename masks and an index anybody may
   // edit, and a folder on the way may be a link: what the path leads to
-  // must lie in the gallery.
+  // must lie in the gallery. Asked of every file a re-run keeps, so
+  // nothing is copied on the way.
   if (path.size() <= folder_.size() || path.compare(0, folder_.size(), folder_) != 0)
     return false;
-  const std::string relative = path.substr(folder_.size());
-  if (relative.empty() || IsPathDelimiter(relative.front())) return false;
+  const std::string_view relative = path.substr(folder_.size());
+  if (IsPathDelimiter(relative.front())) return false;
+  std::size_t folderEnd = folder_.size();  // path's folder, with its separator
   for (std::size_t start = 0; start <= relative.size();) {
     std::size_t end = start;
     while (end < relative.size() && !IsPathDelimiter(relative[end])) ++end;
     if (end - start == 2 && relative.compare(start, 2, "..") == 0) return false;
+    if (end < relative.size()) folderEnd = folder_.size() + end + 1;
     start = end + 1;
   }
-  const std::string folder = FilePathOf(path);
+  const std::string_view folder = path.substr(0, folderEnd);
   if (!insideFolders_.contains(folder)) {
     // The folder itself is the gallery, or lies inside it.
-    const std::string resolved = IncludeTrailingBackslash(fs_.ResolvedPath(folder));
+    const std::string resolved = IncludeTrailingBackslash(fs_.ResolvedPath(std::string(folder)));
     if (resolved.size() < root_.size() || resolved.compare(0, root_.size(), root_) != 0)
       return false;
-    insideFolders_.insert(folder);
+    insideFolders_.emplace(folder);
   }
   return true;
 }

@@ -142,7 +142,7 @@ class TGalleryWriter {
   void RemoveLeftTemporaryFiles(const std::string& path);
   // Inside, in two steps: the path's name and folder; then path itself,
   // which may be a link (a regular file found Known is none).
-  bool FolderInside(const std::string& path);
+  bool FolderInside(std::string_view path);
   bool LeadsInside(const std::string& path);
 
   IRunFileSystem& fs_;
@@ -154,7 +154,7 @@ class TGalleryWriter {
   std::set<std::string> cleaned_;  // folders cleared of left temporary files
   // Folders already found to lead into the gallery, every link followed:
   // a run puts thousands of files into a handful of folders.
-  std::set<std::string> insideFolders_;
+  std::set<std::string, std::less<>> insideFolders_;
   bool journaling_ = false, journalBroken_ = false;
   std::string journalFolder_;
   TFolderFiles journal_;

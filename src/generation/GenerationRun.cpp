@@ -192,17 +192,6 @@ TRunOutcome TGenerationRun::Run(TImageGalleryList& list, TGallerySet& options,
   return outcome;
 }
 
-void TGenerationRun::NotePublished(const TImageGalleryList& list, const TGallerySet& options,
-                                   const TGenerationParams& params) {
-  if (!params.PublishedPictures || !params.TellsPlace) return;
-  // Counted as each folder is finished, while the index is open; a file
-  // published twice (a picture kept in place twice in the list) counts once.
-  for (const std::string& path : params.PublishedPictures(list, options))
-    if (published_.insert(std::hash<std::string>{}(path)).second &&
-        looks_.TellsPlace(path, params.TellsPlace, writer_.SeenUnchanged(path)))
-      ++placesCounted_;
-}
-
 TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& options,
                                       const TGenerationParams& params) {
   TRunPlan plan(list, options, params);
@@ -278,7 +267,7 @@ void TGenerationRun::CountPictures(TRunPlan& plan) {
     pictures.reserve(static_cast<std::size_t>(plan.Count));
     for (int i = 0; i < plan.Count; ++i)
       if (plan.List.IsImage(i)) pictures.push_back(plan.List.Items(i)->FileName);
-    looks_.LookAhead(pictures);
+    looks_.LookAhead(std::move(pictures));
   }
   for (int i = 0; i < plan.Count; ++i) {
     if (plan.List.IsImage(i) && (countMissing_ || looks_.Look(plan.List.Items(i)->FileName))) {
@@ -670,22 +659,6 @@ bool TGenerationRun::Accepted(TPut put) {
   // A failed write has told the user; a path out of the gallery has not.
   if (put == TPut::Outside) guards_.ShowWriteError();
   return put != TPut::Failed && put != TPut::Outside;
-}
-
-void TGenerationRun::SettleStaleFiles(const TRunPlan& plan) {
-  // Never a picture of the list, whatever an index says.
-  std::vector<std::string> pictures;
-  for (int i = 0; i < plan.Count; ++i)
-    if (plan.List.IsImage(i)) pictures.push_back(plan.List.Items(i)->FileName);
-  const TGalleryWriter::TStale stale =
-      writer_.SettleStale(plan.Params.RemoveStaleFiles, [&](const std::string& path) {
-        for (const std::string& picture : pictures)
-          if (FileNameOf(picture) == FileNameOf(path) && fs_.SameFile(picture, path)) return true;
-        return false;
-      });
-  staleLeft_ = stale.Left;
-  staleRemoved_ = stale.Removed;
-  writer_.Index().ForgetOtherSources();
 }
 
 bool TGenerationRun::WriteImagePages(TRunPlan& plan) {

@@ -44,15 +44,12 @@ TSourceLooks::TEntry& TSourceLooks::Read(const std::string& path) {
   return entry;
 }
 
-void TSourceLooks::LookAhead(const std::vector<std::string>& paths) {
-  std::vector<std::string> fresh;
-  fresh.reserve(paths.size());
-  for (const std::string& path : paths)
-    if (!entries_.contains(path)) fresh.push_back(path);
-  std::vector<std::optional<TSourceLook>> looks = fs_.Looks(fresh);
-  entries_.reserve(entries_.size() + fresh.size());
-  for (std::size_t i = 0; i < fresh.size(); ++i)
-    entries_.try_emplace(std::move(fresh[i])).first->second.Look = std::move(looks[i]);
+void TSourceLooks::LookAhead(std::vector<std::string> paths) {
+  std::erase_if(paths, [&](const std::string& path) { return entries_.contains(path); });
+  std::vector<std::optional<TSourceLook>> looks = fs_.Looks(paths);
+  entries_.reserve(entries_.size() + paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    entries_.try_emplace(std::move(paths[i])).first->second.Look = std::move(looks[i]);
 }
 
 const std::optional<TSourceLook>& TSourceLooks::Look(const std::string& path) {

@@ -29,7 +29,7 @@ class TSourceLooks {
   void Clear() { entries_.clear(); }
   // Looks at each of paths not looked at yet, several at a time: what Look
   // then answers without a call of its own.
-  void LookAhead(const std::vector<std::string>& paths);
+  void LookAhead(std::vector<std::string> paths);
 
   // The file at path as the run first looked at it; nullopt when there is
   // nothing (or a folder).
