@@ -35,8 +35,9 @@ TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TI
   journal_.Clear();
   seen_.clear();
   cleaned_.clear();
-  insideFolders_.clear();
   root_ = IncludeTrailingBackslash(fs_.ResolvedPath(galleryFolder));
+  // The gallery folder leads where it leads: that is the root.
+  insideFolders_ = {folder_};
   opened_ = index_.Open(galleryFolder, place);
   return opened_;
 }
@@ -293,14 +294,32 @@ bool TGalleryWriter::FolderInside(std::string_view path) {
     if (end < relative.size()) folderEnd = folder_.size() + end + 1;
     start = end + 1;
   }
-  const std::string_view folder = path.substr(0, folderEnd);
-  if (!insideFolders_.contains(folder)) {
-    // The folder itself is the gallery, or lies inside it.
-    const std::string resolved = IncludeTrailingBackslash(fs_.ResolvedPath(std::string(folder)));
-    if (resolved.size() < root_.size() || resolved.compare(0, root_.size(), root_) != 0)
-      return false;
-    insideFolders_.emplace(folder);
+  return KnownInside(path.substr(0, folderEnd));
+}
+
+bool TGalleryWriter::KnownInside(std::string_view folder) {
+  // Up to a folder known to lie inside, then down again: a folder below it
+  // that is no link lies inside too (one status call each, where resolving
+  // the whole path takes one for every folder on the way).
+  std::vector<std::string_view> below;
+  for (std::string_view at = folder; !insideFolders_.contains(at);) {
+    const std::size_t slash = at.find_last_of('/', at.size() - 2);
+    if (at.size() <= folder_.size() || slash == std::string_view::npos) return ResolvesInside(folder);
+    below.push_back(at);
+    at = at.substr(0, slash + 1);
   }
+  for (auto at = below.rbegin(); at != below.rend(); ++at) {
+    if (fs_.MayBeLink(std::string(at->substr(0, at->size() - 1)))) return ResolvesInside(folder);
+    insideFolders_.emplace(*at);
+  }
+  return true;
+}
+
+bool TGalleryWriter::ResolvesInside(std::string_view folder) {
+  const std::string resolved = IncludeTrailingBackslash(fs_.ResolvedPath(std::string(folder)));
+  if (resolved.size() < root_.size() || resolved.compare(0, root_.size(), root_) != 0)
+    return false;
+  insideFolders_.emplace(folder);
   return true;
 }
 

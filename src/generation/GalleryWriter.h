@@ -143,6 +143,10 @@ class TGalleryWriter {
   // Inside, in two steps: the path's name and folder; then path itself,
   // which may be a link (a regular file found Known is none).
   bool FolderInside(std::string_view path);
+  // Whether folder (with its separator) lies in the gallery, and is known to
+  // from now on.
+  bool KnownInside(std::string_view folder);
+  bool ResolvesInside(std::string_view folder);
   bool LeadsInside(const std::string& path);
 
   IRunFileSystem& fs_;

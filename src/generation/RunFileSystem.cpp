@@ -19,7 +19,7 @@ namespace zelvora {
 namespace {
 
 // Fewer status calls than this are not worth a thread of their own.
-constexpr std::size_t kLooksPerThread = 128;
+constexpr std::size_t kLooksPerThread = 256;
 
 // The folder the target will live in, or the nearest one above it that
 // exists: free space and the mount point are asked of that.
