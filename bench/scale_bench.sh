@@ -23,15 +23,16 @@ for i in $(seq 1 100); do
   "$build/zelvora-test-pictures" jpeg 64 48 "$work/kinds/$i.jpg" "$i"
 done
 
-now() { date +%s.%N; }
-# Seconds one run takes; its peak memory (KiB) goes to $work/peak, its
+# Seconds one run takes, read from bash's own clock (a date process on each
+# side would cost a re-run of 2,000 pictures a tenth of its time); its peak memory (KiB) goes to $work/peak, its
 # processor seconds (user and system, steadier than the clock on a machine
 # that others load) to $work/cpu.
 timed_run() {
-  local start; start=$(now)
+  local start=$EPOCHREALTIME
   /usr/bin/time -f '%M %U %S' -o "$work/usage" \
     "$build/zelvora-make" --quiet --folder "$work/src" "$work/gallery" > /dev/null 2> "$work/said"
-  awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.3f", a - b }'
+  local end=$EPOCHREALTIME
+  awk -v a="$end" -v b="$start" 'BEGIN { printf "%.3f", a - b }'
   tail -1 "$work/usage" | awk '{ print $1 }' > "$work/peak"
   tail -1 "$work/usage" | awk '{ printf "%.2f", $2 + $3 }' > "$work/cpu"
 }
