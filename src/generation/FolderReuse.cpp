@@ -14,7 +14,7 @@
 #include "generation/RunPlan.h"
 #include "texts/InterfaceTexts.h"
 #include "util/PathUtils.h"
-#include "video/VideoBackend.h"
+#include "util/ProgramModule.h"
 
 namespace zelvora {
 
@@ -27,12 +27,13 @@ std::optional<std::string> FileStamp(const char* path) {
          std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ino);
 }
 
-// This very program and its video module: another build may name or make
+// This very program and its modules: another build may name or make
 // anything otherwise.
 std::optional<std::string> ProgramStamp() {
   std::optional<std::string> stamp = FileStamp("/proc/self/exe");
-  const std::string& module = video_detail::VideoModulePath();
-  if (stamp && !module.empty()) {
+  for (const char* name : {kVideoModule, kHeifModule}) {
+    const std::string module = ProgramModulePath(name);
+    if (!stamp || module.empty()) continue;
     const std::optional<std::string> moduleStamp = FileStamp(module.c_str());
     if (!moduleStamp) return std::nullopt;
     *stamp += ";" + *moduleStamp;

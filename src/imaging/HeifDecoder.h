@@ -1,5 +1,6 @@
 #pragma once
-// HEIF files (HEIC, AVIF) through libheif. Private to src/imaging.
+// HEIF files (HEIC, AVIF) through libheif, which the module zelvora-heif.so
+// holds (imaging/HeifBackend.h). Private to src/imaging.
 
 #include <memory>
 #include <string_view>

@@ -1,14 +1,8 @@
 #pragma once
-// The video work that needs FFmpeg's libraries. Those pull in some hundred
-// and fifty shared libraries, whose loading would cost every start of the
-// programs tens of milliseconds and megabytes, so they are loaded only when
-// a run meets its first video: the work lives in the module
-// zelvora-video.so, found beside the program, in ../libexec/zelvora/ of an
-// installed one, or in $ZELVORA_BUILD_DIR for the tests. A build for the
-// fuzz targets links it into the program instead. The table is private to
-// src/video; the module's path is for all.
+// The video work that needs FFmpeg's libraries, handed over by the module
+// zelvora-video.so (util/ProgramModule.h) at the first video a run meets.
+// Private to src/video.
 
-#include <string>
 #include <string_view>
 
 #include "video/VideoCheck.h"
@@ -35,10 +29,6 @@ struct TVideoBackend {
 // The loaded table; nullptr when the module is missing or cannot be loaded
 // (every video is then refused with TVideoProblem::NoVideoSupport).
 const TVideoBackend* VideoBackend();
-
-// The module's file (empty when none is found or it is linked in), for
-// whatever must change when the program's parts change.
-const std::string& VideoModulePath();
 
 }  // namespace zelvora::video_detail
 
