@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct TCollected {
   std::string order;  // lower-cased: the ascending order ignores letter case
   std::string path;
   bool regular = false;  // the folder listed a regular file: no need to look again
+  std::string identity;  // PathIdentityKey, worked out once
 };
 
 bool StartsWithDot(std::string_view name) { return !name.empty() && name.front() == '.'; }
@@ -61,7 +63,8 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
         collected.push_back({LowerCase(fullName), fullName,
                              (attributes & kFileAttrSymLink) == 0 &&
                                  (attributes & kFileAttrArchive) != 0 &&
-                                 Trim(fullName) == fullName});
+                                 Trim(fullName) == fullName,
+                             PathIdentityKey(fullName)});
       if (hooks.ProcessEvents) hooks.ProcessEvents();
       if (Stopping(hooks)) {
         stopped = true;
@@ -78,22 +81,25 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
     });
     collected.erase(std::unique(collected.begin(), collected.end(),
                                 [](const TCollected& a, const TCollected& b) {
-                                  return PathIdentityKey(a.path) == PathIdentityKey(b.path);
+                                  return a.identity == b.identity;
                                 }),
                     collected.end());
 
-    std::unordered_set<std::string> known;
-    known.reserve(static_cast<std::size_t>(list.Count()) + collected.size());
+    // Views into listed and collected keys, which stay put meanwhile.
+    std::vector<std::string> listed;
+    listed.reserve(static_cast<std::size_t>(list.Count()));
     for (const TImageGalleryLine& line : list.Lines()) {
-      if (line.Item->IsImage()) known.insert(PathIdentityKey(line.Item->FileName));
+      if (line.Item->IsImage()) listed.push_back(PathIdentityKey(line.Item->FileName));
     }
+    std::unordered_set<std::string_view> known(listed.begin(), listed.end());
+    known.reserve(listed.size() + collected.size());
 
     list.BeginUpdate();
     try {
       for (std::size_t i = 0; i < collected.size(); ++i) {
         if (stopped || (i > 0 && Stopping(hooks))) break;
         const std::string& path = collected[i].path;
-        if (known.insert(PathIdentityKey(path)).second)
+        if (known.insert(collected[i].identity).second)
           collected[i].regular ? list.AddListedFile(path) : list.AddFile(path);
         if (i % kCountEvery == 0 && hooks.ShowCount) hooks.ShowCount(list.ImageCount());
       }
