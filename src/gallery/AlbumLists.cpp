@@ -89,8 +89,10 @@ TListCopy ShownCopy(const TImageGalleryList& list, int perPage,
   return copy;
 }
 
-void CopyBack(const TListCopy& copy, TImageGalleryList& list) {
+void CopyBack(const TListCopy& copy, TImageGalleryList& list,
+              const std::function<bool(int line)>& take) {
   for (std::size_t k = 0; k < copy.Origin.size(); ++k) {
+    if (take && !take(copy.Origin[k])) continue;
     TImageGalleryItem* item = list.Items(copy.Origin[k]);
     const TImageGalleryItem* made = copy.List->Items(static_cast<int>(k));
     if (item != nullptr && made != nullptr && item->Kind == made->Kind) *item = *made;

@@ -51,7 +51,8 @@ TListCopy AlbumList(const TImageGalleryList& list, const TListPictures& pictures
 TListCopy ShownCopy(const TImageGalleryList& list, int perPage,
                     const std::function<bool(int line)>& shown);
 // What a run found of the copy's pictures (names, numbers, sizes) into the
-// list's own entries.
-void CopyBack(const TListCopy& copy, TImageGalleryList& list);
+// list's own entries; only into the lines take(line) takes, when given.
+void CopyBack(const TListCopy& copy, TImageGalleryList& list,
+              const std::function<bool(int line)>& take = {});
 
 }  // namespace zelvora

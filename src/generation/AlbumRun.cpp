@@ -82,7 +82,7 @@ std::unique_ptr<TGenerationRun::TAlbumPart> TGenerationRun::PlanAlbum(
 }
 
 bool TGenerationRun::NameLeftOut(TRunPlan& top, const std::vector<bool>& taken) {
-  top.List.RenameMask = top.Options.RenameImages ? top.Options.RenameImageMask : std::string();
+  top.TakeRenameMask();
   bool leftOut = false;
   for (int i = 0; i < top.Count && !leftOut; ++i)
     leftOut = top.List.IsImage(i) && !taken[static_cast<std::size_t>(i)];
@@ -92,13 +92,9 @@ bool TGenerationRun::NameLeftOut(TRunPlan& top, const std::vector<bool>& taken) 
   TRunPlan named(*copy.List, top.Options, top.Params);
   named.Modern = top.Modern;
   if (!PrepareNames(named)) return false;
-  for (std::size_t k = 0; k < copy.Origin.size(); ++k) {
-    TImageGalleryItem* item = top.List.Items(copy.Origin[k]);
-    const TImageGalleryItem* made = copy.List->Items(static_cast<int>(k));
-    if (item != nullptr && made != nullptr && item->IsImage() && made->IsImage() &&
-        !taken[static_cast<std::size_t>(copy.Origin[k])])
-      *item = *made;
-  }
+  CopyBack(copy, top.List, [&](int line) {
+    return top.List.IsImage(line) && !taken[static_cast<std::size_t>(line)];
+  });
   return true;
 }
 

@@ -14,7 +14,7 @@
 #include "generation/RunPlan.h"
 #include "texts/InterfaceTexts.h"
 #include "util/PathUtils.h"
-#include "util/ProgramModule.h"
+#include "util/ProgramFiles.h"
 
 namespace zelvora {
 
@@ -31,9 +31,10 @@ std::optional<std::string> FileStamp(const char* path) {
 // anything otherwise.
 std::optional<std::string> ProgramStamp() {
   std::optional<std::string> stamp = FileStamp("/proc/self/exe");
-  for (const char* name : {kVideoModule, kHeifModule}) {
-    const std::string module = ProgramModulePath(name);
-    if (!stamp || module.empty()) continue;
+  if (!stamp) return std::nullopt;
+  for (const char* name : kProgramModules) {
+    const std::string module = FindProgramFile(name);
+    if (module.empty()) continue;
     const std::optional<std::string> moduleStamp = FileStamp(module.c_str());
     if (!moduleStamp) return std::nullopt;
     *stamp += ";" + *moduleStamp;
@@ -128,7 +129,7 @@ bool TGenerationRun::ReuseFolder(TRunPlan& plan) {
   if (!state || state->Entries.size() != static_cast<std::size_t>(plan.List.ImageCount()) ||
       !writer_.KeepUnchanged(folder, state->Files) || !PutEntries(state->Entries, plan.List))
     return false;
-  plan.List.RenameMask = plan.Options.RenameImages ? plan.Options.RenameImageMask : std::string();
+  plan.TakeRenameMask();
   // What the index knows of the pictures still holds for the next run.
   for (int i = 0; i < plan.Count; ++i)
     if (plan.List.IsImage(i)) writer_.Index().KeepSource(plan.List.Items(i)->FileName);

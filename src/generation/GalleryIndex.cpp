@@ -620,8 +620,9 @@ bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp&
     statement.Bind(6, std::string(NameOf(kDateSourceNames, date.Source)));
   });
   if (!written) return false;
-  datesUsed_.insert(PathKey(source));
-  if (dates_) (*dates_)[PathKey(source)] = {stamp, date};
+  const std::uint64_t key = PathKey(source);
+  datesUsed_.insert(key);
+  if (dates_) (*dates_)[key] = {stamp, date};
   return true;
 }
 
@@ -667,8 +668,9 @@ bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look
     statement.Bind(6, std::int64_t{tells ? 1 : 0});
   });
   if (!written) return false;
-  placesUsed_.insert(PathKey(path));
-  if (places_) (*places_)[PathKey(path)] = {look, tells};
+  const std::uint64_t key = PathKey(path);
+  placesUsed_.insert(key);
+  if (places_) (*places_)[key] = {look, tells};
   return true;
 }
 

@@ -278,7 +278,7 @@ void TGenerationRun::CountPictures(TRunPlan& plan) {
 }
 
 bool TGenerationRun::NamePictures(TRunPlan& plan) {
-  plan.List.RenameMask = plan.Options.RenameImages ? plan.Options.RenameImageMask : std::string();
+  plan.TakeRenameMask();
   // Modern picture pages are named after their pictures, in every folder a
   // run makes (albums included).
   if (plan.Modern) plan.PageStems = ModernPageStems(plan.List);

@@ -31,6 +31,11 @@ struct TGenerationRun::TRunPlan {
   TImageGalleryList& List;
   TGallerySet& Options;
   const TGenerationParams& Params;
+  // The list takes the options' rename mask, or none when pictures keep
+  // their names.
+  void TakeRenameMask() {
+    List.RenameMask = Options.RenameImages ? Options.RenameImageMask : std::string();
+  }
   int PerPage = 1;
   int Count = 0;
   // The pictures PrepareNames took: an entry whose file has gone keeps

@@ -1,6 +1,6 @@
 #pragma once
 // HEIF and AVIF pictures need libheif, which brings its HEVC and AV1
-// coders along: the module zelvora-heif.so (util/ProgramModule.h) hands
+// coders along: the module zelvora-heif.so (util/ProgramFiles.h) hands
 // the work over at the first such picture a run meets. Private to
 // src/imaging.
 
@@ -19,7 +19,7 @@ namespace zelvora::imaging_detail {
 inline constexpr int kHeifBackendVersion = 1;
 
 struct THeifBackend {
-  int Version = kHeifBackendVersion;
+  int Version = kHeifBackendVersion;  // first: the loader checks it
   // DecodeHeif; trouble receives what the decoding noted (NoteTrouble).
   std::unique_ptr<Bitmap> (*Decode)(std::string_view bytes, TColor background,
                                     TPictureNotes& notes, int minLongSide,

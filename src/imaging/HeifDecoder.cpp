@@ -3,7 +3,7 @@
 #include "imaging/HeifBackend.h"
 
 #ifndef ZELVORA_MODULES_LINKED
-#include "util/ProgramModule.h"
+#include "util/ProgramFiles.h"
 #endif
 
 namespace zelvora::imaging_detail {
@@ -12,12 +12,8 @@ const THeifBackend* HeifBackend() {
 #ifdef ZELVORA_MODULES_LINKED
   return ZelvoraHeifBackend();
 #else
-  static const THeifBackend* const backend = [] {
-    const auto* loaded =
-        static_cast<const THeifBackend*>(LoadProgramModule(kHeifModule, "ZelvoraHeifBackend"));
-    // A module of another build may lay its table out otherwise.
-    return loaded && loaded->Version == kHeifBackendVersion ? loaded : nullptr;
-  }();
+  static const auto* const backend = static_cast<const THeifBackend*>(
+      LoadProgramModule(kHeifModule, "ZelvoraHeifBackend", kHeifBackendVersion));
   return backend;
 #endif
 }

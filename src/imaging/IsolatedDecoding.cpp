@@ -25,7 +25,7 @@ THelperPool& Pool() {
 }  // namespace
 
 const std::string& DecodeHelperPath() {
-  static const std::string path = FindProgramFile(kHelperName, "libexec/zelvora");
+  static const std::string path = FindProgramFile(kHelperName);
   return path;
 }
 

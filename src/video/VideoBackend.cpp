@@ -1,7 +1,7 @@
 #include "video/VideoBackend.h"
 
 #ifndef ZELVORA_MODULES_LINKED
-#include "util/ProgramModule.h"
+#include "util/ProgramFiles.h"
 #endif
 
 namespace zelvora::video_detail {
@@ -10,12 +10,8 @@ const TVideoBackend* VideoBackend() {
 #ifdef ZELVORA_MODULES_LINKED
   return ZelvoraVideoBackend();
 #else
-  static const TVideoBackend* const backend = [] {
-    const auto* loaded = static_cast<const TVideoBackend*>(
-        LoadProgramModule(kVideoModule, "ZelvoraVideoBackend"));
-    // A module of another build may lay its table out otherwise.
-    return loaded && loaded->Version == kVideoBackendVersion ? loaded : nullptr;
-  }();
+  static const auto* const backend = static_cast<const TVideoBackend*>(
+      LoadProgramModule(kVideoModule, "ZelvoraVideoBackend", kVideoBackendVersion));
   return backend;
 #endif
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The video work that needs FFmpeg's libraries, handed over by the module
-// zelvora-video.so (util/ProgramModule.h) at the first video a run meets.
+// zelvora-video.so (util/ProgramFiles.h) at the first video a run meets.
 // Private to src/video.
 
 #include <string_view>
@@ -17,7 +17,7 @@ namespace zelvora::video_detail {
 inline constexpr int kVideoBackendVersion = 1;
 
 struct TVideoBackend {
-  int Version = kVideoBackendVersion;
+  int Version = kVideoBackendVersion;  // first: the loader checks it
   TVideoInfo (*Probe)(std::string_view source, bool inMemory);
   TVideoPoster (*Poster)(std::string_view source, bool inMemory);
   TVideoProblem (*WriteCopy)(std::string_view source, std::string_view target,
