@@ -395,6 +395,81 @@ TEST(GalleryIndexPlaces, KnownForTheFileAsItLookedAndAsLastRecorded) {
   EXPECT_EQ(index.FindPlace("/pictures/gone.jpg", look), std::nullopt);
 }
 
+// An index opened ahead is the one Open then gives, whichever way the folder
+// is spelled; an index it cannot take as it is stays untouched, for Open to
+// deal with and tell.
+TEST(GalleryIndexAhead, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
+  using TOpened = TGalleryIndex::TOpened;
+  TempDir dir;
+  const std::string folder = dir.File("out");
+  const std::string file = folder + "/" + std::string(TGalleryIndex::kFileName);
+  TIndexRecord record;
+  record.Path = folder + "/image1.html";
+  const auto makeIndex = [&] {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    TGalleryIndex index;
+    ASSERT_EQ(index.Open(folder), TOpened::Created);
+    ASSERT_TRUE(index.Record(record));
+  };
+  const auto older = [&] {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=5", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  TGalleryIndex holder;
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::string spelledAhead;
+    TOpened opened;
+  } cases[] = {
+      {"sound", makeIndex, folder, TOpened::Found},
+      {"spelled otherwise", makeIndex, folder + "/./", TOpened::Found},
+      {"none",
+       [&] {
+         fs::remove_all(folder);
+         fs::create_directories(folder);
+       },
+       folder, TOpened::Created},
+      {"damaged",
+       [&] {
+         makeIndex();
+         dir.Write("out/" + std::string(TGalleryIndex::kFileName), std::string(3000, 'x'));
+       },
+       folder, TOpened::SetAside},
+      {"older",
+       [&] {
+         makeIndex();
+         older();
+       },
+       folder, TOpened::Found},
+      {"held",
+       [&] {
+         makeIndex();
+         holder.Open(folder);
+       },
+       folder, TOpened::InUse},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    test.prepare();
+    const std::string before = fs::exists(file) ? test::ReadFileBytes(file) : "none";
+    TGalleryIndex index;
+    index.OpenAhead(test.spelledAhead);
+    if (test.opened != TOpened::Found || test.name == std::string_view("older")) {
+      index.Close();  // what the attempt ahead left
+      EXPECT_EQ(fs::exists(file) ? test::ReadFileBytes(file) : "none", before);
+    }
+    ASSERT_EQ(index.Open(folder), test.opened);
+    if (test.opened == TOpened::Found) {
+      EXPECT_TRUE(index.Find(record.Path));
+    }
+    holder.Close();
+  }
+}
+
 // A folder's state as the index keeps it: read back as written, and bytes
 // cut short or changed are never taken for one.
 TEST(FolderStateBytes, ReadBackAsWrittenAndDamagedBytesNeverTaken) {

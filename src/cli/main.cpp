@@ -199,6 +199,14 @@ int Main(int argc, char** argv) {
   }
   if (line->Check) return CheckGalleryFolder(line->OutputFolder, line->Quiet, line->Jobs);
 
+  const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  TTerminalHost host(interactive, !line->Quiet, line->Overwrite);
+  TRecordingFileSystem fileSystem;
+  TGenerationRun run(host, fileSystem);
+  // The index of a gallery made before is opened while the pictures are
+  // listed.
+  run.OpenIndexAhead(line->OutputFolder);
+
   TGallerySet options;
   TImageGalleryList list;
   TGenerationParams params;
@@ -219,19 +227,15 @@ int Main(int argc, char** argv) {
   // Read before the run writes the new list and options over them.
   const TPreviousGallery previous = ReadPreviousGallery(outputFolder);
 
-  const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   // Every existing copy goes to the host, which answers by --overwrite.
   params.InitialOverwriteAnswer = kOverwriteAsk;
-  TTerminalHost host(interactive, !line->Quiet, line->Overwrite);
   host.Watch(&list, &options);
-  TRecordingFileSystem fileSystem;
   params.Jobs = line->Jobs;
   params.RemoveStaleFiles = line->Clean;
   // Counted while the gallery index is open: it knows the copies unchanged
   // since an earlier run, which need not be read again.
   params.PublishedPictures = PublishedPicturePaths;
   params.TellsPlace = PublishedPictureTellsPlace;
-  TGenerationRun run(host, fileSystem);
   host.Attach(&run);
   TTerminalHost::InstallInterruptHandler();
   TRunOutcome outcome = run.Execute(list, options, params);

@@ -63,7 +63,7 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
         collected.push_back({LowerCase(fullName), fullName,
                              (attributes & kFileAttrSymLink) == 0 &&
                                  (attributes & kFileAttrArchive) != 0 &&
-                                 Trim(fullName) == fullName,
+                                 TrimView(fullName).size() == fullName.size(),
                              PathIdentityKey(fullName)});
       if (hooks.ProcessEvents) hooks.ProcessEvents();
       if (Stopping(hooks)) {
@@ -75,15 +75,19 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
     if (!scan.Execute()) return false;
 
     // Sorted once and made duplicate-free afterwards: n log n however many
-    // pictures the folder holds.
-    std::sort(collected.begin(), collected.end(), [](const TCollected& a, const TCollected& b) {
-      return a.order != b.order ? a.order < b.order : a.path < b.path;
+    // pictures the folder holds. The entries stay put; their places move.
+    std::vector<const TCollected*> sorted;
+    sorted.reserve(collected.size());
+    for (const TCollected& entry : collected) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const TCollected* a, const TCollected* b) {
+      const int order = a->order.compare(b->order);
+      return order != 0 ? order < 0 : a->path < b->path;
     });
-    collected.erase(std::unique(collected.begin(), collected.end(),
-                                [](const TCollected& a, const TCollected& b) {
-                                  return a.identity == b.identity;
-                                }),
-                    collected.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                             [](const TCollected* a, const TCollected* b) {
+                               return a->identity == b->identity;
+                             }),
+                 sorted.end());
 
     // Views into listed and collected keys, which stay put meanwhile.
     std::vector<std::string> listed;
@@ -92,15 +96,15 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
       if (line.Item->IsImage()) listed.push_back(PathIdentityKey(line.Item->FileName));
     }
     std::unordered_set<std::string_view> known(listed.begin(), listed.end());
-    known.reserve(listed.size() + collected.size());
+    known.reserve(listed.size() + sorted.size());
 
     list.BeginUpdate();
     try {
-      for (std::size_t i = 0; i < collected.size(); ++i) {
+      for (std::size_t i = 0; i < sorted.size(); ++i) {
         if (stopped || (i > 0 && Stopping(hooks))) break;
-        const std::string& path = collected[i].path;
-        if (known.insert(collected[i].identity).second)
-          collected[i].regular ? list.AddListedFile(path) : list.AddFile(path);
+        const TCollected& entry = *sorted[i];
+        if (known.insert(entry.identity).second)
+          entry.regular ? list.AddListedFile(entry.path) : list.AddFile(entry.path);
         if (i % kCountEvery == 0 && hooks.ShowCount) hooks.ShowCount(list.ImageCount());
       }
     } catch (...) {

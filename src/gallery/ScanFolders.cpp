@@ -25,11 +25,11 @@ std::vector<TFolderName> ReadFolderNames(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
+    const std::string_view name = entry->d_name;
     // "." and ".." (and any name made only of dots, trimmed).
-    const std::string trimmed = Trim(name);
+    const std::string_view trimmed = TrimView(name);
     if (!trimmed.empty() && ContainsOnly(".", trimmed)) continue;
-    names.push_back({std::move(name), entry->d_type == DT_REG});
+    names.push_back({std::string(name), entry->d_type == DT_REG});
   }
   ::closedir(dir);
   return names;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -156,7 +157,7 @@ class TStatement {
     sqlite3_clear_bindings(statement_);
   }
   sqlite3_stmt* get() const { return statement_; }
-  void Bind(int index, const std::string& text) {
+  void Bind(int index, std::string_view text) {
     sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
                       SQLITE_TRANSIENT);
   }
@@ -230,6 +231,13 @@ void RemoveQuietly(const std::string& path) {
   fs::remove(fs::path(path), ec);
 }
 
+// Whether two spellings name one folder.
+bool SameFolder(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 // The statements a run uses over and over, compiled once per open.
@@ -282,12 +290,14 @@ bool TGalleryIndex::TPathKeys::count(std::uint64_t key) const {
 TGalleryIndex::~TGalleryIndex() { Close(); }
 
 void TGalleryIndex::Close() {
+  TakeOpenedAhead();
   std::lock_guard<std::mutex> lock(mutex_);
   if (db_ && inTransaction_) Execute("COMMIT");
   CloseLocked();
 }
 
 void TGalleryIndex::Discard() {
+  TakeOpenedAhead();
   std::lock_guard<std::mutex> lock(mutex_);
   // Only a file of the folder, removed while the folder is still this run's.
   const bool inFolder = lock_ >= 0 && db_ != nullptr;
@@ -352,9 +362,45 @@ bool TGalleryIndex::Batch() {
   return true;
 }
 
+void TGalleryIndex::OpenAhead(const std::string& galleryFolder) {
+  Close();
+  try {
+    openedAhead_ = std::async(std::launch::async, [this, galleryFolder] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (OpenLocked(galleryFolder, TIndexPlace::InFolder, TOpening::AsItIs) == TOpened::Found)
+        return galleryFolder;
+      CloseLocked();
+      return std::string();
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: Open does it all.
+  }
+}
+
+std::string TGalleryIndex::TakeOpenedAhead() {
+  if (!openedAhead_.valid()) return {};
+  try {
+    return openedAhead_.get();
+  } catch (...) {
+    return {};  // Open starts afresh, and says what it meets
+  }
+}
+
 TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIndexPlace place) {
+  const std::string ahead = TakeOpenedAhead();
+  if (!ahead.empty() && place == TIndexPlace::InFolder && SameFolder(ahead, galleryFolder)) {
+    // Paths are kept relative to the folder as the run spells it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    folder_ = IncludeTrailingBackslash(galleryFolder);
+    return TOpened::Found;
+  }
   Close();
   std::lock_guard<std::mutex> lock(mutex_);
+  return OpenLocked(galleryFolder, place, TOpening::MayChange);
+}
+
+TGalleryIndex::TOpened TGalleryIndex::OpenLocked(const std::string& galleryFolder,
+                                                 TIndexPlace place, TOpening opening) {
   folder_ = IncludeTrailingBackslash(galleryFolder);
   touched_.clear();
   datesUsed_.clear();
@@ -364,7 +410,7 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
   dates_.reset();
   places_.reset();
   if (place == TIndexPlace::InMemory) {
-    const TOpened opened = OpenFile(":memory:", std::string());
+    const TOpened opened = OpenFile(":memory:", std::string(), opening);
     return opened == TOpened::SetAside ? TOpened::Unavailable : opened;
   }
   // One run at a time per folder: the lock lives as long as the index is
@@ -378,8 +424,8 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
   }
   const std::string file = folder_ + std::string(kFileName);
   const std::string folderName = CanonicalFolder(galleryFolder);
-  const TOpened opened = OpenFile(file, folderName);
-  if (opened != TOpened::SetAside) return opened;
+  const TOpened opened = OpenFile(file, folderName, opening);
+  if (opened != TOpened::SetAside || opening == TOpening::AsItIs) return opened;
 
   // Not an index this program can read, or not this folder's: kept for a
   // look, never trusted.
@@ -388,15 +434,18 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
   if (ec) return TOpened::Unavailable;
   RemoveQuietly(file + "-wal");
   RemoveQuietly(file + "-shm");
-  return OpenFile(file, folderName) == TOpened::Created ? TOpened::SetAside
-                                                        : TOpened::Unavailable;
+  return OpenFile(file, folderName, opening) == TOpened::Created ? TOpened::SetAside
+                                                                 : TOpened::Unavailable;
 }
 
 TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
-                                               const std::string& folderName) {
+                                               const std::string& folderName, TOpening opening) {
   std::error_code ec;
   const bool existed = fs::exists(fs::path(file), ec);
-  int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+  const bool asItIs = opening == TOpening::AsItIs;
+  // Without SQLite's own lock on every call: the index takes its own.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  int code = sqlite3_open_v2(file.c_str(), &db_, asItIs ? flags : flags | SQLITE_OPEN_CREATE,
                              nullptr);
   auto give_up = [&](TOpened result) {
     delete statements_;
@@ -422,6 +471,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
     return give_up(IsUnusableHere(code) ? TOpened::Unavailable : TOpened::SetAside);
   }
   const bool empty = *application == 0 && *version == 0 && *tables == 0;
+  if (asItIs && (empty || *version != kSchemaVersion)) return give_up(TOpened::Unavailable);
   if (!empty) {
     if (*application != kApplicationId ||
         *version < kOldestSchema || *version > kSchemaVersion)
@@ -460,7 +510,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   return existed ? TOpened::Found : TOpened::Created;
 }
 
-std::string TGalleryIndex::Relative(const std::string& path) const {
+std::string_view TGalleryIndex::Relative(std::string_view path) const {
   if (folder_.empty() || path.size() <= folder_.size() || path.compare(0, folder_.size(), folder_))
     return {};
   return path.substr(folder_.size());
@@ -485,7 +535,7 @@ bool TGalleryIndex::WriteRow(TStatementType& statement,
 
 std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::string relative = Relative(path);
+  const std::string_view relative = Relative(path);
   if (!db_ || relative.empty() || !InTransaction()) return std::nullopt;
   TStatement& statement = statements_->Find;
   statement.Reset();
@@ -511,7 +561,7 @@ std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
 
 bool TGalleryIndex::Record(const TIndexRecord& record) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::string relative = Relative(record.Path);
+  const std::string_view relative = Relative(record.Path);
   if (!db_ || relative.empty()) return false;
   if (!Batch()) {
     Fail();
@@ -543,7 +593,7 @@ bool TGalleryIndex::Record(const TIndexRecord& record) {
 
 bool TGalleryIndex::Forget(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::string relative = Relative(path);
+  const std::string_view relative = Relative(path);
   if (!db_ || relative.empty()) return false;
   if (!Batch()) {
     Fail();
@@ -563,7 +613,7 @@ bool TGalleryIndex::Forget(const std::string& path) {
 
 void TGalleryIndex::Keep(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::string relative = Relative(path);
+  const std::string_view relative = Relative(path);
   if (!relative.empty()) touched_.insert(PathKey(relative));
 }
 
@@ -574,14 +624,17 @@ std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
   TStatement statement(db_, "SELECT path FROM files ORDER BY path");
   if (!statement) return paths;
   while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-    const std::string relative = statement.Text(0);
-    if (!touched_.count(PathKey(relative))) paths.push_back(folder_ + relative);
+    const std::string_view relative = statement.TextView(0);
+    if (!touched_.count(PathKey(relative))) paths.push_back(folder_ + std::string(relative));
   }
   return paths;
 }
 
 void TGalleryIndex::ReadDates() {
   dates_.emplace();
+  if (const std::optional<std::int64_t> rows =
+          PragmaValue(db_, "SELECT count(*) FROM taken_dates"))
+    dates_->reserve(static_cast<std::size_t>(*rows));
   TStatement all(db_, "SELECT size, modified_ns, shown, sort_key, how, source FROM taken_dates");
   while (all && sqlite3_step(all.get()) == SQLITE_ROW) {
     const std::optional<TDateSource> how = ValueNamed(kDateSourceNames, all.Text(4));
@@ -643,6 +696,8 @@ void TGalleryIndex::ForgetOtherPlaces() {
 
 void TGalleryIndex::ReadPlaces() {
   places_.emplace();
+  if (const std::optional<std::int64_t> rows = PragmaValue(db_, "SELECT count(*) FROM places"))
+    places_->reserve(static_cast<std::size_t>(*rows));
   TStatement all(db_, "SELECT size, modified_ns, changed_ns, inode, tells, source FROM places");
   while (all && sqlite3_step(all.get()) == SQLITE_ROW)
     (*places_)[PathKey(all.TextView(5))] = {StoredLook(all), all.Int(4) != 0};
@@ -681,7 +736,8 @@ void TGalleryIndex::ForgetOthers(const std::string& table, const TPathKeys& used
   {
     TStatement statement(db_, ("SELECT " + key + " FROM " + table).c_str());
     while (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
-      if (!used.count(PathKey(statement.Text(0)))) gone.push_back(statement.Text(0));
+      if (const std::string_view path = statement.TextView(0); !used.count(PathKey(path)))
+        gone.emplace_back(path);
   }
   TStatement remove(db_, ("DELETE FROM " + table + " WHERE " + key + " = ?1").c_str());
   for (const std::string& source : gone) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -95,6 +96,14 @@ class TGalleryIndex {
   // Opens the index of galleryFolder (which must exist), or makes one.
   // Forgets what an earlier Open noted about written and kept files.
   TOpened Open(const std::string& galleryFolder, TIndexPlace place = TIndexPlace::InFolder);
+  // Starts opening the index galleryFolder holds on a thread of its own,
+  // while the caller does other work: opening checks the whole file, the
+  // largest part of opening a large index. Open of the same folder then
+  // takes it as it is. Only an index that is sound and of this version is
+  // opened so: anything else (no index, a damaged or older one, a folder
+  // another run holds) is left as it is, for Open to deal with and tell.
+  // Nothing but Open, Close or the destructor may follow.
+  void OpenAhead(const std::string& galleryFolder);
   // Commits what is recorded and lets the index go.
   void Close();
   // Lets the index go and removes its file: what a run that made it and
@@ -157,14 +166,23 @@ class TGalleryIndex {
 
  private:
   struct TStatements;
-  TOpened OpenFile(const std::string& file, const std::string& folderName);
+  // How far opening may change what it finds.
+  enum class TOpening {
+    MayChange,  // make a missing index, upgrade an older one
+    AsItIs,     // open only a sound index of this version, changing nothing
+  };
+  // The folder opened ahead, once that is done; empty when none was.
+  std::string TakeOpenedAhead();
+  TOpened OpenLocked(const std::string& galleryFolder, TIndexPlace place, TOpening opening);
+  TOpened OpenFile(const std::string& file, const std::string& folderName, TOpening opening);
   bool Prepare();
   bool Execute(const char* sql);
   // Commits the open batch when it is full; starts one when none is open.
   bool Batch();
   // Starts a transaction when none is open.
   bool InTransaction();
-  std::string Relative(const std::string& path) const;
+  // Path relative to the folder, a view into path; empty when outside.
+  std::string_view Relative(std::string_view path) const;
   void CloseLocked();
   void Fail();  // after a failed statement: the index is no longer used
   // Steps a write statement after bind, in the open batch; a failure
@@ -207,6 +225,7 @@ class TGalleryIndex {
   void ReadPlaces();
 
   mutable std::mutex mutex_;
+  std::future<std::string> openedAhead_;
   sqlite3* db_ = nullptr;
   TStatements* statements_ = nullptr;
   int batched_ = 0;             // writes in the open transaction

@@ -38,6 +38,7 @@ TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TI
   root_ = IncludeTrailingBackslash(fs_.ResolvedPath(galleryFolder));
   // The gallery folder leads where it leads: that is the root.
   insideFolders_ = {folder_};
+  lastInside_ = folder_;
   opened_ = index_.Open(galleryFolder, place);
   return opened_;
 }
@@ -294,7 +295,11 @@ bool TGalleryWriter::FolderInside(std::string_view path) {
     if (end < relative.size()) folderEnd = folder_.size() + end + 1;
     start = end + 1;
   }
-  return KnownInside(path.substr(0, folderEnd));
+  const std::string_view folder = path.substr(0, folderEnd);
+  if (!lastInside_.empty() && folder == lastInside_) return true;
+  if (!KnownInside(folder)) return false;
+  lastInside_.assign(folder);
+  return true;
 }
 
 bool TGalleryWriter::KnownInside(std::string_view folder) {

@@ -159,6 +159,7 @@ class TGalleryWriter {
   // Folders already found to lead into the gallery, every link followed:
   // a run puts thousands of files into a handful of folders.
   std::set<std::string, std::less<>> insideFolders_;
+  std::string lastInside_;  // the last folder found inside: a re-run asks of it over and over
   bool journaling_ = false, journalBroken_ = false;
   std::string journalFolder_;
   TFolderFiles journal_;

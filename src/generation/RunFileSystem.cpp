@@ -33,6 +33,63 @@ TFileStamp StampOf(const struct stat& info) {
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
+std::optional<TSourceLook> LookOf(const struct stat& info) {
+  return TSourceLook{StampOf(info),
+                     static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 +
+                         info.st_ctim.tv_nsec,
+                     static_cast<std::uint64_t>(info.st_ino), S_ISREG(info.st_mode)};
+}
+
+enum class TFollow { No, Links };
+
+// What Look (following links, anything but a folder) or EntryStamp (the
+// entry itself, a regular file only) finds at folder + name, for each name.
+// A re-run looks at every file of the gallery and every picture: the calls
+// wait on the file system, so several threads share them, and each name is
+// looked up from its open folder (a gallery's files and a folder's pictures
+// lie in a handful of folders), so that the whole path need not be walked
+// each time.
+std::vector<std::optional<TSourceLook>> LooksBelow(const std::string& folder,
+                                                   const std::vector<std::string_view>& names,
+                                                   TFollow follow) {
+  std::vector<std::optional<TSourceLook>> looks(names.size());
+  ForRangesInParallel(names.size(), kLooksPerThread, [&](std::size_t begin, std::size_t end) {
+    std::map<std::string, int, std::less<>> folders;
+    std::string leaf, path;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string_view name = names[i];
+      if (name.empty() || name.find('\0') != std::string_view::npos) continue;
+      const std::size_t slash = name.find_last_of('/');
+      const std::string_view below = slash == std::string_view::npos ? std::string_view()
+                                                                     : name.substr(0, slash + 1);
+      auto open = folders.find(below);
+      if (open == folders.end()) {
+        path.assign(folder).append(below);
+        // Only searched, never read: a folder the user may enter but not
+        // list still gives its files.
+        open = folders
+                   .emplace(std::string(below),
+                            path.empty() ? AT_FDCWD
+                                         : ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+                   .first;
+      }
+      leaf.assign(name.substr(below.size()));
+      struct stat info {};
+      const int flags = follow == TFollow::No ? AT_SYMLINK_NOFOLLOW : 0;
+      const bool found =
+          open->second == AT_FDCWD || open->second >= 0
+              ? !leaf.empty() && ::fstatat(open->second, leaf.c_str(), &info, flags) == 0
+              : ::fstatat(AT_FDCWD, path.assign(folder).append(name).c_str(), &info, flags) == 0;
+      if (!found || (follow == TFollow::No ? !S_ISREG(info.st_mode) : S_ISDIR(info.st_mode)))
+        continue;
+      looks[i] = LookOf(info);
+    }
+    for (const auto& [below, fd] : folders)
+      if (fd >= 0) ::close(fd);
+  });
+  return looks;
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec) &&
@@ -100,13 +157,7 @@ std::optional<TSourceLook> TRealFileSystem::Look(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 ||
       S_ISDIR(info.st_mode))
     return std::nullopt;
-  TSourceLook look;
-  look.Stamp = StampOf(info);
-  look.ChangedNs =
-      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
-  look.Inode = static_cast<std::uint64_t>(info.st_ino);
-  look.Regular = S_ISREG(info.st_mode);
-  return look;
+  return LookOf(info);
 }
 
 std::optional<std::string> TRealFileSystem::ReadFile(const std::string& path,
@@ -134,50 +185,13 @@ std::optional<TFileStamp> TRealFileSystem::EntryStamp(const std::string& path) {
 
 std::vector<std::optional<TSourceLook>> TRealFileSystem::EntryLooks(
     const std::string& folder, const std::vector<std::string_view>& names) {
-  std::vector<std::optional<TSourceLook>> looks(names.size());
-  // A re-run looks at every file of the gallery: the calls wait on the
-  // file system, so several threads share them.
-  ForRangesInParallel(names.size(), kLooksPerThread, [&](std::size_t begin, std::size_t end) {
-    // Each name is looked up from its open folder: a gallery's files lie in
-    // a handful of folders, and the whole path need not be walked each time.
-    std::map<std::string, int, std::less<>> folders;
-    std::string leaf;
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::string_view name = names[i];
-      const std::size_t slash = name.find_last_of('/');
-      const std::string_view below = slash == std::string_view::npos ? std::string_view()
-                                                                     : name.substr(0, slash + 1);
-      auto open = folders.find(below);
-      if (open == folders.end()) {
-        const std::string path = folder + std::string(below);
-        open = folders.emplace(std::string(below),
-                               ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-                   .first;
-      }
-      leaf.assign(name.substr(below.size()));
-      struct stat info {};
-      if (open->second < 0 || leaf.empty() ||
-          ::fstatat(open->second, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-          !S_ISREG(info.st_mode))
-        continue;
-      looks[i] = TSourceLook{StampOf(info),
-                             static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 +
-                                 info.st_ctim.tv_nsec,
-                             static_cast<std::uint64_t>(info.st_ino), true};
-    }
-    for (const auto& [below, fd] : folders)
-      if (fd >= 0) ::close(fd);
-  });
-  return looks;
+  return LooksBelow(folder, names, TFollow::No);
 }
 
 std::vector<std::optional<TSourceLook>> TRealFileSystem::Looks(
     const std::vector<std::string>& paths) {
-  std::vector<std::optional<TSourceLook>> looks(paths.size());
-  ForRangesInParallel(paths.size(), kLooksPerThread, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) looks[i] = TRealFileSystem::Look(paths[i]);
-  });
-  return looks;
+  const std::vector<std::string_view> names(paths.begin(), paths.end());
+  return LooksBelow(std::string(), names, TFollow::Links);
 }
 
 std::vector<std::string> TRealFileSystem::FilesStartingWith(const std::string& folder,

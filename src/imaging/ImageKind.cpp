@@ -11,9 +11,6 @@
 namespace zelvora {
 namespace {
 
-// The extension of the name only: a "." in a folder name is no extension.
-std::string LowerExtension(std::string_view path) { return LowerCase(ExtensionOf(path)); }
-
 struct TExtension {
   const char* Name;
   ImageKind Kind;
@@ -162,9 +159,10 @@ std::string_view ExtensionOfKind(ImageKind kind) {
 }
 
 ImageKind ImageKindOfFile(std::string_view path) {
-  const std::string ext = LowerExtension(path);
+  // The extension of the name only: a "." in a folder name is no extension.
+  const std::string_view ext = ExtensionView(path);
   for (const TExtension& extension : kExtensions)
-    if (ext == extension.Name) return extension.Kind;
+    if (SameText(ext, extension.Name)) return extension.Kind;
   return ImageKind::Other;
 }
 

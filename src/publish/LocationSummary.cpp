@@ -1,6 +1,6 @@
 #include "publish/LocationSummary.h"
 
-#include <set>
+#include <algorithm>
 
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
@@ -13,17 +13,21 @@ namespace zelvora {
 
 std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
                                                const TGallerySet& options) {
-  std::set<std::string> paths;
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<std::size_t>(list.Count()) + 1);
   for (int i = 0; i < list.Count(); ++i) {
     const TImageGalleryItem* item = list.Items(i);
     // A picture the run could not read was neither copied nor shown.
     if (!item->IsImage() || item->Number <= 0 || item->ThumbFileSize <= 0) continue;
-    paths.insert(options.ImageFolder.empty() ? item->FileName
-                                             : options.ImageFolder + item->ImageName);
+    paths.push_back(options.ImageFolder.empty() ? item->FileName
+                                                : options.ImageFolder + item->ImageName);
   }
   if (!options.HTMLPage_Background.empty() && !options.OutputFolder.empty())
-    paths.insert(IncludeTrailingBackslash(options.OutputFolder) + options.HTMLPage_Background);
-  return {paths.begin(), paths.end()};
+    paths.push_back(IncludeTrailingBackslash(options.OutputFolder) + options.HTMLPage_Background);
+  // In order, each once.
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
 }
 
 bool PublishedPictureTellsPlace(const std::string& path) {

@@ -101,10 +101,6 @@ std::string PosixMountPointOf(std::string_view path) {
 
 char PathSeparator(PathStyle style) { return IsWindows(style) ? '\\' : '/'; }
 
-bool IsPathDelimiter(char c, PathStyle style) {
-  return c == '/' || (IsWindows(style) && c == '\\');
-}
-
 std::string FileNameOf(std::string_view path, PathStyle style) {
   const std::size_t at = LastNameDelimiter(path, style);
   return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
@@ -138,9 +134,14 @@ std::string BaseNameOf(std::string_view path, PathStyle style) {
 }
 
 std::string ExtensionOf(std::string_view path, PathStyle style) {
-  const std::string name = FileNameOf(path, style);
+  return std::string(ExtensionView(path, style));
+}
+
+std::string_view ExtensionView(std::string_view path, PathStyle style) {
+  const std::size_t at = LastNameDelimiter(path, style);
+  const std::string_view name = at == std::string_view::npos ? path : path.substr(at + 1);
   const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
 std::string ExcludeTrailingDelimiters(std::string_view path, PathStyle style) {

@@ -22,7 +22,10 @@ inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
 
 // The separator a folder is held with: "\" under Windows, "/" under POSIX.
 char PathSeparator(PathStyle style = kNativePathStyle);
-bool IsPathDelimiter(char c, PathStyle style = kNativePathStyle);
+// Inline: path walks ask it of every character.
+constexpr bool IsPathDelimiter(char c, PathStyle style = kNativePathStyle) {
+  return c == '/' || (style == PathStyle::Windows && c == '\\');
+}
 
 // The text after the last delimiter (under Windows also after the last ":").
 std::string FileNameOf(std::string_view path, PathStyle style = kNativePathStyle);
@@ -35,6 +38,8 @@ std::string FolderOf(std::string_view path, PathStyle style = kNativePathStyle);
 std::string BaseNameOf(std::string_view path, PathStyle style = kNativePathStyle);
 // The extension with its dot (".jpg"), empty when the name has none.
 std::string ExtensionOf(std::string_view path, PathStyle style = kNativePathStyle);
+// The same, as a view into path: for a test asked of every file of a folder.
+std::string_view ExtensionView(std::string_view path, PathStyle style = kNativePathStyle);
 std::string ExcludeTrailingDelimiters(std::string_view path, PathStyle style = kNativePathStyle);
 // ExcludeTrailingDelimiters + the style's separator ("\" or "/").
 std::string IncludeTrailingBackslash(std::string_view path, PathStyle style = kNativePathStyle);

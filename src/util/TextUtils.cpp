@@ -1,6 +1,7 @@
 #include "util/TextUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -25,7 +26,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+std::string_view TrimView(std::string_view text) {
+  std::size_t start = 0, end = text.size();
+  while (end > 0 && IsSpaceOrControl(text[end - 1])) --end;
+  while (start < end && IsSpaceOrControl(text[start])) ++start;
+  return text.substr(start, end - start);
+}
 
 std::string TrimLeft(std::string_view text) {
   std::size_t start = 0;
@@ -158,17 +166,23 @@ std::string_view StandardEscapeSet() {
 
 std::string EscapeText(std::string_view text, std::string_view characters) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // A list of pictures escapes every path: the set is looked up by table,
+  // and the runs between escapes are copied whole.
+  std::array<bool, 256> escaped{};
+  escaped[Byte('%')] = true;
+  for (char c : characters) escaped[Byte(c)] = true;
   std::string result;
   result.reserve(text.size());
-  for (char c : text) {
-    if (c == '%' || characters.find(c) != std::string_view::npos) {
-      result += '%';
-      result += kHex[Byte(c) >> 4];
-      result += kHex[Byte(c) & 15];
-    } else {
-      result += c;
-    }
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!escaped[Byte(c)]) continue;
+    result.append(text, run, i - run);
+    const char code[] = {'%', kHex[Byte(c) >> 4], kHex[Byte(c) & 15]};
+    result.append(code, sizeof code);
+    run = i + 1;
   }
+  result.append(text, run, text.size() - run);
   return result;
 }
 

@@ -13,6 +13,7 @@ namespace zelvora {
 using TStringList = std::vector<std::string>;
 
 std::string Trim(std::string_view text);  // removes bytes <= ' ' at both ends
+std::string_view TrimView(std::string_view text);  // the same, as a view into text
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string UpperCase(std::string_view text);

@@ -11,9 +11,9 @@ constexpr std::string_view kVideoExtensions[] = {".mp4", ".mov", ".m4v", ".3gp",
 }  // namespace
 
 bool IsVideoFile(std::string_view path) {
-  const std::string extension = LowerCase(ExtensionOf(path));
+  const std::string_view extension = ExtensionView(path);
   for (std::string_view known : kVideoExtensions)
-    if (extension == known) return true;
+    if (SameText(extension, known)) return true;
   return false;
 }
 
