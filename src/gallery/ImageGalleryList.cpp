@@ -134,7 +134,7 @@ int TImageGalleryList::AddFile(std::string_view path) {
 
 int TImageGalleryList::AddListedFile(std::string_view path) {
   try {
-    const std::string trimmed = Trim(path);
+    const std::string_view trimmed = TrimView(path);
     if (trimmed.empty() || !IsGalleryMediaFile(trimmed, TakesVideos)) return -1;
     auto item = std::make_unique<TImageGalleryItem>();
     item->Kind = TItemKind::Image;

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "imaging/RawPreview.h"
 #include "util/HelperProcess.h"
 #include "util/ProgramFiles.h"
 
@@ -14,7 +13,6 @@ constexpr char kHelperName[] = "zelvora-decode";
 // A raw file's preview is out in well under a second; a helper still busy
 // after this is stuck in a loop.
 constexpr std::chrono::seconds kTimeLimit{30};
-constexpr char kRawPreviewRequest = 'R';
 
 THelperPool& Pool() {
   static THelperPool pool(DecodeHelperPath(), {}, std::max(2u, std::thread::hardware_concurrency()),
@@ -53,14 +51,6 @@ TIsolatedOutcome ExtractRawPreviewIsolated(std::string_view bytes, TPictureNotes
     preview.assign(answer, 1);
   }
   return TIsolatedOutcome::Done;
-}
-
-std::string AnswerDecodeRequest(std::string_view request) {
-  if (request.empty() || request[0] != kRawPreviewRequest) return {};
-  TPictureNotes notes;
-  const std::string preview = ExtractRawPreview(request.substr(1), notes);
-  if (preview.empty()) return "0";
-  return static_cast<char>('0' + notes.Orientation) + preview;
 }
 
 }  // namespace zelvora::imaging_detail

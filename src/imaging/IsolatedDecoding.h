@@ -23,8 +23,12 @@ enum class TIsolatedOutcome {
 TIsolatedOutcome ExtractRawPreviewIsolated(std::string_view bytes, TPictureNotes& notes,
                                            std::string& preview);
 
-// The helper's side: the answer to one request.
+// The helper's side: the answer to one request. Apart from the asking side
+// (IsolatedDecodingAnswers.cpp), so that only the helper links LibRaw.
 std::string AnswerDecodeRequest(std::string_view request);
+
+// A request: its kind's letter, then the file's bytes.
+inline constexpr char kRawPreviewRequest = 'R';
 
 // The helper program: beside the running program, in ../libexec/zelvora/
 // of an installed one, or in $ZELVORA_BUILD_DIR for the tests.
