@@ -317,5 +317,27 @@ TEST_F(GalleryWriterTest, TemporaryFilesOfEndedRunsGoThoseOfLiveOnesStay) {
   EXPECT_THAT(disk.Removed, ElementsAre(In("t/" + dead)));
 }
 
+// Folders are searched for what a killed run left only after a run that
+// did not let the index go in order: one that did leaves none.
+TEST_F(GalleryWriterTest, LeftTemporaryFilesAreSoughtOnlyAfterARunThatWasKilled) {
+  const std::string dead = In("t/.zelvora-4194304-1.tmp");
+  const auto run = [&](bool killed) {
+    disk.Put(dead, "part");
+    disk.Removed.clear();
+    {
+      TGalleryWriter writer(disk);
+      writer.Open(gallery);
+      Put(writer, Thumb());
+    }
+    // What a killed run leaves beside the index: SQLite's log.
+    if (killed) dir.Write("g/" + std::string(TGalleryIndex::kFileName) + "-wal", "");
+    return disk.Removed;
+  };
+  EXPECT_THAT(run(false), ElementsAre(dead));  // a new index knows of no earlier run
+  EXPECT_THAT(run(true), IsEmpty());           // the one before ended in order
+  EXPECT_THAT(run(false), ElementsAre(dead));  // the one before was killed
+  EXPECT_THAT(run(false), IsEmpty());
+}
+
 }  // namespace
 }  // namespace zelvora

@@ -231,6 +231,13 @@ void RemoveQuietly(const std::string& path) {
   fs::remove(fs::path(path), ec);
 }
 
+// SQLite keeps a log beside the file while a connection has it open, and
+// removes it when the connection closes in order.
+bool HasLog(const std::string& file) {
+  struct stat info {};
+  return ::lstat((file + "-wal").c_str(), &info) == 0;
+}
+
 // Whether two spellings name one folder.
 bool SameFolder(const std::string& a, const std::string& b) {
   struct stat first {}, second {};
@@ -402,6 +409,7 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
 TGalleryIndex::TOpened TGalleryIndex::OpenLocked(const std::string& galleryFolder,
                                                  TIndexPlace place, TOpening opening) {
   folder_ = IncludeTrailingBackslash(galleryFolder);
+  closedInOrder_ = false;
   touched_.clear();
   datesUsed_.clear();
   sourcesUsed_.clear();
@@ -424,6 +432,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenLocked(const std::string& galleryFolde
   }
   const std::string file = folder_ + std::string(kFileName);
   const std::string folderName = CanonicalFolder(galleryFolder);
+  closedInOrder_ = !HasLog(file);
   const TOpened opened = OpenFile(file, folderName, opening);
   if (opened != TOpened::SetAside || opening == TOpening::AsItIs) return opened;
 

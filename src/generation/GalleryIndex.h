@@ -106,6 +106,10 @@ class TGalleryIndex {
   void OpenAhead(const std::string& galleryFolder);
   // Commits what is recorded and lets the index go.
   void Close();
+  // After Open found the index: whether the run that had it open last let
+  // it go in order. One killed meanwhile leaves SQLite's log beside the
+  // file, and may have left temporary files.
+  bool ClosedInOrder() const { return closedInOrder_; }
   // Lets the index go and removes its file: what a run that made it and
   // then wrote nothing leaves behind.
   void Discard();
@@ -230,6 +234,7 @@ class TGalleryIndex {
   TStatements* statements_ = nullptr;
   int batched_ = 0;             // writes in the open transaction
   bool inTransaction_ = false;
+  bool closedInOrder_ = false;  // no log was left beside the file
   int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
   // Paths by a 64-bit hash, to keep a run over 100,000 pictures small: two

@@ -40,6 +40,9 @@ TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TI
   insideFolders_ = {folder_};
   lastInside_ = folder_;
   opened_ = index_.Open(galleryFolder, place);
+  // Only a killed run leaves temporary files behind: after one that let the
+  // index go in order, no folder need be searched for them.
+  leftoversPossible_ = opened_ != TGalleryIndex::TOpened::Found || !index_.ClosedInOrder();
   return opened_;
 }
 
@@ -64,6 +67,7 @@ void TGalleryWriter::Withdraw() {
 
 void TGalleryWriter::RemoveLeftTemporaryFiles(const std::string& path) {
   // Once per folder and run: what a killed run left beside the files goes.
+  if (!leftoversPossible_) return;
   const std::string folder = FilePathOf(path);
   if (!cleaned_.insert(folder).second) return;
   for (const std::string& file : fs_.FilesStartingWith(folder, kTemporaryPrefix))

@@ -155,6 +155,7 @@ class TGalleryWriter {
   std::string root_;    // the folder with its links followed, with a trailing separator
   TGalleryIndex::TOpened opened_ = TGalleryIndex::TOpened::Unavailable;
   unsigned rewrite_ = 0;
+  bool leftoversPossible_ = true;  // a killed run may have left temporary files
   std::set<std::string> cleaned_;  // folders cleared of left temporary files
   // Folders already found to lead into the gallery, every link followed:
   // a run puts thousands of files into a handful of folders.
