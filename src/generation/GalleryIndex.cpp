@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -236,6 +238,30 @@ void RemoveQuietly(const std::string& path) {
 bool HasLog(const std::string& file) {
   struct stat info {};
   return ::lstat((file + "-wal").c_str(), &info) == 0;
+}
+
+// How much of the file SQLite reads through a memory map rather than by
+// copying each page: all of a gallery of a few thousand pictures, and a
+// bounded share of the memory of a larger one.
+constexpr const char* kMappedBytes = "PRAGMA mmap_size=4194304";
+
+// Whether the file lies on a local disk of the kinds Linux keeps itself.
+// Read through a map, a file whose medium fails or goes away ends the
+// program instead of failing a read, so a network share or a removable
+// stick is read page by page.
+bool MayMap(const std::string& file) {
+  struct statfs info {};
+  if (::statfs(file.c_str(), &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Whether two spellings name one folder.
@@ -471,6 +497,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   // batch through a crash of the program, and the file whole through a
   // power cut.
   if (!Execute("PRAGMA locking_mode=EXCLUSIVE")) return give_up(TOpened::Unavailable);
+  if (file != ":memory:" && MayMap(file)) Execute(kMappedBytes);
   const std::optional<std::int64_t> application = PragmaValue(db_, "PRAGMA application_id");
   const std::optional<std::int64_t> version = PragmaValue(db_, "PRAGMA user_version");
   const std::optional<std::int64_t> tables =
