@@ -2,7 +2,9 @@
 # How the run's own cost grows with the gallery: over tiny JPEGs (so that
 # decoding costs next to nothing), times zelvora-make's first run into an
 # empty folder and a re-run with nothing changed, with each run's peak
-# memory, for every count given. The first run should grow linearly, the
+# memory, for every count given. A re-run of a small gallery takes a few
+# tens of milliseconds, where other tenants' work shows: it is run five
+# times, and the median (and the slowest) is shown. The first run should grow linearly, the
 # re-run stay a small share of it, and the peak memory stay flat or linear.
 #   bench/scale_bench.sh BUILD_DIR [COUNT...]   (default 2000 20000 100000)
 # Needs GNU time.
@@ -39,7 +41,7 @@ timed_run() {
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 echo
-echo "| pictures | first run (s) | per 1000 (s) | re-run, nothing changed (s) | share | processor s first / re-run | share | peak memory first / re-run (MiB) |"
+echo "| pictures | first run (s) | per 1000 (s) | re-run, nothing changed (s, median of 5) | share | processor s first / re-run | share | peak memory first / re-run (MiB) |"
 echo "|---|---|---|---|---|---|---|---|"
 for count in "${counts[@]}"; do
   rm -rf "$work/src" "$work/gallery"
@@ -52,12 +54,18 @@ for count in "${counts[@]}"; do
   first=$(timed_run)
   first_peak=$(cat "$work/peak")
   first_cpu=$(cat "$work/cpu")
-  again=$(timed_run)
-  again_peak=$(cat "$work/peak")
-  again_cpu=$(cat "$work/cpu")
-  printf '| %d | %s | %s | %s | %s | %s / %s | %s | %d / %d |\n' "$count" "$first" \
+  : > "$work/again"
+  again_peak=0
+  for _ in 1 2 3 4 5; do
+    echo "$(timed_run) $(cat "$work/cpu")" >> "$work/again"
+    again_peak=$(( $(cat "$work/peak") > again_peak ? $(cat "$work/peak") : again_peak ))
+  done
+  again=$(sort -n -k1 "$work/again" | awk 'NR == 3 { print $1 }')
+  slowest=$(sort -n -k1 "$work/again" | awk 'NR == 5 { print $1 }')
+  again_cpu=$(sort -n -k2 "$work/again" | awk 'NR == 3 { print $2 }')
+  printf '| %d | %s | %s | %s (slowest %s) | %s | %s / %s | %s | %d / %d |\n' "$count" "$first" \
     "$(awk -v t="$first" -v n="$count" 'BEGIN { printf "%.3f", 1000 * t / n }')" "$again" \
-    "$(awk -v t="$again" -v f="$first" 'BEGIN { printf "%.1f%%", 100 * t / f }')" \
+    "$slowest" "$(awk -v t="$again" -v f="$first" 'BEGIN { printf "%.1f%%", 100 * t / f }')" \
     "$first_cpu" "$again_cpu" \
     "$(awk -v t="$again_cpu" -v f="$first_cpu" 'BEGIN { printf "%.1f%%", 100 * t / f }')" \
     $((first_peak / 1024)) $((again_peak / 1024))

@@ -292,12 +292,20 @@ bool TGalleryWriter::FolderInside(std::string_view path) {
   const std::string_view relative = path.substr(folder_.size());
   if (IsPathDelimiter(relative.front())) return false;
   std::size_t folderEnd = folder_.size();  // path's folder, with its separator
-  for (std::size_t start = 0; start <= relative.size();) {
-    std::size_t end = start;
-    while (end < relative.size() && !IsPathDelimiter(relative[end])) ++end;
-    if (end - start == 2 && relative.compare(start, 2, "..") == 0) return false;
-    if (end < relative.size()) folderEnd = folder_.size() + end + 1;
-    start = end + 1;
+  for (std::size_t at = relative.size(); at > 0; --at) {
+    if (IsPathDelimiter(relative[at - 1])) {
+      folderEnd += at;
+      break;
+    }
+  }
+  // Only a name ".." leads up, and a path without ".." anywhere has none.
+  if (relative.find("..") != std::string_view::npos) {
+    for (std::size_t start = 0; start <= relative.size();) {
+      std::size_t end = start;
+      while (end < relative.size() && !IsPathDelimiter(relative[end])) ++end;
+      if (end - start == 2 && relative.compare(start, 2, "..") == 0) return false;
+      start = end + 1;
+    }
   }
   const std::string_view folder = path.substr(0, folderEnd);
   if (!lastInside_.empty() && folder == lastInside_) return true;
