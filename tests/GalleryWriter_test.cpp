@@ -317,6 +317,39 @@ TEST_F(GalleryWriterTest, TemporaryFilesOfEndedRunsGoThoseOfLiveOnesStay) {
   EXPECT_THAT(disk.Removed, ElementsAre(In("t/" + dead)));
 }
 
+// A copy the user keeps that already holds its picture's bytes (a gallery
+// whose index was set aside) becomes the gallery's own, so that later runs
+// neither ask nor look at it again; any other stays the user's, asked about
+// each time.
+TEST_F(GalleryWriterTest, KeptCopyThatIsThePictureBecomesTheGallerysOwn) {
+  struct TCase {
+    const char* name;
+    std::string there;
+    bool sourceBytes;
+    bool askedAgain;
+  };
+  const std::vector<TCase> cases = {
+      {"the picture's bytes", "picture a", true, false},
+      {"other bytes, same size", "picture b", true, true},
+      {"not a plain copy", "picture a", false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    asked.clear();
+    answer = false;
+    TGalleryWriter writer(disk);
+    writer.Open(gallery, TIndexPlace::InMemory);
+    TGalleryFile copy = Thumb("images/a.jpg");
+    copy.Kind = TIndexKind::Copy;
+    copy.SourceBytes = c.sourceBytes;
+    disk.Put(copy.Path, c.there);
+    EXPECT_EQ(Put(writer, copy, true), TPut::Refused);
+    EXPECT_EQ(Put(writer, copy, true), c.askedAgain ? TPut::Refused : TPut::UpToDate);
+    EXPECT_EQ(asked.size(), c.askedAgain ? 2u : 1u);
+    EXPECT_EQ(disk.Files[copy.Path].Bytes, c.there);
+  }
+}
+
 // Folders are searched for what a killed run left only after a run that
 // did not let the index go in order: one that did leaves none.
 TEST_F(GalleryWriterTest, LeftTemporaryFilesAreSoughtOnlyAfterARunThatWasKilled) {

@@ -197,7 +197,15 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
     if (!ask(file.Path, reason)) {
       // Kept by the user's answer: part of this gallery, whatever made it.
       index_.Keep(file.Path);
-      Note(file.Path, std::nullopt);
+      // Already byte for byte what the run would write (a gallery made
+      // before its index, or whose index was set aside): the gallery's own
+      // from now on, so that later runs neither ask nor look at it again.
+      if (const std::optional<TFileStamp> kept = AlreadyWritten(file)) {
+        RecordWritten(file, *kept);
+        Note(file.Path, kept);
+      } else {
+        Note(file.Path, std::nullopt);
+      }
       return TPut::Refused;
     }
   }
@@ -214,21 +222,40 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
   }
   const std::optional<TFileStamp> written = fs_.Stamp(file.Path);
   Note(file.Path, written);
-  if (written) {
-    TIndexRecord now;
-    now.Kind = file.Kind;
-    now.Path = file.Path;
-    now.File = *written;
-    now.Source = file.Source;
-    now.SourceStamp = *file.SourceStamp;
-    now.Fingerprint = file.Fingerprint;
-    now.Width = file.Width;
-    now.Height = file.Height;
-    now.SourceWidth = file.SourceWidth;
-    now.SourceHeight = file.SourceHeight;
-    index_.Record(now);
-  }
+  if (written) RecordWritten(file, *written);
   return TPut::Written;
+}
+
+void TGalleryWriter::RecordWritten(const TGalleryFile& file, const TFileStamp& stamp) {
+  TIndexRecord now;
+  now.Kind = file.Kind;
+  now.Path = file.Path;
+  now.File = stamp;
+  now.Source = file.Source;
+  now.SourceStamp = *file.SourceStamp;
+  now.Fingerprint = file.Fingerprint;
+  now.Width = file.Width;
+  now.Height = file.Height;
+  now.SourceWidth = file.SourceWidth;
+  now.SourceHeight = file.SourceHeight;
+  index_.Record(now);
+}
+
+std::optional<TFileStamp> TGalleryWriter::AlreadyWritten(const TGalleryFile& file) {
+  // Larger files are not read twice over to tell: they stay the user's.
+  constexpr std::int64_t kMaxComparedBytes = std::int64_t{64} << 20;
+  if (!file.SourceBytes || !file.SourceStamp || fs_.SameFile(file.Source, file.Path))
+    return std::nullopt;
+  const std::optional<TFileStamp> there = fs_.EntryStamp(file.Path);
+  if (!there || there->Size != file.SourceStamp->Size || there->Size > kMaxComparedBytes)
+    return std::nullopt;
+  const std::optional<std::string> theirs = fs_.ReadFile(file.Path, kMaxComparedBytes);
+  const std::optional<std::string> source = fs_.ReadFile(file.Source, kMaxComparedBytes);
+  // The source as the run looked at it, not as it may have changed since.
+  if (!theirs || !source || *theirs != *source ||
+      static_cast<std::int64_t>(source->size()) != file.SourceStamp->Size)
+    return std::nullopt;
+  return there;
 }
 
 TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std::string& text,

@@ -38,6 +38,9 @@ struct TGalleryFile {
   std::string Fingerprint;
   int Width = 0, Height = 0;              // the file's picture
   int SourceWidth = 0, SourceHeight = 0;  // the source as loaded
+  // The file is to hold the source's bytes as they are (a plain copy): one
+  // already there that does is what the run would write.
+  bool SourceBytes = false;
 };
 
 // How a put ended.
@@ -140,6 +143,11 @@ class TGalleryWriter {
   static unsigned Bit(TIndexKind kind) { return 1u << static_cast<unsigned>(kind); }
   void Note(const std::string& path, const std::optional<TFileStamp>& stamp);
   void RemoveLeftTemporaryFiles(const std::string& path);
+  // Records file as written, as stamp shows it on disk.
+  void RecordWritten(const TGalleryFile& file, const TFileStamp& stamp);
+  // The stamp of the file at file.Path when it holds exactly the bytes the
+  // run would write there (file.SourceBytes); nullopt otherwise.
+  std::optional<TFileStamp> AlreadyWritten(const TGalleryFile& file);
   // Inside, in two steps: the path's name and folder; then path itself,
   // which may be a link (a regular file found Known is none).
   bool FolderInside(std::string_view path);

@@ -498,7 +498,10 @@ bool TGenerationRun::PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item,
 
 bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
                                const TPreparedPicture& picture) {
-  const TGalleryFile copy = CopyFile(plan, item, task, picture);
+  TGalleryFile copy = CopyFile(plan, item, task, picture);
+  // Copied as it is, unless its location goes.
+  copy.SourceBytes = copy.Kind == TIndexKind::Copy && !picture.WriteCopyAsJpeg &&
+                     !picture.RepairCopy && !plan.Options.Image_RemoveLocation;
   if (picture.WriteCopyAsJpeg || picture.RepairCopy) {
     item.ImageName = FileNameOf(copy.Path);
     const TPut put = writer_.PutFile(
