@@ -395,10 +395,10 @@ TEST(GalleryIndexPlaces, KnownForTheFileAsItLookedAndAsLastRecorded) {
   EXPECT_EQ(index.FindPlace("/pictures/gone.jpg", look), std::nullopt);
 }
 
-// An index opened ahead is the one Open then gives, whichever way the folder
-// is spelled; an index it cannot take as it is stays untouched, for Open to
-// deal with and tell.
-TEST(GalleryIndexAhead, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
+// An index opened as it is is the one Open then gives, whichever way the
+// folder is spelled; one that cannot be taken as it is stays untouched, for
+// Open to deal with and tell.
+TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
   using TOpened = TGalleryIndex::TOpened;
   TempDir dir;
   const std::string folder = dir.File("out");
@@ -422,7 +422,7 @@ TEST(GalleryIndexAhead, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
   const struct {
     const char* name;
     std::function<void()> prepare;
-    std::string spelledAhead;
+    std::string spelledAsItIs;
     TOpened opened;
   } cases[] = {
       {"sound", makeIndex, folder, TOpened::Found},
@@ -457,9 +457,9 @@ TEST(GalleryIndexAhead, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
     test.prepare();
     const std::string before = fs::exists(file) ? test::ReadFileBytes(file) : "none";
     TGalleryIndex index;
-    index.OpenAhead(test.spelledAhead);
-    if (test.opened != TOpened::Found || test.name == std::string_view("older")) {
-      index.Close();  // what the attempt ahead left
+    const bool taken = index.OpenAsItIs(test.spelledAsItIs);
+    EXPECT_EQ(taken, test.opened == TOpened::Found && test.name != std::string_view("older"));
+    if (!taken) {
       EXPECT_EQ(fs::exists(file) ? test::ReadFileBytes(file) : "none", before);
     }
     ASSERT_EQ(index.Open(folder), test.opened);

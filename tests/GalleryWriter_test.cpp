@@ -317,6 +317,51 @@ TEST_F(GalleryWriterTest, TemporaryFilesOfEndedRunsGoThoseOfLiveOnesStay) {
   EXPECT_THAT(disk.Removed, ElementsAre(In("t/" + dead)));
 }
 
+// The files a folder's state names are kept exactly while each is on disk
+// as stamped, whether they were looked at ahead, while the run did other
+// work, or when kept; looks taken ahead for another list are never used.
+TEST_F(GalleryWriterTest, FilesLookedAtAheadAreKeptExactlyAsWhenLookedAtLater) {
+  const std::string folder = gallery + "/";
+  const auto stampOf = [&](const std::string& name) { return *disk.Stamp(In(name)); };
+  disk.Put(In("t/a_thumb.jpg"), "thumb");
+  disk.Put(In("page1.html"), "page");
+  TFolderState kept;
+  kept.Files.Add("t/a_thumb.jpg", stampOf("t/a_thumb.jpg"));
+  kept.Files.Add("page1.html", stampOf("page1.html"));
+  {
+    TGalleryIndex index;
+    ASSERT_EQ(index.Open(gallery), TGalleryIndex::TOpened::Created);
+    ASSERT_TRUE(index.RecordFolderState(folder, "digest", EncodeFolderState(kept)));
+  }
+  TFolderFiles other;  // as many files, one of them gone
+  other.Add("t/a_thumb.jpg", stampOf("t/a_thumb.jpg"));
+  other.Add("gone.html", stampOf("page1.html"));
+  const test::TMemoryFileSystem before = disk;
+  struct TCase {
+    const char* name;
+    std::function<void()> change;
+    const TFolderFiles& files;
+    bool keeps;
+  };
+  const std::vector<TCase> cases = {
+      {"unchanged", [] {}, kept.Files, true},
+      {"edited", [&] { disk.Put(In("page1.html"), "edited"); }, kept.Files, false},
+      {"gone", [&] { disk.Files.erase(In("page1.html")); }, kept.Files, false},
+      {"another list", [] {}, other, false},
+  };
+  for (const TCase& c : cases) {
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (ahead ? ", looked at ahead" : ""));
+      disk = before;
+      c.change();
+      TGalleryWriter writer(disk);
+      if (ahead) writer.OpenAhead(gallery);
+      ASSERT_EQ(writer.Open(gallery), TGalleryIndex::TOpened::Found);
+      EXPECT_EQ(writer.KeepUnchanged(folder, c.files), c.keeps);
+    }
+  }
+}
+
 // A copy the user keeps that already holds its picture's bytes (a gallery
 // whose index was set aside) becomes the gallery's own, so that later runs
 // neither ask nor look at it again; any other stays the user's, asked about

@@ -120,6 +120,8 @@ bool ApplyOptionLines(TGallerySet& options, const std::vector<std::string>& line
   return true;
 }
 
+std::string OutputFolderOf(const TCommandLine& line) { return AbsolutePath(line.OutputFolder); }
+
 bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFolder,
                          TGallerySet& options, TImageGalleryList& list, TGenerationParams& params,
                          std::vector<std::string>& notes, std::string& error) {
@@ -150,7 +152,7 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
   if (!ApplyOptionLines(options, line.SetLines, error)) return false;
 
   // Output folder, held with a trailing separator.
-  const std::string output = AbsolutePath(line.OutputFolder);
+  const std::string output = OutputFolderOf(line);
   if (FileExists(output)) {
     error = "the output folder " + line.OutputFolder + " is a file";
     return false;

@@ -21,6 +21,9 @@ std::string FindTemplatesFolder(const std::string& programFolder);
 // when neither place has them.
 std::string FindPageStyleFolder(const std::string& programFolder);
 
+// The output folder as the run will have it: a full path.
+std::string OutputFolderOf(const TCommandLine& line);
+
 // Applies "KEY=VALUE" lines on top of the option set as lines of an options
 // file would set them; options not named keep their values (the Default mark
 // of a colour too). False with the reason for an unknown key or a value that

@@ -203,9 +203,9 @@ int Main(int argc, char** argv) {
   TTerminalHost host(interactive, !line->Quiet, line->Overwrite);
   TRecordingFileSystem fileSystem;
   TGenerationRun run(host, fileSystem);
-  // The index of a gallery made before is opened while the pictures are
-  // listed.
-  run.OpenIndexAhead(line->OutputFolder);
+  // The index of a gallery made before is opened, and the files it names
+  // looked at, while the pictures are listed.
+  run.OpenIndexAhead(ExcludeTrailingDelimiters(OutputFolderOf(*line)));
 
   TGallerySet options;
   TImageGalleryList list;

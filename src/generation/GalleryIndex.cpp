@@ -323,14 +323,12 @@ bool TGalleryIndex::TPathKeys::count(std::uint64_t key) const {
 TGalleryIndex::~TGalleryIndex() { Close(); }
 
 void TGalleryIndex::Close() {
-  TakeOpenedAhead();
   std::lock_guard<std::mutex> lock(mutex_);
   if (db_ && inTransaction_) Execute("COMMIT");
   CloseLocked();
 }
 
 void TGalleryIndex::Discard() {
-  TakeOpenedAhead();
   std::lock_guard<std::mutex> lock(mutex_);
   // Only a file of the folder, removed while the folder is still this run's.
   const bool inFolder = lock_ >= 0 && db_ != nullptr;
@@ -348,6 +346,7 @@ void TGalleryIndex::Discard() {
 }
 
 void TGalleryIndex::CloseLocked() {
+  openedAsItIs_.clear();
   delete statements_;
   statements_ = nullptr;
   batched_ = 0;
@@ -395,37 +394,27 @@ bool TGalleryIndex::Batch() {
   return true;
 }
 
-void TGalleryIndex::OpenAhead(const std::string& galleryFolder) {
+bool TGalleryIndex::OpenAsItIs(const std::string& galleryFolder) {
   Close();
-  try {
-    openedAhead_ = std::async(std::launch::async, [this, galleryFolder] {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (OpenLocked(galleryFolder, TIndexPlace::InFolder, TOpening::AsItIs) == TOpened::Found)
-        return galleryFolder;
-      CloseLocked();
-      return std::string();
-    });
-  } catch (const std::system_error&) {
-    // No thread to spare: Open does it all.
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (OpenLocked(galleryFolder, TIndexPlace::InFolder, TOpening::AsItIs) != TOpened::Found) {
+    CloseLocked();
+    return false;
   }
-}
-
-std::string TGalleryIndex::TakeOpenedAhead() {
-  if (!openedAhead_.valid()) return {};
-  try {
-    return openedAhead_.get();
-  } catch (...) {
-    return {};  // Open starts afresh, and says what it meets
-  }
+  openedAsItIs_ = galleryFolder;
+  return true;
 }
 
 TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIndexPlace place) {
-  const std::string ahead = TakeOpenedAhead();
-  if (!ahead.empty() && place == TIndexPlace::InFolder && SameFolder(ahead, galleryFolder)) {
-    // Paths are kept relative to the folder as the run spells it.
+  {
     std::lock_guard<std::mutex> lock(mutex_);
-    folder_ = IncludeTrailingBackslash(galleryFolder);
-    return TOpened::Found;
+    const std::string asItIs = std::exchange(openedAsItIs_, std::string());
+    if (db_ && !asItIs.empty() && place == TIndexPlace::InFolder &&
+        SameFolder(asItIs, galleryFolder)) {
+      // Paths are kept relative to the folder as the run spells it.
+      folder_ = IncludeTrailingBackslash(galleryFolder);
+      return TOpened::Found;
+    }
   }
   Close();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -838,6 +827,17 @@ std::optional<std::string> TGalleryIndex::FindFolderState(const std::string& fol
   statement.Reset();
   foldersUsed_.insert(PathKey(folder));
   return state;
+}
+
+std::optional<std::string> TGalleryIndex::PeekFolderState(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!db_ || folder.empty() || !InTransaction()) return std::nullopt;
+  TStatement statement(db_, "SELECT state FROM folders WHERE folder = ?1");
+  statement.Bind(1, folder);
+  if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  const void* bytes = sqlite3_column_blob(statement.get(), 0);
+  return std::string(bytes ? static_cast<const char*>(bytes) : "",
+                     static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)));
 }
 
 bool TGalleryIndex::RecordFolderState(const std::string& folder, const std::string& digest,

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -96,14 +95,13 @@ class TGalleryIndex {
   // Opens the index of galleryFolder (which must exist), or makes one.
   // Forgets what an earlier Open noted about written and kept files.
   TOpened Open(const std::string& galleryFolder, TIndexPlace place = TIndexPlace::InFolder);
-  // Starts opening the index galleryFolder holds on a thread of its own,
-  // while the caller does other work: opening checks the whole file, the
-  // largest part of opening a large index. Open of the same folder then
-  // takes it as it is. Only an index that is sound and of this version is
-  // opened so: anything else (no index, a damaged or older one, a folder
-  // another run holds) is left as it is, for Open to deal with and tell.
-  // Nothing but Open, Close or the destructor may follow.
-  void OpenAhead(const std::string& galleryFolder);
+  // Opens the index galleryFolder holds only when it is sound and of this
+  // version, changing nothing: anything else (no index, a damaged or older
+  // one, a folder another run holds) is left as it is, for Open to deal
+  // with and tell. Open of the same folder then takes it as it is. Opening
+  // checks the whole file, so a run may do this ahead, on a thread of its
+  // own, while it does other work.
+  bool OpenAsItIs(const std::string& galleryFolder);
   // Commits what is recorded and lets the index go.
   void Close();
   // After Open found the index: whether the run that had it open last let
@@ -158,6 +156,9 @@ class TGalleryIndex {
                                              const std::string& digest);
   bool RecordFolderState(const std::string& folder, const std::string& digest,
                          const std::string& state);
+  // The state kept for the folder, whatever input it was made of; not
+  // noted as found.
+  std::optional<std::string> PeekFolderState(const std::string& folder);
   // Before a folder's files change: its state no longer holds.
   bool ForgetFolderState(const std::string& folder);
   // Drops the states of folders this run neither found nor recorded.
@@ -176,7 +177,6 @@ class TGalleryIndex {
     AsItIs,     // open only a sound index of this version, changing nothing
   };
   // The folder opened ahead, once that is done; empty when none was.
-  std::string TakeOpenedAhead();
   TOpened OpenLocked(const std::string& galleryFolder, TIndexPlace place, TOpening opening);
   TOpened OpenFile(const std::string& file, const std::string& folderName, TOpening opening);
   bool Prepare();
@@ -229,7 +229,7 @@ class TGalleryIndex {
   void ReadPlaces();
 
   mutable std::mutex mutex_;
-  std::future<std::string> openedAhead_;
+  std::string openedAsItIs_;  // the folder OpenAsItIs opened, until Open takes it
   sqlite3* db_ = nullptr;
   TStatements* statements_ = nullptr;
   int batched_ = 0;             // writes in the open transaction

@@ -28,7 +28,48 @@ std::string TextFingerprint(std::string_view text) {
 
 }  // namespace
 
+void TGalleryWriter::OpenAhead(const std::string& galleryFolder) {
+  Close();
+  try {
+    ahead_ = std::async(std::launch::async, [this, galleryFolder] { return LookAhead(galleryFolder); });
+  } catch (const std::system_error&) {
+    // No thread to spare: Open and KeepUnchanged do it all.
+  }
+}
+
+TGalleryWriter::TLooksAhead TGalleryWriter::LookAhead(const std::string& galleryFolder) {
+  TLooksAhead ahead;
+  if (!index_.OpenAsItIs(galleryFolder)) return ahead;
+  ahead.Folder = IncludeTrailingBackslash(galleryFolder);
+  const std::optional<std::string> bytes = index_.PeekFolderState(ahead.Folder);
+  const std::optional<TFolderState> state =
+      bytes ? DecodeFolderState(*bytes) : std::optional<TFolderState>();
+  if (!state) return ahead;
+  std::vector<std::string_view> names;
+  names.reserve(state->Files.Count());
+  state->Files.ForEach([&](std::string_view name, const TFileStamp&) {
+    names.push_back(name);
+    return true;
+  });
+  // Only looked at here: whether each lies inside the gallery is asked when
+  // the state is kept.
+  ahead.Looks = fs_.EntryLooks(ahead.Folder, names);
+  ahead.Count = names.size();
+  ahead.FilesHash = std::hash<std::string_view>{}(state->Files.Bytes());
+  return ahead;
+}
+
+void TGalleryWriter::TakeAhead() {
+  if (!ahead_.valid()) return;
+  try {
+    looksAhead_ = ahead_.get();
+  } catch (...) {
+    looksAhead_.reset();  // Open and KeepUnchanged start afresh
+  }
+}
+
 TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TIndexPlace place) {
+  TakeAhead();
   folder_ = IncludeTrailingBackslash(galleryFolder);
   rewrite_ = 0;
   journaling_ = false;
@@ -105,7 +146,14 @@ bool TGalleryWriter::KeepUnchanged(const std::string& folder, const TFolderFiles
         return true;
       }))
     return false;
-  const std::vector<std::optional<TSourceLook>> looks = fs_.EntryLooks(folder, names);
+  // Looked at already, while the run did other work, when the state is the
+  // one OpenAhead found: the index holds one state per folder.
+  std::optional<TLooksAhead> ahead = std::exchange(looksAhead_, std::nullopt);
+  const std::vector<std::optional<TSourceLook>> looks =
+      ahead && ahead->Folder == folder && ahead->Count == names.size() &&
+              ahead->FilesHash == std::hash<std::string_view>{}(files.Bytes())
+          ? std::move(ahead->Looks)
+          : fs_.EntryLooks(folder, names);
   for (std::size_t i = 0; i < names.size(); ++i)
     if (!looks[i] || looks[i]->Stamp.Size != stamps[i].Size ||
         looks[i]->Stamp.ModifiedNs != stamps[i].ModifiedNs)

@@ -13,6 +13,7 @@
 // everything a gallery holds. Used from one thread at a time.
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -74,7 +75,16 @@ class TGalleryWriter {
   // index in memory only (for tests, and where no file may be written).
   TGalleryIndex::TOpened Open(const std::string& galleryFolder,
                               TIndexPlace place = TIndexPlace::InFolder);
-  void Close() { index_.Close(); }
+  // Starts, on a thread of its own, what a re-run of galleryFolder (a full
+  // path) does first and the caller does not need meanwhile: opening its
+  // index (TGalleryIndex::OpenAsItIs), and looking at every file the state
+  // the index keeps for the folder names, for KeepUnchanged. Nothing but
+  // Open or Close may follow; Open takes what was done.
+  void OpenAhead(const std::string& galleryFolder);
+  void Close() {
+    TakeAhead();
+    index_.Close();
+  }
   // After Open: whether the folder held a gallery before this run, its own
   // index or the list and options every gallery leaves (one made before the
   // index came). What a folder without one holds is the user's own.
@@ -142,6 +152,17 @@ class TGalleryWriter {
  private:
   static unsigned Bit(TIndexKind kind) { return 1u << static_cast<unsigned>(kind); }
   void Note(const std::string& path, const std::optional<TFileStamp>& stamp);
+  // What OpenAhead looked at: the files of the folder's kept state, known
+  // by a hash of their list.
+  struct TLooksAhead {
+    std::string Folder;  // with a trailing separator
+    std::size_t Count = 0;
+    std::uint64_t FilesHash = 0;
+    std::vector<std::optional<TSourceLook>> Looks;
+  };
+  TLooksAhead LookAhead(const std::string& galleryFolder);
+  // Waits for OpenAhead, and keeps what it looked at.
+  void TakeAhead();
   void RemoveLeftTemporaryFiles(const std::string& path);
   // Records file as written, as stamp shows it on disk.
   void RecordWritten(const TGalleryFile& file, const TFileStamp& stamp);
@@ -174,6 +195,9 @@ class TGalleryWriter {
   TFolderFiles journal_;
   // By a hash of the path, sorted.
   std::vector<std::pair<std::uint64_t, TSourceLook>> seen_;
+  std::optional<TLooksAhead> looksAhead_;
+  // Last: the thread goes before the index and the rest it uses.
+  std::future<TLooksAhead> ahead_;
 };
 
 }  // namespace zelvora

@@ -116,12 +116,10 @@ class TGenerationRun {
   // every host call made from the calling thread, in list order.
   TRunOutcome Execute(TImageGalleryList& list, TGallerySet& options,
                       const TGenerationParams& params);
-  // A hint before Execute: the gallery folder it will write into. Its index
-  // is opened meanwhile, on a thread of its own, so that a re-run of a
-  // large gallery need not wait for the check of the whole file.
-  void OpenIndexAhead(const std::string& outputFolder) {
-    writer_.Index().OpenAhead(outputFolder);
-  }
+  // A hint before Execute: the gallery folder it will write into (a full
+  // path). Its index is opened, and the files it names looked at, meanwhile
+  // on a thread of its own, so that a re-run need not wait for them.
+  void OpenIndexAhead(const std::string& outputFolder) { writer_.OpenAhead(outputFolder); }
 
   // The buttons. Safe to call from another thread or from the host's
   // ProcessEvents; they only set the flags the run checks.
