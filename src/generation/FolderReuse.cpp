@@ -112,6 +112,11 @@ std::string TGenerationRun::FolderDigest(const TRunPlan& plan) {
 }
 
 bool TGenerationRun::ReuseFolder(TRunPlan& plan) {
+  // What was looked at ahead serves this folder or none.
+  struct TForgetLooksAhead {
+    TGalleryWriter& writer;
+    ~TForgetLooksAhead() { writer.ForgetLooksAhead(); }
+  } forget{writer_};
   plan.Reused = false;
   plan.Digest.clear();
   if (countMissing_ || !writer_.IsOpen() || plan.Params.InitialOverwriteAnswer == kOverwriteAlways)

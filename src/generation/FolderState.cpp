@@ -285,25 +285,43 @@ std::string EncodeFolderState(const TFolderFiles& files, const TImageGalleryList
       extras, stems);
 }
 
+namespace {
+
+// The files a state names, read from in; false for bytes that are not
+// whole.
+bool ReadFolderFiles(TReader& in, TFolderFiles& files) {
+  const std::int64_t fileCount = in.Number();
+  std::string bytes = in.Text();
+  // Every file whole, and no more nor less of them than counted (each
+  // takes three bytes at least).
+  if (!in.Ok() || fileCount < 0 || static_cast<std::uint64_t>(fileCount) > bytes.size() / 3)
+    return false;
+  TReader each(bytes);
+  for (std::int64_t i = 0; i < fileCount && each.Ok(); ++i) {
+    each.View();
+    each.Number();
+    each.Number();
+  }
+  if (!each.AtEnd()) return false;
+  files = TFolderFiles::FromBytes(std::move(bytes), static_cast<std::size_t>(fileCount));
+  return true;
+}
+
+}  // namespace
+
+std::optional<TFolderFiles> DecodeFolderFiles(std::string_view bytes) {
+  if (!bytes.starts_with(kStateMark)) return std::nullopt;
+  TReader in(bytes.substr(kStateMark.size()));
+  TFolderFiles files;
+  if (!ReadFolderFiles(in, files)) return std::nullopt;
+  return files;
+}
+
 std::optional<TFolderState> DecodeFolderState(std::string_view bytes) {
   if (!bytes.starts_with(kStateMark)) return std::nullopt;
   TReader in(bytes.substr(kStateMark.size()));
   TFolderState state;
-  const std::int64_t fileCount = in.Number();
-  state.Files.bytes_ = in.Text();
-  // Every file whole, and no more nor less of them than counted (each
-  // takes three bytes at least).
-  if (!in.Ok() || fileCount < 0 ||
-      static_cast<std::uint64_t>(fileCount) > state.Files.bytes_.size() / 3)
-    return std::nullopt;
-  state.Files.count_ = static_cast<std::size_t>(fileCount);
-  TReader files(state.Files.bytes_);
-  for (std::size_t i = 0; i < state.Files.count_ && files.Ok(); ++i) {
-    files.View();
-    files.Number();
-    files.Number();
-  }
-  if (!files.AtEnd()) return std::nullopt;
+  if (!ReadFolderFiles(in, state.Files)) return std::nullopt;
   state.Entries.resize(in.Count(13));
   for (TFolderState::TEntry& entry : state.Entries) {
     for (std::int32_t* value : {&entry.Number, &entry.PageNo, &entry.ImageWidth,

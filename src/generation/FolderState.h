@@ -53,9 +53,15 @@ class TFolderFiles {
     bytes_.clear();
     count_ = 0;
   }
+  // Files as Bytes holds them, count of them; the caller has checked them.
+  static TFolderFiles FromBytes(std::string bytes, std::size_t count) {
+    TFolderFiles files;
+    files.bytes_ = std::move(bytes);
+    files.count_ = count;
+    return files;
+  }
 
  private:
-  friend std::optional<struct TFolderState> DecodeFolderState(std::string_view bytes);
   std::string bytes_;
   std::size_t count_ = 0;
 };
@@ -89,5 +95,8 @@ std::string EncodeFolderState(const TFolderFiles& files, const TImageGalleryList
                               const std::vector<std::string>& stems);
 // nullopt for bytes that are not a whole state.
 std::optional<TFolderState> DecodeFolderState(std::string_view bytes);
+// Only the files of the state in bytes; nullopt for bytes that do not begin
+// with a whole list of them.
+std::optional<TFolderFiles> DecodeFolderFiles(std::string_view bytes);
 
 }  // namespace zelvora

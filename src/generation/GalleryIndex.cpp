@@ -829,15 +829,17 @@ std::optional<std::string> TGalleryIndex::FindFolderState(const std::string& fol
   return state;
 }
 
-std::optional<std::string> TGalleryIndex::PeekFolderState(const std::string& folder) {
+bool TGalleryIndex::PeekFolderState(const std::string& folder,
+                                    const std::function<void(std::string_view state)>& read) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || folder.empty() || !InTransaction()) return std::nullopt;
+  if (!db_ || folder.empty() || !InTransaction()) return false;
   TStatement statement(db_, "SELECT state FROM folders WHERE folder = ?1");
   statement.Bind(1, folder);
-  if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return false;
   const void* bytes = sqlite3_column_blob(statement.get(), 0);
-  return std::string(bytes ? static_cast<const char*>(bytes) : "",
-                     static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)));
+  read(std::string_view(bytes ? static_cast<const char*>(bytes) : "",
+                        static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0))));
+  return true;
 }
 
 bool TGalleryIndex::RecordFolderState(const std::string& folder, const std::string& digest,

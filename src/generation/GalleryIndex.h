@@ -156,9 +156,11 @@ class TGalleryIndex {
                                              const std::string& digest);
   bool RecordFolderState(const std::string& folder, const std::string& digest,
                          const std::string& state);
-  // The state kept for the folder, whatever input it was made of; not
-  // noted as found.
-  std::optional<std::string> PeekFolderState(const std::string& folder);
+  // Calls read with the state kept for the folder, whatever input it was
+  // made of, as the index holds it (not copied, a large gallery's state
+  // being large); not noted as found. False when there is none.
+  bool PeekFolderState(const std::string& folder,
+                       const std::function<void(std::string_view state)>& read);
   // Before a folder's files change: its state no longer holds.
   bool ForgetFolderState(const std::string& folder);
   // Drops the states of folders this run neither found nor recorded.

@@ -41,13 +41,13 @@ TGalleryWriter::TLooksAhead TGalleryWriter::LookAhead(const std::string& gallery
   TLooksAhead ahead;
   if (!index_.OpenAsItIs(galleryFolder)) return ahead;
   ahead.Folder = IncludeTrailingBackslash(galleryFolder);
-  const std::optional<std::string> bytes = index_.PeekFolderState(ahead.Folder);
-  const std::optional<TFolderState> state =
-      bytes ? DecodeFolderState(*bytes) : std::optional<TFolderState>();
-  if (!state) return ahead;
+  std::optional<TFolderFiles> files;
+  index_.PeekFolderState(ahead.Folder,
+                         [&](std::string_view state) { files = DecodeFolderFiles(state); });
+  if (!files) return ahead;
   std::vector<std::string_view> names;
-  names.reserve(state->Files.Count());
-  state->Files.ForEach([&](std::string_view name, const TFileStamp&) {
+  names.reserve(files->Count());
+  files->ForEach([&](std::string_view name, const TFileStamp&) {
     names.push_back(name);
     return true;
   });
@@ -55,7 +55,7 @@ TGalleryWriter::TLooksAhead TGalleryWriter::LookAhead(const std::string& gallery
   // the state is kept.
   ahead.Looks = fs_.EntryLooks(ahead.Folder, names);
   ahead.Count = names.size();
-  ahead.FilesHash = std::hash<std::string_view>{}(state->Files.Bytes());
+  ahead.FilesHash = std::hash<std::string_view>{}(files->Bytes());
   return ahead;
 }
 

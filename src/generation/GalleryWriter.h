@@ -141,6 +141,8 @@ class TGalleryWriter {
   // every one is still on disk as stamped; false, and nothing kept, when
   // one is not.
   bool KeepUnchanged(const std::string& folder, const TFolderFiles& files);
+  // Lets go of what OpenAhead looked at, when no state is to be kept.
+  void ForgetLooksAhead() { looksAhead_.reset(); }
   // How a file the last KeepUnchanged kept looked then; null for others.
   const TSourceLook* SeenUnchanged(const std::string& path) const;
 
