@@ -74,6 +74,11 @@ TEST(RealFileSystemLooks, ManyAtOnceAnswerAsOneByOne) {
   }
   // A link is looked at as the file it leads to.
   EXPECT_TRUE(Same(looks[2], looks[0]));
+  // Only a link may be one; nothing there is none, and needs no resolving.
+  for (const auto& [name, link] : {std::pair{"file.jpg", false}, {"link.jpg", true},
+                                   {"dangling.jpg", true}, {"missing.jpg", false},
+                                   {"folder", false}})
+    EXPECT_EQ(disk.MayBeLink(root + name), link) << name;
 }
 
 // Pictures named relative to the working folder are found there.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -172,9 +173,12 @@ std::string TRealFileSystem::ResolvedPath(const std::string& path) {
 }
 
 bool TRealFileSystem::MayBeLink(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
-  return ec || std::filesystem::is_symlink(status);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) return S_ISLNK(info.st_mode);
+  // Nothing there is no link: a file written there replaces whatever a
+  // name put there meanwhile, and follows no link. Any other failure may
+  // hide one.
+  return errno != ENOENT;
 }
 
 std::optional<TFileStamp> TRealFileSystem::EntryStamp(const std::string& path) {
