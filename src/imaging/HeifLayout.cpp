@@ -216,6 +216,46 @@ bool AlphaInLimitedRange(std::string_view file, std::string_view metaChildren,
   return false;
 }
 
+// The type of an item, as its entry in the item information box says;
+// empty when it has none.
+std::string_view ItemType(std::string_view metaChildren, std::uint32_t wanted) {
+  const std::optional<std::string_view> iinf = Child(metaChildren, "iinf");
+  const std::size_t header = iinf && !iinf->empty() && iinf->front() == 0 ? 6 : 8;
+  if (!iinf || iinf->size() < header) return {};
+  for (const TBox& infe : Boxes(iinf->substr(header))) {
+    const std::string_view body = infe.body;
+    if (infe.type != "infe" || body.empty() || static_cast<unsigned char>(body[0]) < 2) continue;
+    const std::size_t idBytes = static_cast<unsigned char>(body[0]) == 2 ? 2 : 4;
+    if (body.size() < 4 + idBytes + 2 + 4) continue;
+    const std::uint32_t id = idBytes == 2 ? U16(body, 4) : U32(body, 4);
+    if (id == wanted) return body.substr(4 + idBytes + 2, 4);
+  }
+  return {};
+}
+
+// Whether the primary item is a grid whose canvas (the size its own data
+// gives) is larger than its rows and columns of tiles, each of the size
+// its first tile's image spatial extent gives, can cover.
+bool GridOutOfBounds(std::string_view file, std::string_view metaChildren,
+                     const std::vector<TBox>& properties,
+                     const std::vector<TItemProperties>& items, std::uint32_t primary) {
+  if (ItemType(metaChildren, primary) != "grid") return false;
+  const std::string_view grid = ItemData(file, metaChildren, primary).value_or(std::string_view{});
+  const bool wide = grid.size() >= 2 && (static_cast<unsigned char>(grid[1]) & 1) != 0;
+  if (grid.size() < (wide ? 12u : 8u)) return true;
+  const std::int64_t rows = static_cast<unsigned char>(grid[2]) + 1;
+  const std::int64_t columns = static_cast<unsigned char>(grid[3]) + 1;
+  const std::int64_t width = wide ? U32(grid, 4) : U16(grid, 4);
+  const std::int64_t height = wide ? U32(grid, 8) : U16(grid, 6);
+  const std::vector<std::uint32_t> tiles = References(metaChildren, "dimg", primary);
+  if (tiles.empty()) return true;
+  const std::optional<TBox> ispe =
+      PropertyOf(properties, PropertiesOf(items, tiles.front()), "ispe");
+  if (!ispe || ispe->body.size() < 12) return true;
+  const std::int64_t tileWidth = U32(ispe->body, 4), tileHeight = U32(ispe->body, 8);
+  return width > columns * tileWidth || height > rows * tileHeight;
+}
+
 // The coding layout from one item's properties; Found when it has a coding
 // configuration (av1C or hvcC) and is no auxiliary picture (alpha, depth).
 THeifLayout LayoutOfItem(const std::vector<TBox>& properties, const TItemProperties& item) {
@@ -258,11 +298,13 @@ THeifLayout HeifLayoutOf(std::string_view bytes) {
   const std::vector<TBox> properties = Boxes(*ipco);
   const std::vector<TItemProperties> items = Associations(*ipma);
   const bool limitedAlpha = AlphaInLimitedRange(bytes, children, properties, items, primary);
+  const bool gridOutOfBounds = GridOutOfBounds(bytes, children, properties, items, primary);
   bool primaryCropped = false;
   for (const TItemProperties& item : items) {
     if (item.item != primary) continue;
     THeifLayout layout = LayoutOfItem(properties, item);
     layout.LimitedRangeAlpha = limitedAlpha;
+    layout.GridOutOfBounds = gridOutOfBounds;
     if (layout.Found) return layout;
     primaryCropped = layout.Cropped;
   }
@@ -273,9 +315,12 @@ THeifLayout HeifLayoutOf(std::string_view bytes) {
     if (!layout.Found) continue;
     layout.Cropped = layout.Cropped || primaryCropped;
     layout.LimitedRangeAlpha = limitedAlpha;
+    layout.GridOutOfBounds = gridOutOfBounds;
     return layout;
   }
-  return {};
+  THeifLayout none;
+  none.GridOutOfBounds = gridOutOfBounds;
+  return none;
 }
 
 bool IsWebCompatibleAvif(std::string_view bytes) {

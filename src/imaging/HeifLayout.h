@@ -17,6 +17,10 @@ struct THeifLayout {
   // The AV1 alpha picture's values use the limited range (16 to 235), as
   // some encoders write it; it must be stretched before it is used.
   bool LimitedRangeAlpha = false;
+  // The primary picture is a grid whose canvas is larger than its tiles
+  // can cover: a damaged or hostile file, which would have its decoder
+  // lay out a canvas of the size it claims before it decodes a tile.
+  bool GridOutOfBounds = false;
 };
 
 // The layout of the primary picture (for a grid, of its first tile).

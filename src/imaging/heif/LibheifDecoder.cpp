@@ -157,6 +157,7 @@ std::unique_ptr<Bitmap> LibheifDecode(std::string_view bytes, TColor background,
   // thumbnail shares.
   KeepIccProfile(handle.get(), notes);
   const THeifLayout layout = HeifLayoutOf(bytes);
+  if (layout.GridOutOfBounds) return nullptr;
   const bool expand = layout.Monochrome && LimitedRange(handle.get());
   if (THandle thumb = ThumbnailHandle(handle.get(), minLongSide)) handle = std::move(thumb);
 
