@@ -14,10 +14,7 @@ namespace {
 
 TEST(HeifLayout, CodingsAndWhatBrowsersTake) {
   test::TempDir dir;
-  const std::string png =
-      test::RunTool(dir, "convert {in} PNG24:{out}", "in.pam",
-                    test::MakePam(test::MakePhotoLikePicture(64, 48)), "in.png")
-          .value_or("");
+  const std::string png = test::PngOf(dir, test::MakePhotoLikePicture(64, 48));
   ASSERT_FALSE(png.empty()) << "ImageMagick's convert is needed";
   struct TCase {
     const char* commandLine;
@@ -54,10 +51,7 @@ TEST(HeifLayout, CodingsAndWhatBrowsersTake) {
 // one its tiles cover loads.
 TEST(HeifLayout, GridLargerThanItsTilesIsRefused) {
   test::TempDir dir;
-  const std::string png =
-      test::RunTool(dir, "convert {in} PNG24:{out}", "in.pam",
-                    test::MakePam(test::MakePhotoLikePicture(128, 64)), "in.png")
-          .value_or("");
+  const std::string png = test::PngOf(dir, test::MakePhotoLikePicture(128, 64));
   const std::string grid =
       test::RunTool(dir, "avifenc -s 10 --grid 2x1 {in} {out}", "in.png", png, "grid.avif")
           .value_or("");
@@ -114,9 +108,7 @@ TEST(HeifLayout, LimitedRangeGreyIsExpanded) {
   halves.Fill(MakeColor(20, 20, 20));
   for (int y = 0; y < 48; ++y)
     for (int x = 32; x < 64; ++x) halves.SetPixelColor(x, y, MakeColor(235, 235, 235));
-  const std::string png =
-      test::RunTool(dir, "convert {in} PNG24:{out}", "in.pam", test::MakePam(halves), "in.png")
-          .value_or("");
+  const std::string png = test::PngOf(dir, halves);
   for (const char* range : {"limited", "full"}) {
     SCOPED_TRACE(range);
     const std::string avif =
@@ -141,9 +133,7 @@ TEST(HeifLayout, LimitedRangeAlphaIsExpanded) {
   std::vector<std::uint8_t> alpha(64 * 48, 235);
   for (int y = 0; y < 48; ++y)
     for (int x = 32; x < 64; ++x) alpha[y * 64 + x] = 16;
-  const std::string png = test::RunTool(dir, "convert {in} PNG32:{out}", "in.pam",
-                                        test::MakePam(red, alpha), "in.png")
-                              .value_or("");
+  const std::string png = test::PngOf(dir, red, alpha);
   std::string full =
       test::RunTool(dir, "avifenc -s 10 --min 0 --max 0 --minalpha 0 --maxalpha 0 {in} {out}",
                     "in.png", png, "alpha.avif")

@@ -38,15 +38,6 @@ const TFormat kFormats[] = {
     {"AVIF", "avifenc", "avifenc -s 10 --min 0 --max 8 {in} {out}", ".avif", 40},
 };
 
-// A PNG of the picture (and alpha), made by ImageMagick from a PAM. Never
-// a palette PNG: heif-enc 1.15 takes their colours wrongly.
-std::string PngOf(const test::TempDir& dir, const Bitmap& picture,
-                  const std::vector<std::uint8_t>& alpha = {}) {
-  return test::RunTool(dir, alpha.empty() ? "convert {in} PNG24:{out}" : "convert {in} PNG32:{out}",
-                       "source.pam", test::MakePam(picture, alpha), "source.png")
-      .value_or("");
-}
-
 // The file the format's tool makes of png; empty when it failed.
 std::string Made(const test::TempDir& dir, const TFormat& format, const std::string& png) {
   return test::RunTool(dir, format.CommandLine, "in.png", png, std::string("out") + format.Extension)
@@ -96,7 +87,7 @@ void ExpectSurvivesDamage(const test::TempDir& dir, const std::string& bytes, Im
 
 TEST(PictureFormats, QuadrantsComeOutInPlaceAndDamageIsRefused) {
   test::TempDir dir;
-  const std::string png = PngOf(dir, test::MakeStoredQuadrants(kWidth, kHeight, 1));
+  const std::string png = test::PngOf(dir, test::MakeStoredQuadrants(kWidth, kHeight, 1));
   ASSERT_FALSE(png.empty()) << "ImageMagick's convert is needed";
   for (const TFormat& format : kFormats) {
     const std::string bytes = Made(dir, format, png);
@@ -116,7 +107,7 @@ TEST(PictureFormats, TransparencyIsLaidOverThePageColour) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       if ((x < kWidth / 2) != (y < kHeight / 2)) alpha[y * kWidth + x] = 0;
-  const std::string png = PngOf(dir, test::MakeStoredQuadrants(kWidth, kHeight, 1), alpha);
+  const std::string png = test::PngOf(dir, test::MakeStoredQuadrants(kWidth, kHeight, 1), alpha);
   constexpr TColor kPage = 0x336699;
   const TColor expected[4] = {test::kQuadrantColors[0], kPage, kPage, test::kQuadrantColors[3]};
   for (const TFormat& format : kFormats) {
@@ -147,7 +138,7 @@ TEST(PictureFormats, OrientationIsHonoured) {
       {"AVIF irot", "avifenc", "avifenc -s 10 --min 0 --max 8 --irot 3 {in} {out}", ".avif", 40},
   };
   test::TempDir dir;
-  const std::string png = PngOf(dir, test::MakeStoredQuadrants(kWidth, kHeight, 6));
+  const std::string png = test::PngOf(dir, test::MakeStoredQuadrants(kWidth, kHeight, 6));
   for (const TFormat& c : cases) {
     const std::string bytes = Made(dir, c, png);
     ASSERT_FALSE(bytes.empty()) << c.Name << ": " << c.Tool << " is needed";
@@ -181,7 +172,7 @@ TEST(PictureFormats, EmbeddedProfilesAreConvertedToSrgbAndSrgbIsLeftAlone) {
   Bitmap solid;
   ASSERT_TRUE(solid.Resize(kWidth, kHeight));
   solid.Fill(kColor);
-  const std::string plainPng = PngOf(dir, solid);
+  const std::string plainPng = test::PngOf(dir, solid);
   dir.Write("p3.icc", test::MakeIccProfile(true));
   dir.Write("srgb.icc", test::MakeIccProfile(false));
   const std::string p3Png =
@@ -227,7 +218,7 @@ TEST(PictureFormats, EmbeddedProfilesAreConvertedToSrgbAndSrgbIsLeftAlone) {
 // its own thumbnail, and the size told is still the picture's own.
 TEST(PictureFormats, APreviewDecodeIsSmallAndTellsThePicturesSize) {
   test::TempDir dir;
-  const std::string png = PngOf(dir, test::MakeStoredQuadrants(kWidth * 4, kHeight * 4, 1));
+  const std::string png = test::PngOf(dir, test::MakeStoredQuadrants(kWidth * 4, kHeight * 4, 1));
   const struct {
     ImageKind kind;
     std::string bytes;
@@ -273,7 +264,7 @@ TEST(PictureFormats, RawFilesShowTheirPreviewTurnedAsTheCameraStood) {
 TEST(PictureFormats, HugeClaimsInSmallFilesAreRefused) {
   test::TempDir dir;
   const Bitmap small = test::MakeStoredQuadrants(16, 16, 1);
-  const std::string png = PngOf(dir, small);
+  const std::string png = test::PngOf(dir, small);
   // WebP lossless: 14-bit width and height less one, after the 0x2F byte.
   std::string webp = test::RunTool(dir, "cwebp -quiet -lossless {in} -o {out}", "in.png", png,
                                    "small.webp")
@@ -307,7 +298,7 @@ TEST(PictureFormats, HugeClaimsInSmallFilesAreRefused) {
 TEST(PictureFormats, ANameThatLiesIsReadAsItsBytesShow) {
   test::TempDir dir;
   const Bitmap quadrants = test::MakeStoredQuadrants(kWidth, kHeight, 1);
-  const std::string png = PngOf(dir, quadrants);
+  const std::string png = test::PngOf(dir, quadrants);
   ASSERT_FALSE(png.empty()) << "ImageMagick's convert is needed";
   test::IcoImage icon;
   icon.picture = quadrants;
@@ -347,7 +338,7 @@ TEST(PictureFormats, DecodingSaysWhyAPictureFailed) {
   test::TempDir dir;
   const Bitmap photo = test::MakePhotoLikePicture(480, 360);
   const std::string jpeg = test::MakeJpeg(photo);
-  const std::string bigPng = PngOf(dir, photo);
+  const std::string bigPng = test::PngOf(dir, photo);
   ASSERT_GT(bigPng.size(), 60000u);
   test::GifPicture gif = test::GifFromBitmap(test::MakeTestPattern(200, 150, 200));
   const std::string gifBytes = test::MakeGif(gif);

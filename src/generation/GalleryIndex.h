@@ -189,6 +189,9 @@ class TGalleryIndex {
   bool InTransaction();
   // Path relative to the folder, a view into path; empty when outside.
   std::string_view Relative(std::string_view path) const;
+  // Lets the database go, and keeps the folder's lock.
+  void CloseDatabaseLocked();
+  // Lets the database and the folder's lock go.
   void CloseLocked();
   void Fail();  // after a failed statement: the index is no longer used
   // Steps a write statement after bind, in the open batch; a failure

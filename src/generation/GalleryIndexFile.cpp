@@ -164,12 +164,7 @@ void TGalleryIndex::Discard() {
   std::lock_guard<std::mutex> lock(mutex_);
   // Only a file of the folder, removed while the folder is still this run's.
   const bool inFolder = lock_ >= 0 && db_ != nullptr;
-  delete statements_;
-  statements_ = nullptr;
-  batched_ = 0;
-  inTransaction_ = false;
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
+  CloseDatabaseLocked();
   if (inFolder) {
     const std::string file = folder_ + std::string(kFileName);
     for (const char* suffix : {"", "-wal", "-shm"}) RemoveQuietly(file + suffix);
@@ -177,7 +172,7 @@ void TGalleryIndex::Discard() {
   CloseLocked();
 }
 
-void TGalleryIndex::CloseLocked() {
+void TGalleryIndex::CloseDatabaseLocked() {
   openedAsItIs_.clear();
   delete statements_;
   statements_ = nullptr;
@@ -185,6 +180,10 @@ void TGalleryIndex::CloseLocked() {
   inTransaction_ = false;
   sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+void TGalleryIndex::CloseLocked() {
+  CloseDatabaseLocked();
   if (lock_ >= 0) ::close(lock_);
   lock_ = -1;
 }
@@ -197,10 +196,7 @@ bool TGalleryIndex::IsOpen() const {
 void TGalleryIndex::Fail() {
   // A write the index could not take leaves it as it was before that
   // batch; the run goes on without it and makes what it cannot vouch for.
-  const int lockHeld = lock_;
-  lock_ = -1;  // the folder stays the run's until it ends
-  CloseLocked();
-  lock_ = lockHeld;
+  CloseDatabaseLocked();  // the folder stays the run's until it ends
 }
 
 bool TGalleryIndex::OpenAsItIs(const std::string& galleryFolder) {
@@ -281,10 +277,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   int code = sqlite3_open_v2(file.c_str(), &db_, asItIs ? flags : flags | SQLITE_OPEN_CREATE,
                              nullptr);
   auto give_up = [&](TOpened result) {
-    delete statements_;
-    statements_ = nullptr;
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    CloseDatabaseLocked();
     return result;
   };
   if (code != SQLITE_OK)

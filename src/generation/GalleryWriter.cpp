@@ -31,7 +31,8 @@ std::string TextFingerprint(std::string_view text) {
 void TGalleryWriter::OpenAhead(const std::string& galleryFolder) {
   Close();
   try {
-    ahead_ = std::async(std::launch::async, [this, galleryFolder] { return LookAhead(galleryFolder); });
+    ahead_ = std::async(std::launch::async,
+                        [this, galleryFolder] { return LookAhead(galleryFolder); });
   } catch (const std::system_error&) {
     // No thread to spare: Open and KeepUnchanged do it all.
   }

@@ -97,6 +97,13 @@ std::optional<std::string> RunTool(const TempDir& dir, const std::string& comman
   return bytes;
 }
 
+std::string PngOf(const TempDir& dir, const Bitmap& picture,
+                  const std::vector<std::uint8_t>& alpha) {
+  return RunTool(dir, alpha.empty() ? "convert {in} PNG24:{out}" : "convert {in} PNG32:{out}",
+                 "source.pam", MakePam(picture, alpha), "source.png")
+      .value_or("");
+}
+
 std::string MakeIccProfile(bool displayP3) {
   const cmsCIExyY white = {0.3127, 0.3290, 1};  // D65
   const cmsCIExyYTRIPLE p3 = {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};

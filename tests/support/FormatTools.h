@@ -25,6 +25,12 @@ std::optional<std::string> RunTool(const TempDir& dir, const std::string& comman
                                    const std::string& inName, const std::string& input,
                                    const std::string& outName);
 
+// A PNG of the picture (and alpha), made by ImageMagick from a PAM; empty
+// when that failed. Never a palette PNG: heif-enc 1.15 takes their colours
+// wrongly.
+std::string PngOf(const TempDir& dir, const Bitmap& picture,
+                  const std::vector<std::uint8_t>& alpha = {});
+
 // An ICC profile written by Little CMS: Display P3 (P3 primaries, D65, the
 // sRGB curve), or sRGB itself.
 std::string MakeIccProfile(bool displayP3);
