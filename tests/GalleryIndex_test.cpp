@@ -395,6 +395,45 @@ TEST(GalleryIndexPlaces, KnownForTheFileAsItLookedAndAsLastRecorded) {
   EXPECT_EQ(index.FindPlace("/pictures/gone.jpg", look), std::nullopt);
 }
 
+// A new index answers from the rows this run wrote, without asking the
+// database of the many it never wrote; an index opened again finds all.
+TEST(GalleryIndexRows, NewIndexFindsExactlyWhatThisRunRecorded) {
+  TempDir dir;
+  const std::string folder = dir.File("out");
+  fs::create_directories(folder);
+  const TSourceLook look{{1200, 1'700'000'000'000'000'000}, 1'700'000'000'000'000'001, 42, true};
+  auto file = [&](int i) { return folder + "/thumbnails/p" + std::to_string(i) + ".jpg"; };
+  auto source = [](int i) { return "/pictures/p" + std::to_string(i) + ".jpg"; };
+  constexpr int kCount = 3000;
+  TGalleryIndex index;
+  ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Created);
+  for (int i = 0; i < kCount; ++i) {
+    TIndexRecord record;
+    record.Path = file(i);
+    record.Source = source(i);
+    record.File = {i, i};
+    ASSERT_TRUE(index.Record(record));
+    ASSERT_TRUE(index.RecordSource({source(i), look, {ImageKind::JPEG, true}}));
+  }
+  ASSERT_TRUE(index.Forget(file(7)));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "as recorded" : "opened again");
+    int found = 0, sources = 0;
+    for (int i = 0; i < kCount; ++i) {
+      const std::optional<TIndexRecord> record = index.Find(file(i));
+      found += record && record->File.Size == i;
+      sources += index.FindSource(source(i)).has_value();
+    }
+    EXPECT_EQ(found, kCount - 1);
+    EXPECT_EQ(sources, kCount);
+    EXPECT_FALSE(index.Find(file(7)));
+    EXPECT_FALSE(index.Find(file(kCount)));
+    EXPECT_FALSE(index.FindSource(source(kCount)));
+    index.Close();
+    ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Found);
+  }
+}
+
 // An index opened as it is is the one Open then gives, whichever way the
 // folder is spelled; one that cannot be taken as it is stays untouched, for
 // Open to deal with and tell.

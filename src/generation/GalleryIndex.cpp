@@ -102,6 +102,25 @@ bool TGalleryIndex::TPathKeys::count(std::uint64_t key) const {
   return std::binary_search(keys_.begin(), keys_.end(), key);
 }
 
+void TGalleryIndex::TRowFilter::Add(std::uint64_t key) {
+  if (bits_.empty()) return;
+  const auto low = static_cast<std::uint32_t>(key), high = static_cast<std::uint32_t>(key >> 32);
+  for (int i = 0; i < kProbes; ++i) {
+    const std::uint32_t bit = (low + static_cast<std::uint32_t>(i) * high) % kBits;
+    bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+}
+
+bool TGalleryIndex::TRowFilter::MayHold(std::uint64_t key) const {
+  if (bits_.empty()) return true;
+  const auto low = static_cast<std::uint32_t>(key), high = static_cast<std::uint32_t>(key >> 32);
+  for (int i = 0; i < kProbes; ++i) {
+    const std::uint32_t bit = (low + static_cast<std::uint32_t>(i) * high) % kBits;
+    if (!(bits_[bit / 64] & (std::uint64_t{1} << (bit % 64)))) return false;
+  }
+  return true;
+}
+
 bool TGalleryIndex::Execute(const char* sql) {
   return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -151,7 +170,8 @@ bool TGalleryIndex::WriteRow(TStatementType& statement,
 std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string_view relative = Relative(path);
-  if (!db_ || relative.empty() || !InTransaction()) return std::nullopt;
+  if (!db_ || relative.empty() || !fileRows_.MayHold(PathKey(relative)) || !InTransaction())
+    return std::nullopt;
   TStatement& statement = statements_->Find;
   statement.Reset();
   statement.Bind(1, relative);
@@ -185,7 +205,7 @@ bool TGalleryIndex::Record(const TIndexRecord& record) {
   TStatement& statement = statements_->Record;
   statement.Reset();
   statement.Bind(1, relative);
-  statement.Bind(2, std::string(NameOf(kKindNames, record.Kind)));
+  statement.Bind(2, std::string_view(NameOf(kKindNames, record.Kind)));
   statement.Bind(3, record.File.Size);
   statement.Bind(4, record.File.ModifiedNs);
   statement.Bind(5, record.Source);
@@ -203,6 +223,7 @@ bool TGalleryIndex::Record(const TIndexRecord& record) {
   }
   statement.Reset();
   touched_.insert(PathKey(relative));
+  fileRows_.Add(PathKey(relative));
   return true;
 }
 
@@ -285,7 +306,7 @@ bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp&
     statement.Bind(3, stamp.ModifiedNs);
     statement.Bind(4, date.Shown);
     statement.Bind(5, date.SortKey);
-    statement.Bind(6, std::string(NameOf(kDateSourceNames, date.Source)));
+    statement.Bind(6, std::string_view(NameOf(kDateSourceNames, date.Source)));
   });
   if (!written) return false;
   const std::uint64_t key = PathKey(source);
@@ -365,7 +386,8 @@ void TGalleryIndex::ForgetOthers(const std::string& table, const TPathKeys& used
 
 std::optional<TSourceRecord> TGalleryIndex::FindSource(const std::string& source) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || source.empty() || !InTransaction()) return std::nullopt;
+  if (!db_ || source.empty() || !sourceRows_.MayHold(PathKey(source)) || !InTransaction())
+    return std::nullopt;
   TStatement& statement = statements_->FindSource;
   statement.Reset();
   statement.Bind(1, source);
@@ -395,10 +417,13 @@ bool TGalleryIndex::RecordSource(const TSourceRecord& record) {
     statement.Bind(1, record.Source);
     BindLook(statement, record.Look);
     statement.Bind(6, static_cast<std::int64_t>(record.Look.Stamp.Content));
-    statement.Bind(7, std::string(ExtensionOfKind(record.Contents.Kind)));
+    statement.Bind(7, ExtensionOfKind(record.Contents.Kind));
     statement.Bind(8, std::int64_t{record.Contents.WebCompatible ? 1 : 0});
   });
-  if (written) sourcesUsed_.insert(PathKey(record.Source));
+  if (written) {
+    sourcesUsed_.insert(PathKey(record.Source));
+    sourceRows_.Add(PathKey(record.Source));
+  }
   return written;
 }
 

@@ -216,6 +216,22 @@ class TGalleryIndex {
     mutable std::vector<std::uint64_t> keys_;
     mutable bool sorted_ = true;
   };
+  // Which keys a table may hold a row for. Only where the table was empty
+  // when the index was opened (a new gallery) does it answer "no": then
+  // every row is one this run wrote, and a first run asks the database
+  // only of those. A Bloom filter: a wrong "may" costs a lookup, never an
+  // answer.
+  class TRowFilter {
+   public:
+    void Reset(bool tableEmpty) { bits_.assign(tableEmpty ? kBits / 64 : 0, 0); }
+    void Add(std::uint64_t key);
+    bool MayHold(std::uint64_t key) const;
+
+   private:
+    static constexpr std::uint32_t kBits = 1u << 22;  // 512 KiB
+    static constexpr int kProbes = 3;
+    std::vector<std::uint64_t> bits_;
+  };
   void ForgetOthers(const std::string& table, const TPathKeys& used,
                     const std::string& key = "source");
   // A run asks for the date and the place of nearly every picture: each
@@ -250,6 +266,8 @@ class TGalleryIndex {
   TPathKeys sourcesUsed_;  // sources this run found or recorded
   TPathKeys placesUsed_;   // files whose places this run found or recorded
   TPathKeys foldersUsed_;  // folders whose states this run found or recorded
+  TRowFilter fileRows_;    // by relative path
+  TRowFilter sourceRows_;  // by source path
   std::optional<std::unordered_map<std::uint64_t, TDateEntry>> dates_;    // once read
   std::optional<std::unordered_map<std::uint64_t, TPlaceEntry>> places_;  // once read
 };

@@ -235,6 +235,8 @@ TGalleryIndex::TOpened TGalleryIndex::OpenLocked(const std::string& galleryFolde
   sourcesUsed_.clear();
   placesUsed_.clear();
   foldersUsed_.clear();
+  fileRows_.Reset(false);
+  sourceRows_.Reset(false);
   dates_.reset();
   places_.reset();
   if (place == TIndexPlace::InMemory) {
@@ -333,6 +335,8 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   }
   statements_ = new TStatements(db_);
   if (!statements_->Valid()) return give_up(TOpened::Unavailable);
+  fileRows_.Reset(empty);
+  sourceRows_.Reset(empty);
   if (empty) return TOpened::Created;
   return existed ? TOpened::Found : TOpened::Created;
 }

@@ -31,9 +31,11 @@ class TStatement {
     sqlite3_clear_bindings(statement_);
   }
   sqlite3_stmt* get() const { return statement_; }
+  // Not copied: text must stay as it is until the statement is reset (or
+  // stepped again, or finalized). A run binds hundreds of thousands.
   void Bind(int index, std::string_view text) {
     sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
+                      SQLITE_STATIC);
   }
   void Bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
   void BindBytes(int index, const std::string& bytes) {
