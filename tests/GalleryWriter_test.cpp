@@ -395,6 +395,68 @@ TEST_F(GalleryWriterTest, KeptCopyThatIsThePictureBecomesTheGallerysOwn) {
   }
 }
 
+// A disk that matches names whatever their case, and counts what it is asked.
+class TCaseBlindDisk : public TMemoryFileSystem {
+ public:
+  bool FileExists(const std::string& path) override {
+    asked.push_back(path);
+    for (const auto& [name, file] : Files)
+      if (name.size() == path.size() &&
+          std::equal(name.begin(), name.end(), path.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+          }))
+        return true;
+    return false;
+  }
+  std::vector<std::string> asked;
+};
+
+// The files a run would replace in a folder without a gallery: found
+// whatever case the disk matches names in, and looked at only where the
+// folder's listing may hold them.
+TEST_F(GalleryWriterTest, ExistingFilesAreLookedAtOnlyWhereTheListingMayHoldThem) {
+  TCaseBlindDisk blind;
+  blind.Put(In("index.html"), "mine");
+  blind.Put(In("Photo.JPG"), "mine");
+  blind.Put(In("other/x.jpg"), "mine");
+  blind.Put(In("other/\xE2\x84\xAA.jpg"), "mine");  // the Kelvin sign folds to "k"
+  blind.Put(In("mine/a.jpg"), "mine");
+  TGalleryWriter writer(blind);
+  writer.Open(gallery, TIndexPlace::InMemory);
+  const std::vector<std::string> planned = {
+      In("index.html"),  In("photo.jpg"),   In("image1.html"),         In("thumbnails/a.jpg"),
+      In("other/k.jpg"), In("other/y.jpg"), In("mine/\xC3\xA9.jpg"), In("mine/b.jpg")};
+  EXPECT_THAT(writer.ExistingFiles(planned), ElementsAre(In("index.html"), In("photo.jpg")));
+  // Neither a name the listing lacks nor one in a folder that is not there;
+  // a name outside ASCII, or any in a folder holding such names, is asked.
+  EXPECT_THAT(blind.asked, ElementsAre(In("index.html"), In("photo.jpg"), In("other/k.jpg"),
+                                       In("other/y.jpg"), In("mine/\xC3\xA9.jpg")));
+}
+
+// What a put wrote is looked at once: the caller takes its size from the
+// writer, and a published picture is not looked at again when asked where
+// it was taken.
+TEST_F(GalleryWriterTest, WrittenFileIsLookedAtOnce) {
+  TGalleryWriter writer(disk);
+  writer.Open(gallery, TIndexPlace::InMemory);
+  TGalleryFile copy = Thumb("images/a.jpg");
+  copy.Kind = TIndexKind::Copy;
+  for (const TGalleryFile& file : {Thumb(), copy}) {
+    ASSERT_EQ(Put(writer, file), TPut::Written);
+    ASSERT_TRUE(writer.PutStamp());
+    EXPECT_EQ(writer.PutStamp()->Size, 3);  // "new"
+  }
+  EXPECT_EQ(writer.Seen(Thumb().Path), nullptr);
+  ASSERT_NE(writer.Seen(copy.Path), nullptr);
+  EXPECT_EQ(writer.Seen(copy.Path)->Stamp, disk.Look(copy.Path)->Stamp);
+  // Not the gallery's: nothing to tell.
+  TGalleryFile own = copy;
+  own.Source = own.Path;
+  EXPECT_EQ(Put(writer, own), TPut::Written);
+  EXPECT_FALSE(writer.PutStamp());
+}
+
 // Folders are searched for what a killed run left only after a run that
 // did not let the index go in order: one that did leaves none.
 TEST_F(GalleryWriterTest, LeftTemporaryFilesAreSoughtOnlyAfterARunThatWasKilled) {

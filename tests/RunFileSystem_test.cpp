@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "util/FileUtils.h"
 
 namespace zelvora {
 namespace {
@@ -79,6 +82,67 @@ TEST(RealFileSystemLooks, ManyAtOnceAnswerAsOneByOne) {
                                    {"dangling.jpg", true}, {"missing.jpg", false},
                                    {"folder", false}})
     EXPECT_EQ(disk.MayBeLink(root + name), link) << name;
+}
+
+// A source is read once for its fingerprint, stamp and first bytes, many
+// at a time as one by one; what a put checks of a file it wrote, and what
+// a folder holds, come from as few calls.
+TEST(RealFileSystemReads, SourcesWrittenFilesAndFoldersAnswerAsTheirSlowerForms) {
+  test::TempDir dir;
+  const std::string root = dir.File("s") + "/";
+  const std::string big(200 * 1024, 'b');  // head and tail apart
+  dir.Write("s/small.jpg", "\x89PNG\r\n\x1A\n and a little");
+  dir.Write("s/big.jpg", big);
+  dir.Write("s/empty.jpg", "");
+  ASSERT_EQ(::mkfifo((root + "pipe.jpg").c_str(), 0600), 0);  // never waited on
+  fs::create_symlink(root + "small.jpg", root + "link.jpg");
+  std::vector<std::string> paths;
+  for (const char* name : {"small.jpg", "big.jpg", "empty.jpg", "pipe.jpg", "link.jpg", "gone.jpg"})
+    paths.push_back(root + name);
+  for (int i = 0; i < 300; ++i) paths.push_back(dir.Write("s/many/" + std::to_string(i), "x"));
+
+  TRealFileSystem disk;
+  const std::vector<IRunFileSystem::TSourceRead> reads = disk.ReadSources(paths, 8);
+  ASSERT_EQ(reads.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    const IRunFileSystem::TSourceRead one = disk.ReadSource(paths[i], 8);
+    EXPECT_EQ(reads[i].Stamp, one.Stamp);
+    EXPECT_EQ(reads[i].Head, one.Head);
+    std::optional<TFileStamp> slow = disk.Stamp(paths[i]);
+    if (slow) slow->Content = QuickContentHash(paths[i]).value_or(0);
+    EXPECT_EQ(one.Stamp, slow);
+    if (one.Stamp) {
+      EXPECT_EQ(*one.Head, ReadFileBytes(paths[i], 1 << 20)->substr(0, 8));
+    }
+  }
+  EXPECT_FALSE(reads[3].Stamp);  // the pipe
+  EXPECT_FALSE(reads[5].Stamp);  // gone
+
+  // Written onto its own source (a copy kept in place), or beside it.
+  EXPECT_TRUE(disk.LookWritten(root + "link.jpg", root + "small.jpg").IsSource);
+  const IRunFileSystem::TWrittenLook beside = disk.LookWritten(root + "big.jpg", root + "small.jpg");
+  EXPECT_FALSE(beside.IsSource);
+  EXPECT_TRUE(Same(beside.Look, disk.Look(root + "big.jpg")));
+  EXPECT_FALSE(disk.LookWritten(root + "gone.jpg", root + "small.jpg").Look);
+
+  // Nothing there is told apart from a link that leads nowhere.
+  for (const auto& [name, link, nothing] :
+       {std::tuple{"small.jpg", false, false}, {"link.jpg", true, false},
+        {"gone.jpg", false, true}, {"gone/deeper.jpg", false, true}}) {
+    const IRunFileSystem::TEntryLook entry = disk.LookAtEntry(root + name);
+    EXPECT_EQ(entry.MayBeLink, link) << name;
+    EXPECT_EQ(entry.Nothing, nothing) << name;
+  }
+  fs::create_symlink(root + "nowhere.jpg", root + "dangling.jpg");
+  EXPECT_FALSE(disk.LookAtEntry(root + "dangling.jpg").Nothing);
+
+  std::vector<std::string> names = disk.FolderNames(root).value();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.jpg", "dangling.jpg", "empty.jpg", "link.jpg",
+                                             "many", "pipe.jpg", "small.jpg"}));
+  EXPECT_EQ(disk.FolderNames(root + "missing/"), std::vector<std::string>());
+  EXPECT_EQ(disk.FolderNames(root + "small.jpg/"), std::vector<std::string>());
 }
 
 // Pictures named relative to the working folder are found there.

@@ -44,7 +44,7 @@ void TGenerationRun::NotePublished(const TImageGalleryList& list, const TGallery
   // published twice (a picture kept in place twice in the list) counts once.
   for (const std::string& path : params.PublishedPictures(list, options))
     if (published_.insert(std::hash<std::string>{}(path)).second &&
-        looks_.TellsPlace(path, params.TellsPlace, writer_.SeenUnchanged(path)))
+        looks_.TellsPlace(path, params.TellsPlace, writer_.Seen(path)))
       ++placesCounted_;
 }
 

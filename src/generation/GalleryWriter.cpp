@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
+#include <unordered_set>
 
 #include "gallery/GalleryFileNames.h"
 #include "util/FileUtils.h"
@@ -93,10 +95,48 @@ bool TGalleryWriter::HoldsGallery() {
          (fs_.FileExists(folder_ + kListFileName) && fs_.FileExists(folder_ + kOptionsFileName));
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+}  // namespace
+
 std::vector<std::string> TGalleryWriter::ExistingFiles(const std::vector<std::string>& paths) {
+  // Each folder is listed once, and only a name it may hold is looked at:
+  // a first run into a new gallery asks of each of its few folders, not of
+  // each of its many files. A disk may match names whatever their case, so
+  // a listed name counts in any case; a name outside ASCII (folded by
+  // rules of its own) is always looked at.
+  std::map<std::string, std::optional<std::unordered_set<std::string>>> folders;
   std::set<std::string> existing;
-  for (const std::string& path : paths)
-    if (fs_.FileExists(path)) existing.insert(path);
+  for (const std::string& path : paths) {
+    std::string folder = FilePathOf(path);
+    auto listed = folders.find(folder);
+    if (listed == folders.end()) {
+      std::optional<std::unordered_set<std::string>> names;
+      if (std::optional<std::vector<std::string>> entries =
+              folder.empty() ? std::nullopt : fs_.FolderNames(folder);
+          entries && std::all_of(entries->begin(), entries->end(), IsAscii)) {
+        names.emplace();
+        for (const std::string& entry : *entries) names->insert(AsciiLower(entry));
+      }
+      listed = folders.emplace(std::move(folder), std::move(names)).first;
+    }
+    const std::string name = FileNameOf(path);
+    const bool mayBeThere =
+        !listed->second || !IsAscii(name) || listed->second->contains(AsciiLower(name));
+    if (mayBeThere && fs_.FileExists(path)) existing.insert(path);
+  }
   return {existing.begin(), existing.end()};
 }
 
@@ -168,16 +208,22 @@ bool TGalleryWriter::KeepUnchanged(const std::string& folder, const TFolderFiles
     index_.Keep(path);
     seen_.emplace_back(TGalleryIndex::PathKey(path), *looks[i]);
   }
-  std::sort(seen_.begin(), seen_.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  seenSorted_ = false;
   return true;
 }
 
-const TSourceLook* TGalleryWriter::SeenUnchanged(const std::string& path) const {
+const TSourceLook* TGalleryWriter::Seen(const std::string& path) {
+  // By key; of a path written twice, the later look.
+  if (!seenSorted_) {
+    std::stable_sort(seen_.begin(), seen_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    seenSorted_ = true;
+  }
   const std::uint64_t key = TGalleryIndex::PathKey(path);
-  const auto found = std::lower_bound(seen_.begin(), seen_.end(), key,
-                                      [](const auto& entry, std::uint64_t k) { return entry.first < k; });
-  return found != seen_.end() && found->first == key ? &found->second : nullptr;
+  const auto after = std::upper_bound(seen_.begin(), seen_.end(), key,
+                                      [](std::uint64_t k, const auto& entry) { return k < entry.first; });
+  return after != seen_.begin() && std::prev(after)->first == key ? &std::prev(after)->second
+                                                                   : nullptr;
 }
 
 void TGalleryWriter::Note(const std::string& path, const std::optional<TFileStamp>& stamp) {
@@ -192,19 +238,26 @@ void TGalleryWriter::Note(const std::string& path, const std::optional<TFileStam
 std::optional<TIndexRecord> TGalleryWriter::Known(const TGalleryFile& file, bool onDisk) {
   if (!file.SourceStamp || (rewrite_ & Bit(file.Kind))) return std::nullopt;
   std::optional<TIndexRecord> record = index_.Find(file.Path);
+  if (!Vouches(file, record, onDisk)) return std::nullopt;
+  return record;
+}
+
+bool TGalleryWriter::Vouches(const TGalleryFile& file, const std::optional<TIndexRecord>& record,
+                             bool onDisk) {
+  if (!file.SourceStamp || (rewrite_ & Bit(file.Kind))) return false;
   if (!record || record->Kind != file.Kind || record->Source != file.Source ||
       record->SourceStamp != *file.SourceStamp || record->Fingerprint != file.Fingerprint)
-    return std::nullopt;
-  if (!onDisk) return record;
+    return false;
+  if (!onDisk) return true;
   // A file changed or deleted by hand, or a link put in its place, is made
   // again.
   const std::optional<TFileStamp> entry = fs_.EntryStamp(file.Path);
-  if (!entry || *entry != record->File) return std::nullopt;
-  return record;
+  return entry && *entry == record->File;
 }
 
 TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TWrite& write,
                              bool knownNow) {
+  putStamp_.reset();
   if (!FolderInside(file.Path)) {
     Note(file.Path, std::nullopt);
     return TPut::Outside;
@@ -219,18 +272,21 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
     }
     return TPut::UpToDate;
   }
-  if (const std::optional<TIndexRecord> known = Known(file)) {
+  const std::optional<TIndexRecord> record = index_.Find(file.Path);
+  if (Vouches(file, record, true)) {
     index_.Keep(file.Path);
-    Note(file.Path, known->File);
+    Note(file.Path, record->File);
+    putStamp_ = record->File;
     return TPut::UpToDate;
   }
-  if (!LeadsInside(file.Path)) {
+  // Nothing there (a first run): nothing to compare, nothing to ask about.
+  bool nothingThere = false;
+  if (!LeadsInside(file.Path, &nothingThere)) {
     Note(file.Path, std::nullopt);
     return TPut::Outside;
   }
-  const std::optional<TIndexRecord> record = index_.Find(file.Path);
   std::optional<TFileStamp> onDisk;
-  if (record && fs_.FileExists(file.Path)) onDisk = fs_.Stamp(file.Path);
+  if (record && !nothingThere && fs_.FileExists(file.Path)) onDisk = fs_.Stamp(file.Path);
   // A file the gallery made of this very picture, unchanged since, that
   // only other options shape now is the gallery's to make again: never kept
   // by a question, or turning an option on (removing locations) would not
@@ -238,7 +294,7 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
   const bool onlyOptionsChanged = record && onDisk && *onDisk == record->File &&
                                   record->Kind == file.Kind && record->Source == file.Source &&
                                   file.SourceStamp && record->SourceStamp == *file.SourceStamp;
-  if (ask && !onlyOptionsChanged && fs_.FileExists(file.Path)) {
+  if (ask && !onlyOptionsChanged && !nothingThere && fs_.FileExists(file.Path)) {
     // Changed by hand: the gallery wrote it, and it is no longer as written.
     const TReplaceReason reason = record && onDisk && *onDisk != record->File
                                       ? TReplaceReason::ChangedByHand
@@ -264,14 +320,25 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
     Note(file.Path, std::nullopt);
     return TPut::Failed;
   }
-  // A copy that is its own picture is the user's, never the gallery's.
-  if (!file.SourceStamp || fs_.SameFile(file.Source, file.Path)) {
+  if (!file.SourceStamp) {
     Note(file.Path, std::nullopt);
     return TPut::Written;
   }
-  const std::optional<TFileStamp> written = fs_.Stamp(file.Path);
-  Note(file.Path, written);
-  if (written) RecordWritten(file, *written);
+  const IRunFileSystem::TWrittenLook written = fs_.LookWritten(file.Path, file.Source);
+  // A copy that is its own picture is the user's, never the gallery's.
+  if (written.IsSource || !written.Look || !written.Look->Regular) {
+    Note(file.Path, std::nullopt);
+    return TPut::Written;
+  }
+  Note(file.Path, written.Look->Stamp);
+  RecordWritten(file, written.Look->Stamp);
+  putStamp_ = written.Look->Stamp;
+  // A published picture is asked where it was taken once the folder is
+  // done: as it looks now, it need not be looked at again.
+  if (Published(file.Kind)) {
+    seen_.emplace_back(TGalleryIndex::PathKey(file.Path), *written.Look);
+    seenSorted_ = false;
+  }
   return TPut::Written;
 }
 
@@ -325,11 +392,13 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
       return TPut::UpToDate;
     }
   }
-  if (!LeadsInside(path)) {
+  bool nothingThere = false;
+  if (!LeadsInside(path, &nothingThere)) {
     Note(path, std::nullopt);
     return TPut::Outside;
   }
-  const std::optional<TFileStamp> before = fs_.Stamp(path);
+  const std::optional<TFileStamp> before =
+      nothingThere ? std::nullopt : fs_.Stamp(path);
   auto recordAs = [&](const TFileStamp& stamp) {
     TIndexRecord now;
     now.Kind = kind;
@@ -416,9 +485,11 @@ bool TGalleryWriter::ResolvesInside(std::string_view folder) {
   return true;
 }
 
-bool TGalleryWriter::LeadsInside(const std::string& path) {
+bool TGalleryWriter::LeadsInside(const std::string& path, bool* nothingThere) {
   // A folder that leads inside still may hold a link that leads out.
-  if (!fs_.MayBeLink(path)) return true;
+  const IRunFileSystem::TEntryLook entry = fs_.LookAtEntry(path);
+  if (nothingThere) *nothingThere = entry.Nothing;
+  if (!entry.MayBeLink) return true;
   const std::string resolved = fs_.ResolvedPath(path);
   return resolved.size() > root_.size() && resolved.compare(0, root_.size(), root_) == 0;
 }

@@ -143,8 +143,13 @@ class TGalleryWriter {
   bool KeepUnchanged(const std::string& folder, const TFolderFiles& files);
   // Lets go of what OpenAhead looked at, when no state is to be kept.
   void ForgetLooksAhead() { looksAhead_.reset(); }
-  // How a file the last KeepUnchanged kept looked then; null for others.
-  const TSourceLook* SeenUnchanged(const std::string& path) const;
+  // How a file looked when the writer last looked at it: one the last
+  // KeepUnchanged kept, or a published picture (a copy of any kind, the
+  // background) written since; null for others.
+  const TSourceLook* Seen(const std::string& path);
+  // The file the last PutFile wrote, or found up to date on disk, as it
+  // lies there; nullopt when it was not looked at or is not the gallery's.
+  const std::optional<TFileStamp>& PutStamp() const { return putStamp_; }
 
   // Whether path lies in the gallery folder, every link on the way followed.
   bool Inside(const std::string& path) { return FolderInside(path) && LeadsInside(path); }
@@ -153,6 +158,10 @@ class TGalleryWriter {
 
  private:
   static unsigned Bit(TIndexKind kind) { return 1u << static_cast<unsigned>(kind); }
+  static bool Published(TIndexKind kind) {
+    return kind == TIndexKind::Copy || kind == TIndexKind::Converted ||
+           kind == TIndexKind::Reduced || kind == TIndexKind::Background;
+  }
   void Note(const std::string& path, const std::optional<TFileStamp>& stamp);
   // What OpenAhead looked at: the files of the folder's kept state, known
   // by a hash of their list.
@@ -166,6 +175,9 @@ class TGalleryWriter {
   // Waits for OpenAhead, and keeps what it looked at.
   void TakeAhead();
   void RemoveLeftTemporaryFiles(const std::string& path);
+  // Whether record shows file as the run would make it, and (onDisk) the
+  // file is still as recorded.
+  bool Vouches(const TGalleryFile& file, const std::optional<TIndexRecord>& record, bool onDisk);
   // Records file as written, as stamp shows it on disk.
   void RecordWritten(const TGalleryFile& file, const TFileStamp& stamp);
   // The stamp of the file at file.Path when it holds exactly the bytes the
@@ -178,7 +190,8 @@ class TGalleryWriter {
   // from now on.
   bool KnownInside(std::string_view folder);
   bool ResolvesInside(std::string_view folder);
-  bool LeadsInside(const std::string& path);
+  // nothingThere, when given, tells whether no entry at all was found.
+  bool LeadsInside(const std::string& path, bool* nothingThere = nullptr);
 
   IRunFileSystem& fs_;
   TGalleryIndex index_;
@@ -195,8 +208,10 @@ class TGalleryWriter {
   bool journaling_ = false, journalBroken_ = false;
   std::string journalFolder_;
   TFolderFiles journal_;
-  // By a hash of the path, sorted.
+  // By a hash of the path; sorted when seenSorted_.
   std::vector<std::pair<std::uint64_t, TSourceLook>> seen_;
+  bool seenSorted_ = true;
+  std::optional<TFileStamp> putStamp_;
   std::optional<TLooksAhead> looksAhead_;
   // Last: the thread goes before the index and the rest it uses.
   std::future<TLooksAhead> ahead_;

@@ -287,6 +287,12 @@ bool TGenerationRun::NamePictures(TRunPlan& plan) {
   targets.CountMissing = countMissing_;
   targets.Facts = [this](const std::string& path) { return looks_.Facts(path); };
   targets.Contents = [this](const std::string& path) { return looks_.Contents(path); };
+  // Naming asks what each picture holds: read them all first, several at a time.
+  std::vector<std::string> pictures;
+  pictures.reserve(static_cast<std::size_t>(plan.Count));
+  for (int i = 0; i < plan.Count; ++i)
+    if (plan.List.IsImage(i)) pictures.push_back(plan.List.Items(i)->FileName);
+  looks_.ReadAhead(pictures);
   return plan.List.PrepareNames(plan.Options.KeepLocationOfImages, plan.PerPage, targets);
 }
 
@@ -477,6 +483,12 @@ bool TGenerationRun::WritePicture(TRunPlan& plan, TImageGalleryItem& item,
   return !plan.Modern || WriteModernPictureFiles(plan, task.Index, task, picture);
 }
 
+std::int64_t TGenerationRun::PutFileSize(const std::string& path) {
+  // The writer has just looked at what it wrote.
+  if (const std::optional<TFileStamp>& stamp = writer_.PutStamp()) return stamp->Size;
+  return fs_.FileSize(path);
+}
+
 bool TGenerationRun::PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item,
                                   const TPictureTask& task, const TPreparedPicture& picture) {
   const TGalleryFile thumb = ThumbnailFile(plan, item, task, picture);
@@ -490,7 +502,7 @@ bool TGenerationRun::PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item,
     return false;
   item.ImageWidth = picture.ImageWidth;
   item.ImageHeight = picture.ImageHeight;
-  item.ThumbFileSize = picture.Verified ? picture.ThumbStamp.Size : fs_.FileSize(thumb.Path);
+  item.ThumbFileSize = picture.Verified ? picture.ThumbStamp.Size : PutFileSize(thumb.Path);
   item.ThumbWidth = picture.ThumbWidth;
   item.ThumbHeight = picture.ThumbHeight;
   return true;
@@ -515,7 +527,7 @@ bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TP
         },
         picture.Verified);
     if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
-    item.FileSize = picture.Verified ? picture.CopyStamp.Size : fs_.FileSize(copy.Path);
+    item.FileSize = picture.Verified ? picture.CopyStamp.Size : PutFileSize(copy.Path);
     // A copy the user chose to keep still takes its picture's date.
     if (put == TPut::Refused) fs_.SetFileDate(copy.Path, item.FileDate);
   } else {
@@ -529,7 +541,7 @@ bool TGenerationRun::WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TP
     if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
     // Without its location the copy is smaller than its picture.
     if (plan.Options.Image_RemoveLocation && put != TPut::Refused)
-      item.FileSize = picture.Verified ? picture.CopyStamp.Size : fs_.FileSize(copy.Path);
+      item.FileSize = picture.Verified ? picture.CopyStamp.Size : PutFileSize(copy.Path);
   }
   return true;
 }

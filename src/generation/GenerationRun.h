@@ -261,6 +261,8 @@ class TGenerationRun {
                     TPreparedPicture picture, bool known);
   bool WriteCopy(TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
                  const TPreparedPicture& picture);
+  // The size of the file the writer's last put left at path.
+  std::int64_t PutFileSize(const std::string& path);
   // The thumbnail, and the sizes the pages need in the entry.
   bool PutThumbnail(const TRunPlan& plan, TImageGalleryItem& item, const TPictureTask& task,
                     const TPreparedPicture& picture);

@@ -21,6 +21,8 @@ namespace {
 
 // Fewer status calls than this are not worth a thread of their own.
 constexpr std::size_t kLooksPerThread = 256;
+// Nor fewer reads of a source's first and last bytes than this.
+constexpr std::size_t kReadsPerThread = 64;
 
 // The folder the target will live in, or the nearest one above it that
 // exists: free space and the mount point are asked of that.
@@ -144,13 +146,23 @@ std::optional<TFileStamp> TRealFileSystem::Stamp(const std::string& path) {
   return StampOf(info);
 }
 
-std::optional<TFileStamp> TRealFileSystem::SourceStamp(const std::string& path) {
-  std::optional<TFileStamp> stamp = Stamp(path);
-  if (!stamp) return std::nullopt;
-  const std::optional<std::uint64_t> content = QuickContentHash(path);
-  if (!content) return std::nullopt;
-  stamp->Content = *content;
-  return stamp;
+IRunFileSystem::TSourceRead TRealFileSystem::ReadSource(const std::string& path,
+                                                       std::size_t headBytes) {
+  // One open for the stamp, the fingerprint and the first bytes.
+  std::optional<TQuickContent> content = ReadQuickContent(path, headBytes);
+  if (!content) return {};
+  return {TFileStamp{content->Size, content->ModifiedNs, content->Hash}, std::move(content->Head)};
+}
+
+std::vector<IRunFileSystem::TSourceRead> TRealFileSystem::ReadSources(
+    const std::vector<std::string>& paths, std::size_t headBytes) {
+  // The reads wait on the file system, one open each: several threads
+  // share them, as they share status calls.
+  std::vector<TSourceRead> reads(paths.size());
+  ForRangesInParallel(paths.size(), kReadsPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) reads[i] = ReadSource(paths[i], headBytes);
+  });
+  return reads;
 }
 
 std::optional<TSourceLook> TRealFileSystem::Look(const std::string& path) {
@@ -159,6 +171,18 @@ std::optional<TSourceLook> TRealFileSystem::Look(const std::string& path) {
       S_ISDIR(info.st_mode))
     return std::nullopt;
   return LookOf(info);
+}
+
+IRunFileSystem::TWrittenLook TRealFileSystem::LookWritten(const std::string& path,
+                                                         const std::string& source) {
+  // Two status calls: the written file's serves both questions.
+  struct stat written {}, read {};
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &written) != 0) return {};
+  TWrittenLook look;
+  if (!S_ISDIR(written.st_mode)) look.Look = LookOf(written);
+  look.IsSource = source.find('\0') == std::string::npos && ::stat(source.c_str(), &read) == 0 &&
+                  read.st_dev == written.st_dev && read.st_ino == written.st_ino;
+  return look;
 }
 
 std::optional<std::string> TRealFileSystem::ReadFile(const std::string& path,
@@ -172,13 +196,14 @@ std::string TRealFileSystem::ResolvedPath(const std::string& path) {
   return ec ? path : resolved.string();
 }
 
-bool TRealFileSystem::MayBeLink(const std::string& path) {
+IRunFileSystem::TEntryLook TRealFileSystem::LookAtEntry(const std::string& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) return S_ISLNK(info.st_mode);
+  if (::lstat(path.c_str(), &info) == 0) return {S_ISLNK(info.st_mode), false};
   // Nothing there is no link: a file written there replaces whatever a
   // name put there meanwhile, and follows no link. Any other failure may
   // hide one.
-  return errno != ENOENT;
+  const bool nothing = errno == ENOENT;
+  return {!nothing, nothing};
 }
 
 std::optional<TFileStamp> TRealFileSystem::EntryStamp(const std::string& path) {
@@ -212,6 +237,24 @@ std::vector<std::string> TRealFileSystem::FilesStartingWith(const std::string& f
   }
   ::closedir(dir);
   return files;
+}
+
+std::optional<std::vector<std::string>> TRealFileSystem::FolderNames(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::vector<std::string>();
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const bool whole = errno == 0;
+  ::closedir(dir);
+  if (!whole) return std::nullopt;
+  return names;
 }
 
 bool TRealFileSystem::RemoveFile(const std::string& path) {

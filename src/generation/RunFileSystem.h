@@ -66,8 +66,26 @@ class IRunFileSystem {
   virtual std::string VolumeOf(const std::string& path) = 0;
   // Size and modification time of a regular file; nullopt when there is none.
   virtual std::optional<TFileStamp> Stamp(const std::string& path) = 0;
-  // Stamp with its Content fingerprint taken: how a source file is looked at.
-  virtual std::optional<TFileStamp> SourceStamp(const std::string& path) = 0;
+  // How a source file's content is looked at: its Stamp with the Content
+  // fingerprint taken, and its first headBytes from the same read.
+  struct TSourceRead {
+    // nullopt when there is no regular file or it cannot be read.
+    std::optional<TFileStamp> Stamp;
+    // nullopt where the bytes could not be handed over.
+    std::optional<std::string> Head;
+  };
+  virtual TSourceRead ReadSource(const std::string& path, std::size_t headBytes) = 0;
+  std::optional<TFileStamp> SourceStamp(const std::string& path) {
+    return ReadSource(path, 0).Stamp;
+  }
+  // ReadSource for each of paths, in order.
+  virtual std::vector<TSourceRead> ReadSources(const std::vector<std::string>& paths,
+                                               std::size_t headBytes) {
+    std::vector<TSourceRead> reads;
+    reads.reserve(paths.size());
+    for (const std::string& path : paths) reads.push_back(ReadSource(path, headBytes));
+    return reads;
+  }
   // One status call on path; nullopt when there is nothing or a folder.
   // Where change time and inode cannot be told, a look never shows the
   // same entry twice, so the content is read each time.
@@ -80,6 +98,15 @@ class IRunFileSystem {
     }
     return look;
   }
+  // How the file just written to path looks (Look), and whether source
+  // names that very file (SameFile): what a put checks of what it wrote.
+  struct TWrittenLook {
+    std::optional<TSourceLook> Look;
+    bool IsSource = false;
+  };
+  virtual TWrittenLook LookWritten(const std::string& path, const std::string& source) {
+    return {Look(path), SameFile(source, path)};
+  }
   // The whole file, if it holds at most maxBytes; nullopt otherwise or when
   // it cannot be read.
   virtual std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) = 0;
@@ -89,6 +116,14 @@ class IRunFileSystem {
   // Whether path itself (not a folder on the way) may be a symbolic link;
   // true where that cannot be told cheaply.
   virtual bool MayBeLink(const std::string& path) { return true; }
+  // MayBeLink, and whether nothing at all is there (no entry, not even a
+  // dangling link): what is asked of a file about to be written. Where
+  // that cannot be told cheaply, something may be there.
+  struct TEntryLook {
+    bool MayBeLink = true;
+    bool Nothing = false;
+  };
+  virtual TEntryLook LookAtEntry(const std::string& path) { return {MayBeLink(path), false}; }
   // Stamp of path itself when it is a regular file and no symbolic link;
   // nullopt otherwise. One status call where the platform allows.
   virtual std::optional<TFileStamp> EntryStamp(const std::string& path) {
@@ -118,6 +153,11 @@ class IRunFileSystem {
   // Files in folder (not below it) whose names start with prefix.
   virtual std::vector<std::string> FilesStartingWith(const std::string& folder,
                                                      const std::string& prefix) = 0;
+  // The names of all entries in folder (not below it): none when it does
+  // not exist; nullopt when it cannot be listed.
+  virtual std::optional<std::vector<std::string>> FolderNames(const std::string& folder) {
+    return std::nullopt;
+  }
   virtual bool RemoveFile(const std::string& path) = 0;
   // Whether both paths name one existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
@@ -136,17 +176,23 @@ class TRealFileSystem : public IRunFileSystem {
   std::int64_t FreeSpace(const std::string& path) override;
   std::string VolumeOf(const std::string& path) override;
   std::optional<TFileStamp> Stamp(const std::string& path) override;
-  std::optional<TFileStamp> SourceStamp(const std::string& path) override;
+  TSourceRead ReadSource(const std::string& path, std::size_t headBytes) override;
+  // Several at a time: ReadSource must be safe to call from several threads.
+  std::vector<TSourceRead> ReadSources(const std::vector<std::string>& paths,
+                                       std::size_t headBytes) override;
   std::optional<TSourceLook> Look(const std::string& path) override;
+  TWrittenLook LookWritten(const std::string& path, const std::string& source) override;
   std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) override;
   std::string ResolvedPath(const std::string& path) override;
-  bool MayBeLink(const std::string& path) override;
+  bool MayBeLink(const std::string& path) override { return LookAtEntry(path).MayBeLink; }
+  TEntryLook LookAtEntry(const std::string& path) override;
   std::optional<TFileStamp> EntryStamp(const std::string& path) override;
   std::vector<std::optional<TSourceLook>> EntryLooks(
       const std::string& folder, const std::vector<std::string_view>& names) override;
   std::vector<std::optional<TSourceLook>> Looks(const std::vector<std::string>& paths) override;
   std::vector<std::string> FilesStartingWith(const std::string& folder,
                                              const std::string& prefix) override;
+  std::optional<std::vector<std::string>> FolderNames(const std::string& folder) override;
   bool RemoveFile(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
 };

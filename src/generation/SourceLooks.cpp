@@ -16,22 +16,33 @@ TSourceLooks::TEntry& TSourceLooks::Read(const std::string& path) {
   TEntry& entry = Entry(path);
   if (entry.Read) return entry;
   entry.Read = true;
-  if (entry.Look && entry.Look->Regular && index_.IsOpen()) {
-    // Known as it is now: nothing to read.
-    if (const std::optional<TSourceRecord> known = index_.FindSource(path);
-        known && known->Look.SameEntry(*entry.Look)) {
-      entry.Content = known->Look.Stamp.Content;
-      entry.Contents = known->Contents;
-      return entry;
-    }
+  if (TakeKnown(path, entry)) return entry;
+  if (!entry.Look || !entry.Look->Regular) {
+    entry.Contents = ContentsKindOf(path);
+    return entry;
   }
-  entry.Contents = ContentsKindOf(path);
-  if (!entry.Look || !entry.Look->Regular) return entry;
-  const std::optional<TFileStamp> stamp = fs_.SourceStamp(path);
+  TakeRead(path, entry, fs_.ReadSource(path, kKindHeadBytes));
+  return entry;
+}
+
+bool TSourceLooks::TakeKnown(const std::string& path, TEntry& entry) {
+  if (!entry.Look || !entry.Look->Regular || !index_.IsOpen()) return false;
+  const std::optional<TSourceRecord> known = index_.FindSource(path);
+  if (!known || !known->Look.SameEntry(*entry.Look)) return false;
+  entry.Content = known->Look.Stamp.Content;
+  entry.Contents = known->Contents;
+  return true;
+}
+
+void TSourceLooks::TakeRead(const std::string& path, TEntry& entry,
+                            IRunFileSystem::TSourceRead read) {
+  // The kind from the bytes the fingerprint read: one open of the file.
+  entry.Contents = read.Head ? ContentsKindOf(path, *read.Head) : ContentsKindOf(path);
+  const std::optional<TFileStamp>& stamp = read.Stamp;
   // Changed since the look: the next run reads it again.
   if (!stamp || stamp->Size != entry.Look->Stamp.Size ||
       stamp->ModifiedNs != entry.Look->Stamp.ModifiedNs)
-    return entry;
+    return;
   entry.Content = stamp->Content;
   if (index_.IsOpen()) {
     TSourceRecord record;
@@ -41,7 +52,28 @@ TSourceLooks::TEntry& TSourceLooks::Read(const std::string& path) {
     record.Contents = entry.Contents;
     index_.RecordSource(record);
   }
-  return entry;
+}
+
+void TSourceLooks::ReadAhead(const std::vector<std::string>& paths) {
+  // In slices, so that the heads read wait for a short while only.
+  constexpr std::size_t kSlice = 4096;
+  std::vector<std::string> reading;
+  std::vector<TEntry*> entries;
+  for (std::size_t at = 0; at < paths.size();) {
+    reading.clear();
+    entries.clear();
+    for (; at < paths.size() && reading.size() < kSlice; ++at) {
+      TEntry& entry = Entry(paths[at]);
+      if (entry.Read || !entry.Look || !entry.Look->Regular) continue;
+      entry.Read = true;
+      if (TakeKnown(paths[at], entry)) continue;
+      reading.push_back(paths[at]);
+      entries.push_back(&entry);
+    }
+    std::vector<IRunFileSystem::TSourceRead> reads = fs_.ReadSources(reading, kKindHeadBytes);
+    for (std::size_t i = 0; i < reading.size(); ++i)
+      TakeRead(reading[i], *entries[i], std::move(reads[i]));
+  }
 }
 
 void TSourceLooks::LookAhead(std::vector<std::string> paths) {

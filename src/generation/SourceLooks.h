@@ -30,6 +30,10 @@ class TSourceLooks {
   // Looks at each of paths not looked at yet, several at a time: what Look
   // then answers without a call of its own.
   void LookAhead(std::vector<std::string> paths);
+  // Reads each of paths that Contents or SourceStamp would read (looked at,
+  // a regular file the index does not know as it is now), several at a
+  // time.
+  void ReadAhead(const std::vector<std::string>& paths);
 
   // The file at path as the run first looked at it; nullopt when there is
   // nothing (or a folder).
@@ -55,6 +59,11 @@ class TSourceLooks {
   };
   TEntry& Entry(const std::string& path);
   TEntry& Read(const std::string& path);
+  // Takes what the index knows of the entry at path, when it knows the file
+  // as it is now; false when it must be read.
+  bool TakeKnown(const std::string& path, TEntry& entry);
+  // Takes what read found of the (regular) file at path, and records it.
+  void TakeRead(const std::string& path, TEntry& entry, IRunFileSystem::TSourceRead read);
 
   IRunFileSystem& fs_;
   TGalleryIndex& index_;

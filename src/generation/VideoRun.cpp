@@ -62,7 +62,7 @@ bool TGenerationRun::WriteVideo(TRunPlan& plan, TImageGalleryItem& item,
       return true;
     }
     if (!Accepted(put) || overwriteAnswer_ == kOverwriteCancelled) return false;
-    item.FileSize = fs_.FileSize(copy.Path);
+    item.FileSize = PutFileSize(copy.Path);
   }
 
   if (!PutThumbnail(plan, item, task, picture)) return false;

@@ -1,10 +1,10 @@
 #include "imaging/ImageKind.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "imaging/HeifLayout.h"
+#include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
 
@@ -67,17 +67,9 @@ ImageKind KindOfBrands(std::string_view head) {
   return heif ? ImageKind::HEIF : ImageKind::Other;
 }
 
-// Up to count bytes from the start of the file; empty when it cannot be read.
-std::string FileHead(std::string_view path, std::size_t count) {
-  std::string head(count, '\0');
-  std::size_t got = 0;
-  if (std::FILE* file = std::fopen(std::string(path).c_str(), "rb")) {
-    got = std::fread(head.data(), 1, count, file);
-    std::fclose(file);
-  }
-  head.resize(got);
-  return head;
-}
+// Up to count bytes from the start of the file; empty when it cannot be
+// read. A pipe that took a picture's name is not waited on.
+std::string FileHead(std::string_view path, std::size_t count) { return ReadFileHead(path, count); }
 
 constexpr std::string_view kKindExtensions[] = {
     ".bmp", ".ico", ".gif", ".jpg", ".png", ".pcx", ".tif", ".heic", ".avif", ".webp", ".dng", ""};
@@ -124,8 +116,11 @@ ImageKind ImageKindOfContents(std::string_view path) {
 }
 
 TContentsKind ContentsKindOf(std::string_view path) {
+  return ContentsKindOf(path, FileHead(path, kKindHeadBytes));
+}
+
+TContentsKind ContentsKindOf(std::string_view path, std::string_view head) {
   TContentsKind contents;
-  const std::string head = FileHead(path, kKindHeadBytes);
   contents.Kind = DecodingKind(ImageKindOfFile(path), head);
   // Bytes that show no kind leave the name to judge: such a file will not
   // be read as a picture anyway.

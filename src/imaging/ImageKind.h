@@ -44,6 +44,9 @@ struct TContentsKind {
   bool WebCompatible = false;
 };
 TContentsKind ContentsKindOf(std::string_view path);
+// The same, of head, the file's first kKindHeadBytes (or all it holds),
+// read already.
+TContentsKind ContentsKindOf(std::string_view path, std::string_view head);
 
 // The extensions IsImageFile takes, as a file-chooser mask
 // ("*.bmp;*.jpg;...", lower case).

@@ -198,19 +198,42 @@ std::optional<std::string> ReadFileBytes(std::string_view path, std::int64_t max
   return text;
 }
 
-std::optional<std::uint64_t> QuickContentHash(std::string_view path) {
+std::string ReadFileHead(std::string_view path, std::size_t count) {
+  std::string head;
+  if (!UsablePath(path)) return head;
+  TFileHandle file(OpenRetrying(std::string(path).c_str(), O_RDONLY | O_NONBLOCK));
+  struct stat info {};
+  if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return head;
+  head.resize(count);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t read = ::pread(file.Get(), head.data() + got, count - got, static_cast<off_t>(got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  head.resize(got);
+  return head;
+}
+
+std::optional<TQuickContent> ReadQuickContent(std::string_view path, std::size_t headBytes) {
   constexpr std::int64_t kPart = 64 * 1024;
   if (!UsablePath(path)) return std::nullopt;
-  TFileHandle file(OpenRetrying(std::string(path).c_str(), O_RDONLY));
+  // Not blocked by a pipe or a device that has taken a picture's name.
+  TFileHandle file(OpenRetrying(std::string(path).c_str(), O_RDONLY | O_NONBLOCK));
   if (!file.Valid()) return std::nullopt;
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  TQuickContent content;
+  content.Size = info.st_size;
+  content.ModifiedNs =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   // FNV-1a: fast, and enough to tell one picture from another.
   std::uint64_t hash = 0xcbf29ce484222325ull;
   auto mix = [&hash](const unsigned char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
   };
-  const std::int64_t size = info.st_size;
+  const std::int64_t size = content.Size;
   mix(reinterpret_cast<const unsigned char*>(&size), sizeof size);
   unsigned char buffer[kPart];
   auto readAt = [&](std::int64_t offset, std::int64_t count) {
@@ -225,12 +248,22 @@ std::optional<std::uint64_t> QuickContentHash(std::string_view path) {
     mix(buffer, static_cast<std::size_t>(count));
     return true;
   };
-  if (!readAt(0, std::min(size, kPart))) return std::nullopt;
+  const std::int64_t headPart = std::min(size, kPart);
+  if (!readAt(0, headPart)) return std::nullopt;
+  content.Head.assign(reinterpret_cast<const char*>(buffer),
+                      std::min(static_cast<std::size_t>(headPart), headBytes));
   if (size > kPart) {
     const std::int64_t tailStart = std::max(kPart, size - kPart);
     if (!readAt(tailStart, size - tailStart)) return std::nullopt;
   }
-  return hash;
+  content.Hash = hash;
+  return content;
+}
+
+std::optional<std::uint64_t> QuickContentHash(std::string_view path) {
+  const std::optional<TQuickContent> content = ReadQuickContent(path, 0);
+  if (!content) return std::nullopt;
+  return content->Hash;
 }
 
 bool WriteTextFile(std::string_view path, std::string_view text) {

@@ -26,9 +26,21 @@ std::optional<std::string> ReadTextFile(std::string_view path);
 // does not exist or was not read completely. Never takes more memory than
 // maxBytes, whatever the file claims.
 std::optional<std::string> ReadFileBytes(std::string_view path, std::int64_t maxBytes);
+// Up to count bytes from the start of a regular file; empty when there is
+// none or it cannot be read. Never waits on a pipe or a device.
+std::string ReadFileHead(std::string_view path, std::size_t count);
 // A quick fingerprint of a file's content: a hash of its size, its first and
 // its last 64 KiB. nullopt when it cannot be read.
 std::optional<std::uint64_t> QuickContentHash(std::string_view path);
+// QuickContentHash with what the same open shows of the (regular) file:
+// a source is looked at once, not once for each question.
+struct TQuickContent {
+  std::uint64_t Hash = 0;
+  std::int64_t Size = 0;
+  std::int64_t ModifiedNs = 0;  // nanoseconds since 1970
+  std::string Head;             // its first bytes, up to the headBytes asked for
+};
+std::optional<TQuickContent> ReadQuickContent(std::string_view path, std::size_t headBytes);
 // Creates the folder when missing, then creates or replaces the file in
 // place. True when every byte was written.
 bool WriteTextFile(std::string_view path, std::string_view text);

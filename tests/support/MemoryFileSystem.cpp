@@ -44,10 +44,13 @@ std::optional<TFileStamp> TMemoryFileSystem::Stamp(const std::string& path) {
   return TFileStamp{static_cast<std::int64_t>(it->second.Bytes.size()), it->second.ModifiedNs};
 }
 
-std::optional<TFileStamp> TMemoryFileSystem::SourceStamp(const std::string& path) {
+IRunFileSystem::TSourceRead TMemoryFileSystem::ReadSource(const std::string& path,
+                                                          std::size_t headBytes) {
   std::optional<TFileStamp> stamp = Stamp(path);
-  if (stamp) stamp->Content = std::hash<std::string>{}(Files[ResolvedPath(path)].Bytes) | 1;
-  return stamp;
+  if (!stamp) return {};
+  const std::string& bytes = Files[ResolvedPath(path)].Bytes;
+  stamp->Content = std::hash<std::string>{}(bytes) | 1;
+  return {stamp, bytes.substr(0, headBytes)};
 }
 
 std::optional<std::string> TMemoryFileSystem::ReadFile(const std::string& path,
@@ -74,6 +77,20 @@ std::vector<std::string> TMemoryFileSystem::FilesStartingWith(const std::string&
     if (name.find('/') == std::string::npos && name.starts_with(prefix)) found.push_back(path);
   }
   return found;
+}
+
+std::optional<std::vector<std::string>> TMemoryFileSystem::FolderNames(
+    const std::string& folder) {
+  // Files, and the folders they imply, each once.
+  std::vector<std::string> names;
+  const std::string start = ResolvedPath(folder.ends_with("/") ? folder : folder + "/");
+  for (const auto& [path, file] : Files) {
+    if (!path.starts_with(start)) continue;
+    std::string name = path.substr(start.size());
+    name = name.substr(0, name.find('/'));
+    if (names.empty() || names.back() != name) names.push_back(std::move(name));
+  }
+  return names;
 }
 
 bool TMemoryFileSystem::RemoveFile(const std::string& path) {

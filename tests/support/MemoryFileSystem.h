@@ -39,12 +39,13 @@ class TMemoryFileSystem : public IRunFileSystem {
   std::int64_t FreeSpace(const std::string&) override { return std::int64_t{1} << 40; }
   std::string VolumeOf(const std::string&) override { return "/"; }
   std::optional<TFileStamp> Stamp(const std::string& path) override;
-  std::optional<TFileStamp> SourceStamp(const std::string& path) override;
+  TSourceRead ReadSource(const std::string& path, std::size_t headBytes) override;
   std::optional<std::string> ReadFile(const std::string& path, std::int64_t maxBytes) override;
   std::string ResolvedPath(const std::string& path) override;
   bool MayBeLink(const std::string& path) override { return Links.contains(path); }
   std::vector<std::string> FilesStartingWith(const std::string& folder,
                                              const std::string& prefix) override;
+  std::optional<std::vector<std::string>> FolderNames(const std::string& folder) override;
   bool RemoveFile(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
 };
