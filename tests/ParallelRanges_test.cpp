@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <vector>
 
 namespace zelvora {
@@ -24,6 +25,24 @@ TEST(ParallelRanges, CoverEveryItemOnce) {
     });
     for (std::size_t i = 0; i < c.Count; ++i) ASSERT_EQ(seen[i].load(), 1) << "item " << i;
   }
+}
+
+// What work throws on any thread reaches the caller, after every thread
+// has stopped.
+TEST(ParallelRanges, FailureReachesTheCaller) {
+  std::atomic<int> running{0};
+  struct TRunning {
+    std::atomic<int>& count;
+    explicit TRunning(std::atomic<int>& c) : count(c) { ++count; }
+    ~TRunning() { --count; }
+  };
+  EXPECT_THROW(ForRangesInParallel(4000, 1,
+                                   [&](std::size_t begin, std::size_t) {
+                                     const TRunning one(running);
+                                     if (begin >= 2000) throw std::runtime_error("failed");
+                                   }),
+               std::runtime_error);
+  EXPECT_EQ(running.load(), 0);
 }
 
 }  // namespace

@@ -266,12 +266,16 @@ bool TRecordingFileSystem::CopyFile(const std::string& source, const std::string
 
 std::set<std::string> TRecordingFileSystem::Written() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return written_;
+  std::set<std::string> keys;
+  for (const std::string& path : written_) keys.insert(GalleryPathKey(path));
+  return keys;
 }
 
 void TRecordingFileSystem::Note(const std::string& path) {
+  // Only kept: the keys are needed once, and only after a gallery made
+  // without an index.
   std::lock_guard<std::mutex> lock(mutex_);
-  written_.insert(GalleryPathKey(path));
+  written_.push_back(path);
 }
 
 }  // namespace zelvora::cli

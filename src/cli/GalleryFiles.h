@@ -63,13 +63,14 @@ class TRecordingFileSystem : public TRealFileSystem {
   bool WriteFile(const std::string& path, std::string_view bytes) override;
   bool CopyFile(const std::string& source, const std::string& target) override;
 
+  // Every file written or copied, by its GalleryPathKey.
   std::set<std::string> Written() const;
 
  private:
   void Note(const std::string& path);
 
   mutable std::mutex mutex_;
-  std::set<std::string> written_;
+  std::vector<std::string> written_;  // as written, each time
 };
 
 }  // namespace zelvora::cli

@@ -42,10 +42,14 @@ void TGenerationRun::NotePublished(const TImageGalleryList& list, const TGallery
   if (!params.PublishedPictures || !params.TellsPlace) return;
   // Counted as each folder is finished, while the index is open; a file
   // published twice (a picture kept in place twice in the list) counts once.
-  for (const std::string& path : params.PublishedPictures(list, options))
-    if (published_.insert(std::hash<std::string>{}(path)).second &&
-        looks_.TellsPlace(path, params.TellsPlace, writer_.Seen(path)))
-      ++placesCounted_;
+  std::vector<std::string> paths = params.PublishedPictures(list, options);
+  std::erase_if(paths, [&](const std::string& path) {
+    return !published_.insert(std::hash<std::string>{}(path)).second;
+  });
+  for (const bool tells : looks_.TellPlaces(paths, params.TellsPlace, [&](const std::string& path) {
+         return writer_.Seen(path);
+       }))
+    placesCounted_ += tells ? 1 : 0;
 }
 
 }  // namespace zelvora

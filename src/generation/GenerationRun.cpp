@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gallery/GallerySet.h"
@@ -24,6 +25,7 @@
 #include "imaging/JpegWriter.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
+#include "util/ParallelRanges.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
 #include "video/VideoKind.h"
@@ -685,18 +687,35 @@ bool TGenerationRun::WriteImagePages(TRunPlan& plan) {
   host_.SetProgress(TProgressBar::Pages, pagePosition_, pageMaximum_);
   if (plan.Reused) return !guards_.CheckPoint();
 
-  for (int i = 0; i < plan.Count; ++i) {
-    if (plan.Prepared[static_cast<std::size_t>(i)] && list.IsImage(i) &&
-        HasPicturePage(list.Items(i)->ImageName)) {
-      const std::string page = plan.Modern
-                                   ? WriteModernImagePage(i, list, plan.Options, plan.Extras)
-                                   : WriteImagePage(i, list, plan.Options);
-      if (!WritePage(ImagePagePath(plan, i), page)) return false;
+  auto hasPage = [&](int i) {
+    return plan.Prepared[static_cast<std::size_t>(i)] && list.IsImage(i) &&
+           HasPicturePage(list.Items(i)->ImageName);
+  };
+  // Each page is made of the list and the options alone: a slice of them
+  // is made on several threads, then written in order.
+  constexpr int kSlice = 1024;
+  constexpr std::size_t kPagesPerThread = 64;
+  std::vector<std::string> pages(static_cast<std::size_t>(std::min(kSlice, plan.Count)));
+  for (int start = 0; start < plan.Count; start += kSlice) {
+    const int end = std::min(plan.Count, start + kSlice);
+    ForRangesInParallel(static_cast<std::size_t>(end - start), kPagesPerThread,
+                        [&](std::size_t begin, std::size_t stop) {
+                          for (std::size_t k = begin; k < stop; ++k) {
+                            const int i = start + static_cast<int>(k);
+                            pages[k] = !hasPage(i)    ? std::string()
+                                       : plan.Modern ? WriteModernImagePage(i, list, plan.Options,
+                                                                            plan.Extras)
+                                                     : WriteImagePage(i, list, plan.Options);
+                          }
+                        });
+    for (int i = start; i < end; ++i) {
+      if (hasPage(i) && !WritePage(ImagePagePath(plan, i), pages[static_cast<std::size_t>(i - start)]))
+        return false;
+      // The bar counts every picture: one copied as it is gets no page of
+      // its own, and the bar must still reach its end.
+      if (list.IsImage(i)) Advance(TProgressBar::Pages);
+      if (guards_.CheckPoint()) return false;
     }
-    // The bar counts every picture: one copied as it is gets no page of
-    // its own, and the bar must still reach its end.
-    if (list.IsImage(i)) Advance(TProgressBar::Pages);
-    if (guards_.CheckPoint()) return false;
   }
   return true;
 }

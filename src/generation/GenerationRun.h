@@ -72,8 +72,9 @@ struct TGenerationParams {
   std::string PageStyleFolder;
   // When both are given, a run that reaches its end counts the published
   // pictures (as PublishedPictures names them) that tell where they were
-  // taken (TellsPlace, which reads the file), reading only those the
-  // gallery index does not know as they are: PublishedWithPlace.
+  // taken (TellsPlace, which reads the file, several at a time from as
+  // many threads), reading only those the gallery index does not know as
+  // they are: PublishedWithPlace.
   std::function<std::vector<std::string>(const TImageGalleryList&, const TGallerySet&)>
       PublishedPictures;
   std::function<bool(const std::string& path)> TellsPlace;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "util/DateValue.h"
+#include "util/ParallelRanges.h"
 
 namespace zelvora {
 
@@ -97,15 +98,47 @@ TSourceFacts TSourceLooks::Facts(const std::string& path) {
   return {true, look->Stamp.Size, DateFromUnixTime(static_cast<std::time_t>(seconds))};
 }
 
-bool TSourceLooks::TellsPlace(const std::string& path,
-                              const std::function<bool(const std::string&)>& read,
-                              const TSourceLook* seen) {
+std::vector<bool> TSourceLooks::TellPlaces(
+    const std::vector<std::string>& paths, const std::function<bool(const std::string&)>& read,
+    const std::function<const TSourceLook*(const std::string&)>& seen) {
   // A file written this run is looked at as it is now, not as it was.
-  const std::optional<TSourceLook> look = seen ? std::optional<TSourceLook>(*seen) : fs_.Look(path);
-  if (!look || !look->Regular || !index_.IsOpen()) return read(path);
-  if (const std::optional<bool> known = index_.FindPlace(path, *look)) return *known;
-  const bool tells = read(path);
-  index_.RecordPlace(path, *look, tells);
+  std::vector<std::optional<TSourceLook>> looks(paths.size());
+  std::vector<std::string> unseen;
+  std::vector<std::size_t> unseenAt;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (const TSourceLook* look = seen(paths[i])) {
+      looks[i] = *look;
+    } else {
+      unseen.push_back(paths[i]);
+      unseenAt.push_back(i);
+    }
+  }
+  std::vector<std::optional<TSourceLook>> fresh = fs_.Looks(unseen);
+  for (std::size_t k = 0; k < unseenAt.size(); ++k) looks[unseenAt[k]] = std::move(fresh[k]);
+
+  std::vector<bool> tells(paths.size());
+  const bool indexed = index_.IsOpen();
+  auto known = [&](std::size_t i) { return indexed && looks[i] && looks[i]->Regular; };
+  std::vector<std::size_t> reading;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::optional<bool> answer =
+        known(i) ? index_.FindPlace(paths[i], *looks[i]) : std::nullopt;
+    if (answer)
+      tells[i] = *answer;
+    else
+      reading.push_back(i);
+  }
+  // Each read waits on the disk: several at a time.
+  constexpr std::size_t kReadsPerThread = 16;
+  std::vector<char> answers(reading.size());
+  ForRangesInParallel(reading.size(), kReadsPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) answers[k] = read(paths[reading[k]]);
+  });
+  for (std::size_t k = 0; k < reading.size(); ++k) {
+    const std::size_t i = reading[k];
+    tells[i] = answers[k] != 0;
+    if (known(i)) index_.RecordPlace(paths[i], *looks[i], tells[i]);
+  }
   return tells;
 }
 

@@ -44,11 +44,13 @@ class TSourceLooks {
   // Size, time and content fingerprint of a regular file; nullopt when
   // there is none or it cannot be read.
   std::optional<TFileStamp> SourceStamp(const std::string& path);
-  // Whether the file tells where it was taken, by read (which reads it)
-  // unless the index knows the file as it is now: as seen, when the run
-  // has just looked at it, else as a status call shows it.
-  bool TellsPlace(const std::string& path, const std::function<bool(const std::string&)>& read,
-                  const TSourceLook* seen = nullptr);
+  // Whether each of paths tells where it was taken, by read (which reads
+  // the file, and is called from several threads at once) unless the index
+  // knows the file as it is now: as seen gives it, when the run has just
+  // looked at it (null otherwise), else as a status call shows it.
+  std::vector<bool> TellPlaces(
+      const std::vector<std::string>& paths, const std::function<bool(const std::string&)>& read,
+      const std::function<const TSourceLook*(const std::string&)>& seen);
 
  private:
   struct TEntry {

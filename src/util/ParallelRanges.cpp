@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -29,9 +31,18 @@ void ForRangesInParallel(std::size_t count, std::size_t minimumPerThread,
   }
   const std::size_t step = std::max<std::size_t>(count / (threads * kRangesPerThread), 1);
   std::atomic<std::size_t> next{0};
+  std::mutex failing;
+  std::exception_ptr failure;
   const auto takeRanges = [&] {
-    for (std::size_t begin = next.fetch_add(step); begin < count; begin = next.fetch_add(step))
-      work(begin, std::min(count, begin + step));
+    try {
+      for (std::size_t begin = next.fetch_add(step); begin < count; begin = next.fetch_add(step))
+        work(begin, std::min(count, begin + step));
+    } catch (...) {
+      // The others stop at their next range; the caller gets the first.
+      next.store(count);
+      std::lock_guard<std::mutex> lock(failing);
+      if (!failure) failure = std::current_exception();
+    }
   };
   std::vector<std::thread> helpers;
   for (std::size_t i = 1; i < threads; ++i) {
@@ -43,6 +54,7 @@ void ForRangesInParallel(std::size_t count, std::size_t minimumPerThread,
   }
   takeRanges();
   for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace zelvora

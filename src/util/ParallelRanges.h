@@ -13,7 +13,8 @@ namespace zelvora {
 // turn, each to the next thread that is free, so that a thread the system
 // keeps waiting leaves its share to the others. work must be safe to run at
 // once on distinct ranges. Where no thread can be started, the caller does
-// it all.
+// it all. An exception work throws ends the work, and is thrown again to
+// the caller once every thread has stopped.
 void ForRangesInParallel(std::size_t count, std::size_t minimumPerThread,
                          const std::function<void(std::size_t begin, std::size_t end)>& work);
 
