@@ -274,6 +274,7 @@ std::set<std::string> TRecordingFileSystem::Written() const {
 void TRecordingFileSystem::Note(const std::string& path) {
   // Only kept: the keys are needed once, and only after a gallery made
   // without an index.
+  if (!noting_) return;
   std::lock_guard<std::mutex> lock(mutex_);
   written_.push_back(path);
 }

@@ -63,13 +63,16 @@ class TRecordingFileSystem : public TRealFileSystem {
   bool WriteFile(const std::string& path, std::string_view bytes) override;
   bool CopyFile(const std::string& source, const std::string& target) override;
 
-  // Every file written or copied, by its GalleryPathKey.
+  // Whether files written from now on are noted; true at first.
+  void NoteWritten(bool note) { noting_ = note; }
+  // Every file written or copied while noting, by its GalleryPathKey.
   std::set<std::string> Written() const;
 
  private:
   void Note(const std::string& path);
 
   mutable std::mutex mutex_;
+  bool noting_ = true;
   std::vector<std::string> written_;  // as written, each time
 };
 

@@ -226,6 +226,9 @@ int Main(int argc, char** argv) {
   }
   // Read before the run writes the new list and options over them.
   const TPreviousGallery previous = ReadPreviousGallery(outputFolder);
+  // Without an earlier gallery nothing can be stale: what the run writes
+  // need not be noted (a hundred thousand pictures write 300,000 files).
+  fileSystem.NoteWritten(previous.ListText.has_value());
 
   // Every existing copy goes to the host, which answers by --overwrite.
   params.InitialOverwriteAnswer = kOverwriteAsk;
