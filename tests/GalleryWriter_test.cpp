@@ -13,6 +13,7 @@
 
 #include "support/MemoryFileSystem.h"
 #include "support/TestSupport.h"
+#include "util/TextUtils.h"
 
 namespace zelvora {
 namespace {
@@ -401,12 +402,7 @@ class TCaseBlindDisk : public TMemoryFileSystem {
   bool FileExists(const std::string& path) override {
     asked.push_back(path);
     for (const auto& [name, file] : Files)
-      if (name.size() == path.size() &&
-          std::equal(name.begin(), name.end(), path.begin(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) ==
-                   std::tolower(static_cast<unsigned char>(b));
-          }))
-        return true;
+      if (SameText(name, path)) return true;
     return false;
   }
   std::vector<std::string> asked;

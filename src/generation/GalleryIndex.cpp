@@ -102,20 +102,24 @@ bool TGalleryIndex::TPathKeys::count(std::uint64_t key) const {
   return std::binary_search(keys_.begin(), keys_.end(), key);
 }
 
+std::uint32_t TGalleryIndex::TRowFilter::Bit(std::uint64_t key, int probe) {
+  // Probes spaced by the key's upper half, from its lower half.
+  const auto low = static_cast<std::uint32_t>(key), high = static_cast<std::uint32_t>(key >> 32);
+  return (low + static_cast<std::uint32_t>(probe) * high) % kBits;
+}
+
 void TGalleryIndex::TRowFilter::Add(std::uint64_t key) {
   if (bits_.empty()) return;
-  const auto low = static_cast<std::uint32_t>(key), high = static_cast<std::uint32_t>(key >> 32);
   for (int i = 0; i < kProbes; ++i) {
-    const std::uint32_t bit = (low + static_cast<std::uint32_t>(i) * high) % kBits;
+    const std::uint32_t bit = Bit(key, i);
     bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
 }
 
 bool TGalleryIndex::TRowFilter::MayHold(std::uint64_t key) const {
   if (bits_.empty()) return true;
-  const auto low = static_cast<std::uint32_t>(key), high = static_cast<std::uint32_t>(key >> 32);
   for (int i = 0; i < kProbes; ++i) {
-    const std::uint32_t bit = (low + static_cast<std::uint32_t>(i) * high) % kBits;
+    const std::uint32_t bit = Bit(key, i);
     if (!(bits_[bit / 64] & (std::uint64_t{1} << (bit % 64)))) return false;
   }
   return true;

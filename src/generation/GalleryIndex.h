@@ -230,6 +230,7 @@ class TGalleryIndex {
    private:
     static constexpr std::uint32_t kBits = 1u << 22;  // 512 KiB
     static constexpr int kProbes = 3;
+    static std::uint32_t Bit(std::uint64_t key, int probe);
     std::vector<std::uint64_t> bits_;
   };
   void ForgetOthers(const std::string& table, const TPathKeys& used,

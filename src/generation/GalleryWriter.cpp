@@ -9,6 +9,7 @@
 #include "gallery/GalleryFileNames.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
+#include "util/TextUtils.h"
 
 namespace zelvora {
 
@@ -102,13 +103,6 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 }  // namespace
 
 std::vector<std::string> TGalleryWriter::ExistingFiles(const std::vector<std::string>& paths) {
@@ -128,13 +122,13 @@ std::vector<std::string> TGalleryWriter::ExistingFiles(const std::vector<std::st
               folder.empty() ? std::nullopt : fs_.FolderNames(folder);
           entries && std::all_of(entries->begin(), entries->end(), IsAscii)) {
         names.emplace();
-        for (const std::string& entry : *entries) names->insert(AsciiLower(entry));
+        for (const std::string& entry : *entries) names->insert(LowerCase(entry));
       }
       listed = folders.emplace(std::move(folder), std::move(names)).first;
     }
     const std::string name = FileNameOf(path);
     const bool mayBeThere =
-        !listed->second || !IsAscii(name) || listed->second->contains(AsciiLower(name));
+        !listed->second || !IsAscii(name) || listed->second->contains(LowerCase(name));
     if (mayBeThere && fs_.FileExists(path)) existing.insert(path);
   }
   return {existing.begin(), existing.end()};

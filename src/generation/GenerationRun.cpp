@@ -55,6 +55,15 @@ bool StaysInside(const std::string& relative) {
   return true;
 }
 
+// The files of the list's pictures, in list order.
+std::vector<std::string> PicturePaths(const TImageGalleryList& list) {
+  std::vector<std::string> pictures;
+  pictures.reserve(static_cast<std::size_t>(list.Count()));
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.IsImage(i)) pictures.push_back(list.Items(i)->FileName);
+  return pictures;
+}
+
 }  // namespace
 
 std::string IndexStateNote(TGalleryIndex::TOpened state) {
@@ -259,13 +268,7 @@ void TGenerationRun::CountPictures(TRunPlan& plan) {
   plan.Count = plan.List.Count();
   plan.Prepared.assign(static_cast<std::size_t>(plan.Count), false);
   plan.ExistingPictures = 0;
-  if (!countMissing_) {
-    std::vector<std::string> pictures;
-    pictures.reserve(static_cast<std::size_t>(plan.Count));
-    for (int i = 0; i < plan.Count; ++i)
-      if (plan.List.IsImage(i)) pictures.push_back(plan.List.Items(i)->FileName);
-    looks_.LookAhead(std::move(pictures));
-  }
+  if (!countMissing_) looks_.LookAhead(PicturePaths(plan.List));
   for (int i = 0; i < plan.Count; ++i) {
     if (plan.List.IsImage(i) && (countMissing_ || looks_.Look(plan.List.Items(i)->FileName))) {
       plan.Prepared[static_cast<std::size_t>(i)] = true;
@@ -285,11 +288,7 @@ bool TGenerationRun::NamePictures(TRunPlan& plan) {
   targets.Facts = [this](const std::string& path) { return looks_.Facts(path); };
   targets.Contents = [this](const std::string& path) { return looks_.Contents(path); };
   // Naming asks what each picture holds: read them all first, several at a time.
-  std::vector<std::string> pictures;
-  pictures.reserve(static_cast<std::size_t>(plan.Count));
-  for (int i = 0; i < plan.Count; ++i)
-    if (plan.List.IsImage(i)) pictures.push_back(plan.List.Items(i)->FileName);
-  looks_.ReadAhead(pictures);
+  looks_.ReadAhead(PicturePaths(plan.List));
   return plan.List.PrepareNames(plan.Options.KeepLocationOfImages, plan.PerPage, targets);
 }
 

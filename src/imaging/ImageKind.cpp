@@ -67,10 +67,6 @@ ImageKind KindOfBrands(std::string_view head) {
   return heif ? ImageKind::HEIF : ImageKind::Other;
 }
 
-// Up to count bytes from the start of the file; empty when it cannot be
-// read. A pipe that took a picture's name is not waited on.
-std::string FileHead(std::string_view path, std::size_t count) { return ReadFileHead(path, count); }
-
 constexpr std::string_view kKindExtensions[] = {
     ".bmp", ".ico", ".gif", ".jpg", ".png", ".pcx", ".tif", ".heic", ".avif", ".webp", ".dng", ""};
 
@@ -112,11 +108,11 @@ ImageKind DecodingKind(ImageKind nameKind, std::string_view head) {
 }
 
 ImageKind ImageKindOfContents(std::string_view path) {
-  return DecodingKind(ImageKindOfFile(path), FileHead(path, kKindHeadBytes));
+  return DecodingKind(ImageKindOfFile(path), ReadFileHead(path, kKindHeadBytes));
 }
 
 TContentsKind ContentsKindOf(std::string_view path) {
-  return ContentsKindOf(path, FileHead(path, kKindHeadBytes));
+  return ContentsKindOf(path, ReadFileHead(path, kKindHeadBytes));
 }
 
 TContentsKind ContentsKindOf(std::string_view path, std::string_view head) {
@@ -138,7 +134,7 @@ TContentsKind ContentsKindOf(std::string_view path, std::string_view head) {
     case ImageKind::AVIF: {
       // The boxes that tell an AVIF's coding come first in the file.
       constexpr std::size_t kAvifHeadBytes = 256 * 1024;
-      contents.WebCompatible = IsWebCompatibleAvif(FileHead(path, kAvifHeadBytes));
+      contents.WebCompatible = IsWebCompatibleAvif(ReadFileHead(path, kAvifHeadBytes));
       break;
     }
     default:

@@ -58,6 +58,32 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// A regular file opened for reading, never waiting on a pipe or a device
+// that took its name; -1 for anything else. info: its status.
+int OpenRegularFile(std::string_view path, struct stat& info) {
+  if (!UsablePath(path)) return -1;
+  const int fd = OpenRetrying(std::string(path).c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Up to count bytes from offset; fewer only at the end of the file or on a
+// failed read.
+std::size_t ReadAt(int fd, char* buffer, std::size_t count, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got =
+        ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -200,58 +226,41 @@ std::optional<std::string> ReadFileBytes(std::string_view path, std::int64_t max
 
 std::string ReadFileHead(std::string_view path, std::size_t count) {
   std::string head;
-  if (!UsablePath(path)) return head;
-  TFileHandle file(OpenRetrying(std::string(path).c_str(), O_RDONLY | O_NONBLOCK));
   struct stat info {};
-  if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return head;
+  TFileHandle file(OpenRegularFile(path, info));
+  if (!file.Valid()) return head;
   head.resize(count);
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t read = ::pread(file.Get(), head.data() + got, count - got, static_cast<off_t>(got));
-    if (read < 0 && errno == EINTR) continue;
-    if (read <= 0) break;
-    got += static_cast<std::size_t>(read);
-  }
-  head.resize(got);
+  head.resize(ReadAt(file.Get(), head.data(), count, 0));
   return head;
 }
 
 std::optional<TQuickContent> ReadQuickContent(std::string_view path, std::size_t headBytes) {
   constexpr std::int64_t kPart = 64 * 1024;
-  if (!UsablePath(path)) return std::nullopt;
-  // Not blocked by a pipe or a device that has taken a picture's name.
-  TFileHandle file(OpenRetrying(std::string(path).c_str(), O_RDONLY | O_NONBLOCK));
-  if (!file.Valid()) return std::nullopt;
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  TFileHandle file(OpenRegularFile(path, info));
+  if (!file.Valid()) return std::nullopt;
   TQuickContent content;
   content.Size = info.st_size;
   content.ModifiedNs =
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   // FNV-1a: fast, and enough to tell one picture from another.
   std::uint64_t hash = 0xcbf29ce484222325ull;
-  auto mix = [&hash](const unsigned char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+  auto mix = [&hash](const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ull;
   };
   const std::int64_t size = content.Size;
-  mix(reinterpret_cast<const unsigned char*>(&size), sizeof size);
-  unsigned char buffer[kPart];
+  mix(reinterpret_cast<const char*>(&size), sizeof size);
+  char buffer[kPart];
   auto readAt = [&](std::int64_t offset, std::int64_t count) {
-    std::int64_t done = 0;
-    while (done < count) {
-      const ssize_t got = ::pread(file.Get(), buffer + done, static_cast<std::size_t>(count - done),
-                                  static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      done += got;
-    }
-    mix(buffer, static_cast<std::size_t>(count));
+    const auto wanted = static_cast<std::size_t>(count);
+    if (ReadAt(file.Get(), buffer, wanted, offset) != wanted) return false;
+    mix(buffer, wanted);
     return true;
   };
   const std::int64_t headPart = std::min(size, kPart);
   if (!readAt(0, headPart)) return std::nullopt;
-  content.Head.assign(reinterpret_cast<const char*>(buffer),
-                      std::min(static_cast<std::size_t>(headPart), headBytes));
+  content.Head.assign(buffer, std::min(static_cast<std::size_t>(headPart), headBytes));
   if (size > kPart) {
     const std::int64_t tailStart = std::max(kPart, size - kPart);
     if (!readAt(tailStart, size - tailStart)) return std::nullopt;
