@@ -396,7 +396,8 @@ TEST(GalleryIndexPlaces, KnownForTheFileAsItLookedAndAsLastRecorded) {
 }
 
 // A new index answers from the rows this run wrote, without asking the
-// database of the many it never wrote; an index opened again finds all.
+// database of the many it never wrote, and in the order they were
+// recorded; an index opened again finds all.
 TEST(GalleryIndexRows, NewIndexFindsExactlyWhatThisRunRecorded) {
   TempDir dir;
   const std::string folder = dir.File("out");
@@ -407,15 +408,24 @@ TEST(GalleryIndexRows, NewIndexFindsExactlyWhatThisRunRecorded) {
   constexpr int kCount = 3000;
   TGalleryIndex index;
   ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Created);
+  auto record = [&](int i, std::int64_t size) {
+    TIndexRecord row;
+    row.Path = file(i);
+    row.Source = source(i);
+    row.File = {size, i};
+    return index.Record(row);
+  };
+  // Rows are written behind the run: the last word on a path holds.
   for (int i = 0; i < kCount; ++i) {
-    TIndexRecord record;
-    record.Path = file(i);
-    record.Source = source(i);
-    record.File = {i, i};
-    ASSERT_TRUE(index.Record(record));
+    if (i % 100 == 13) {
+      ASSERT_TRUE(record(i, i + 1));
+    }
+    ASSERT_TRUE(record(i, i));
     ASSERT_TRUE(index.RecordSource({source(i), look, {ImageKind::JPEG, true}}));
   }
   ASSERT_TRUE(index.Forget(file(7)));
+  ASSERT_TRUE(index.Forget(file(11)));
+  ASSERT_TRUE(record(11, 11));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "as recorded" : "opened again");
     int found = 0, sources = 0;

@@ -157,24 +157,19 @@ std::string_view TGalleryIndex::Relative(std::string_view path) const {
 template <typename TStatementType>
 bool TGalleryIndex::WriteRow(TStatementType& statement,
                              const std::function<void(TStatementType&)>& bind) {
-  if (!Batch()) {
-    Fail();
-    return false;
-  }
+  if (!Batch()) return false;
   statement.Reset();
   bind(statement);
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-    Fail();
-    return false;
-  }
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) return false;
   statement.Reset();
   return true;
 }
 
 std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   const std::string_view relative = Relative(path);
-  if (!db_ || relative.empty() || !fileRows_.MayHold(PathKey(relative)) || !InTransaction())
+  if (!db_ || relative.empty() || !fileRows_.MayHold(PathKey(relative)) ||
+      !UseDatabase(lock) || !InTransaction())
     return std::nullopt;
   TStatement& statement = statements_->Find;
   statement.Reset();
@@ -199,56 +194,67 @@ std::optional<TIndexRecord> TGalleryIndex::Find(const std::string& path) {
 }
 
 bool TGalleryIndex::Record(const TIndexRecord& record) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   const std::string_view relative = Relative(record.Path);
   if (!db_ || relative.empty()) return false;
-  if (!Batch()) {
-    Fail();
-    return false;
-  }
-  TStatement& statement = statements_->Record;
-  statement.Reset();
-  statement.Bind(1, relative);
-  statement.Bind(2, std::string_view(NameOf(kKindNames, record.Kind)));
-  statement.Bind(3, record.File.Size);
-  statement.Bind(4, record.File.ModifiedNs);
-  statement.Bind(5, record.Source);
-  statement.Bind(6, record.SourceStamp.Size);
-  statement.Bind(7, record.SourceStamp.ModifiedNs);
-  statement.Bind(8, static_cast<std::int64_t>(record.SourceStamp.Content));
-  statement.Bind(9, record.Fingerprint);
-  statement.Bind(10, std::int64_t{record.Width});
-  statement.Bind(11, std::int64_t{record.Height});
-  statement.Bind(12, std::int64_t{record.SourceWidth});
-  statement.Bind(13, std::int64_t{record.SourceHeight});
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-    Fail();
-    return false;
-  }
-  statement.Reset();
   touched_.insert(PathKey(relative));
   fileRows_.Add(PathKey(relative));
+  Queue(record, lock);
   return true;
 }
 
 bool TGalleryIndex::Forget(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::string_view relative = Relative(path);
-  if (!db_ || relative.empty()) return false;
-  if (!Batch()) {
-    Fail();
-    return false;
-  }
-  TStatement& statement = statements_->Forget;
-  statement.Reset();
-  statement.Bind(1, relative);
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-    Fail();
-    return false;
-  }
-  statement.Reset();
-  // Its row is gone: whether it was touched no longer matters.
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!db_ || Relative(path).empty()) return false;
+  // Its row goes: whether it was touched no longer matters.
+  Queue(TForgetRow{path}, lock);
   return true;
+}
+
+bool TGalleryIndex::WriteRowNow(const TRow& row) {
+  if (const auto* record = std::get_if<TIndexRecord>(&row))
+    return WriteRow<TStatement>(statements_->Record, [&](TStatement& statement) {
+      statement.Bind(1, Relative(record->Path));
+      statement.Bind(2, std::string_view(NameOf(kKindNames, record->Kind)));
+      statement.Bind(3, record->File.Size);
+      statement.Bind(4, record->File.ModifiedNs);
+      statement.Bind(5, record->Source);
+      statement.Bind(6, record->SourceStamp.Size);
+      statement.Bind(7, record->SourceStamp.ModifiedNs);
+      statement.Bind(8, static_cast<std::int64_t>(record->SourceStamp.Content));
+      statement.Bind(9, record->Fingerprint);
+      statement.Bind(10, std::int64_t{record->Width});
+      statement.Bind(11, std::int64_t{record->Height});
+      statement.Bind(12, std::int64_t{record->SourceWidth});
+      statement.Bind(13, std::int64_t{record->SourceHeight});
+    });
+  if (const auto* forget = std::get_if<TForgetRow>(&row))
+    return WriteRow<TStatement>(statements_->Forget, [&](TStatement& statement) {
+      statement.Bind(1, Relative(forget->Path));
+    });
+  if (const auto* date = std::get_if<TDateRow>(&row))
+    return WriteRow<TStatement>(statements_->RecordDate, [&](TStatement& statement) {
+      statement.Bind(1, date->Source);
+      statement.Bind(2, date->Stamp.Size);
+      statement.Bind(3, date->Stamp.ModifiedNs);
+      statement.Bind(4, date->Date.Shown);
+      statement.Bind(5, date->Date.SortKey);
+      statement.Bind(6, std::string_view(NameOf(kDateSourceNames, date->Date.Source)));
+    });
+  if (const auto* source = std::get_if<TSourceRecord>(&row))
+    return WriteRow<TStatement>(statements_->RecordSource, [&](TStatement& statement) {
+      statement.Bind(1, source->Source);
+      BindLook(statement, source->Look);
+      statement.Bind(6, static_cast<std::int64_t>(source->Look.Stamp.Content));
+      statement.Bind(7, ExtensionOfKind(source->Contents.Kind));
+      statement.Bind(8, std::int64_t{source->Contents.WebCompatible ? 1 : 0});
+    });
+  const auto& place = std::get<TPlaceRow>(row);
+  return WriteRow<TStatement>(statements_->RecordPlace, [&](TStatement& statement) {
+    statement.Bind(1, place.Path);
+    BindLook(statement, place.Look);
+    statement.Bind(6, std::int64_t{place.Tells ? 1 : 0});
+  });
 }
 
 void TGalleryIndex::Keep(const std::string& path) {
@@ -258,9 +264,9 @@ void TGalleryIndex::Keep(const std::string& path) {
 }
 
 std::vector<std::string> TGalleryIndex::NotWrittenThisRun() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   std::vector<std::string> paths;
-  if (!db_) return paths;
+  if (!UseDatabase(lock)) return paths;
   TStatement statement(db_, "SELECT path FROM files ORDER BY path");
   if (!statement) return paths;
   while (sqlite3_step(statement.get()) == SQLITE_ROW) {
@@ -288,9 +294,12 @@ void TGalleryIndex::ReadDates() {
 
 std::optional<TTakenDate> TGalleryIndex::FindTakenDate(const std::string& source,
                                                        const TFileStamp& stamp) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || source.empty() || !InTransaction()) return std::nullopt;
-  if (!dates_) ReadDates();
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!db_ || source.empty()) return std::nullopt;
+  if (!dates_) {
+    if (!UseDatabase(lock) || !InTransaction()) return std::nullopt;
+    ReadDates();
+  }
   const std::uint64_t key = PathKey(source);
   const auto found = dates_->find(key);
   if (found == dates_->end() || found->second.Stamp.Size != stamp.Size ||
@@ -302,35 +311,30 @@ std::optional<TTakenDate> TGalleryIndex::FindTakenDate(const std::string& source
 
 bool TGalleryIndex::RecordTakenDate(const std::string& source, const TFileStamp& stamp,
                                     const TTakenDate& date) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (!db_ || source.empty()) return false;
-  const bool written = WriteRow<TStatement>(statements_->RecordDate, [&](TStatement& statement) {
-    statement.Bind(1, source);
-    statement.Bind(2, stamp.Size);
-    statement.Bind(3, stamp.ModifiedNs);
-    statement.Bind(4, date.Shown);
-    statement.Bind(5, date.SortKey);
-    statement.Bind(6, std::string_view(NameOf(kDateSourceNames, date.Source)));
-  });
-  if (!written) return false;
   const std::uint64_t key = PathKey(source);
   datesUsed_.insert(key);
   if (dates_) (*dates_)[key] = {stamp, date};
+  Queue(TDateRow{source, stamp, date}, lock);
   return true;
 }
 
 void TGalleryIndex::ForgetOtherTakenDates() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!UseDatabase(lock)) return;
   ForgetOthers("taken_dates", datesUsed_);
 }
 
 void TGalleryIndex::ForgetOtherSources() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!UseDatabase(lock)) return;
   ForgetOthers("sources", sourcesUsed_);
 }
 
 void TGalleryIndex::ForgetOtherPlaces() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!UseDatabase(lock)) return;
   ForgetOthers("places", placesUsed_);
 }
 
@@ -344,9 +348,12 @@ void TGalleryIndex::ReadPlaces() {
 }
 
 std::optional<bool> TGalleryIndex::FindPlace(const std::string& path, const TSourceLook& look) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || path.empty() || !InTransaction()) return std::nullopt;
-  if (!places_) ReadPlaces();
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!db_ || path.empty()) return std::nullopt;
+  if (!places_) {
+    if (!UseDatabase(lock) || !InTransaction()) return std::nullopt;
+    ReadPlaces();
+  }
   const std::uint64_t key = PathKey(path);
   const auto found = places_->find(key);
   if (found == places_->end() || !found->second.Look.SameEntry(look)) return std::nullopt;
@@ -355,17 +362,12 @@ std::optional<bool> TGalleryIndex::FindPlace(const std::string& path, const TSou
 }
 
 bool TGalleryIndex::RecordPlace(const std::string& path, const TSourceLook& look, bool tells) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (!db_ || path.empty()) return false;
-  const bool written = WriteRow<TStatement>(statements_->RecordPlace, [&](TStatement& statement) {
-    statement.Bind(1, path);
-    BindLook(statement, look);
-    statement.Bind(6, std::int64_t{tells ? 1 : 0});
-  });
-  if (!written) return false;
   const std::uint64_t key = PathKey(path);
   placesUsed_.insert(key);
   if (places_) (*places_)[key] = {look, tells};
+  Queue(TPlaceRow{path, look, tells}, lock);
   return true;
 }
 
@@ -389,8 +391,9 @@ void TGalleryIndex::ForgetOthers(const std::string& table, const TPathKeys& used
 }
 
 std::optional<TSourceRecord> TGalleryIndex::FindSource(const std::string& source) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || source.empty() || !sourceRows_.MayHold(PathKey(source)) || !InTransaction())
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!db_ || source.empty() || !sourceRows_.MayHold(PathKey(source)) || !UseDatabase(lock) ||
+      !InTransaction())
     return std::nullopt;
   TStatement& statement = statements_->FindSource;
   statement.Reset();
@@ -415,26 +418,18 @@ void TGalleryIndex::KeepSource(const std::string& source) {
 }
 
 bool TGalleryIndex::RecordSource(const TSourceRecord& record) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (!db_ || record.Source.empty()) return false;
-  const bool written = WriteRow<TStatement>(statements_->RecordSource, [&](TStatement& statement) {
-    statement.Bind(1, record.Source);
-    BindLook(statement, record.Look);
-    statement.Bind(6, static_cast<std::int64_t>(record.Look.Stamp.Content));
-    statement.Bind(7, ExtensionOfKind(record.Contents.Kind));
-    statement.Bind(8, std::int64_t{record.Contents.WebCompatible ? 1 : 0});
-  });
-  if (written) {
-    sourcesUsed_.insert(PathKey(record.Source));
-    sourceRows_.Add(PathKey(record.Source));
-  }
-  return written;
+  sourcesUsed_.insert(PathKey(record.Source));
+  sourceRows_.Add(PathKey(record.Source));
+  Queue(record, lock);
+  return true;
 }
 
 std::optional<std::string> TGalleryIndex::FindFolderState(const std::string& folder,
                                                           const std::string& digest) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || folder.empty() || !InTransaction()) return std::nullopt;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!UseDatabase(lock) || folder.empty() || !InTransaction()) return std::nullopt;
   TStatement& statement = statements_->FindFolder;
   statement.Reset();
   statement.Bind(1, folder);
@@ -450,8 +445,8 @@ std::optional<std::string> TGalleryIndex::FindFolderState(const std::string& fol
 
 bool TGalleryIndex::PeekFolderState(const std::string& folder,
                                     const std::function<void(std::string_view state)>& read) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || folder.empty() || !InTransaction()) return false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!UseDatabase(lock) || folder.empty() || !InTransaction()) return false;
   TStatement statement(db_, "SELECT state FROM folders WHERE folder = ?1");
   statement.Bind(1, folder);
   if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return false;
@@ -463,23 +458,29 @@ bool TGalleryIndex::PeekFolderState(const std::string& folder,
 
 bool TGalleryIndex::RecordFolderState(const std::string& folder, const std::string& digest,
                                       const std::string& state) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || folder.empty()) return false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!UseDatabase(lock) || folder.empty()) return false;
   const bool written = WriteRow<TStatement>(statements_->RecordFolder, [&](TStatement& statement) {
     statement.Bind(1, folder);
     statement.Bind(2, digest);
     statement.BindBytes(3, state);
   });
-  if (written) foldersUsed_.insert(PathKey(folder));
-  return written;
+  if (!written) {
+    Fail();
+    return false;
+  }
+  foldersUsed_.insert(PathKey(folder));
+  return true;
 }
 
 bool TGalleryIndex::ForgetFolderState(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!db_ || folder.empty()) return false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!UseDatabase(lock) || folder.empty()) return false;
   if (!WriteRow<TStatement>(statements_->ForgetFolder,
-                            [&](TStatement& statement) { statement.Bind(1, folder); }))
+                            [&](TStatement& statement) { statement.Bind(1, folder); })) {
+    Fail();
     return false;
+  }
   // Committed at once: a state that is still there vouches that no run
   // has written into its folder since, not even one killed halfway.
   if (!Execute("COMMIT")) {
@@ -492,7 +493,8 @@ bool TGalleryIndex::ForgetFolderState(const std::string& folder) {
 }
 
 void TGalleryIndex::ForgetOtherFolderStates() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!UseDatabase(lock)) return;
   ForgetOthers("folders", foldersUsed_, "folder");
 }
 

@@ -8,11 +8,16 @@
 // Records are committed in batches (and at Close). A record names a file by
 // its size and time as written, so an index left by a killed run vouches
 // only for files that are whole: a file replaced after its record was
-// committed no longer matches it. Paths are kept relative to the gallery
+// committed no longer matches it. Rows are written behind the run, in the
+// order recorded, on a thread of the index's own: a record costs the run
+// a copy, and whatever else reads or changes the index waits for the rows
+// still queued. A write the index cannot take lets it go, as before, a
+// little later. Paths are kept relative to the gallery
 // folder; a path outside it is never recorded. The index records the folder
 // it belongs to: one copied into another folder is set aside. One run at a
 // time holds it. Safe to use from several threads.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -20,7 +25,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "gallery/TakenDate.h"
@@ -116,6 +123,8 @@ class TGalleryIndex {
   // The record of the file at path; nullopt when there is none.
   std::optional<TIndexRecord> Find(const std::string& path);
   // Records a file this run wrote, replacing an earlier record of the path.
+  // The Record and Forget calls return whether the row was taken; it is
+  // written behind the run.
   bool Record(const TIndexRecord& record);
   // Drops the record of path: its file is about to change, or is gone.
   bool Forget(const std::string& path);
@@ -194,8 +203,33 @@ class TGalleryIndex {
   // Lets the database and the folder's lock go.
   void CloseLocked();
   void Fail();  // after a failed statement: the index is no longer used
-  // Steps a write statement after bind, in the open batch; a failure
-  // lets the index go (Fail).
+  // Rows waiting to be written, in the order they were recorded.
+  struct TForgetRow {
+    std::string Path;
+  };
+  struct TDateRow {
+    std::string Source;
+    TFileStamp Stamp;
+    TTakenDate Date;
+  };
+  struct TPlaceRow {
+    std::string Path;
+    TSourceLook Look;
+    bool Tells = false;
+  };
+  using TRow = std::variant<TIndexRecord, TForgetRow, TDateRow, TSourceRecord, TPlaceRow>;
+  // Under mutex_: queues a row, and wakes the writer when enough wait.
+  void Queue(TRow row, std::unique_lock<std::mutex>& lock);
+  // Under mutex_: waits for the writer to finish its batch and writes the
+  // rows still queued. The database is then the caller's until it lets
+  // mutex_ go. False when the index is no longer open.
+  bool UseDatabase(std::unique_lock<std::mutex>& lock);
+  bool WriteRows(const std::vector<TRow>& rows);  // false when a write failed
+  bool WriteRowNow(const TRow& row);
+  void WriteBehind();  // the writer thread
+  void StopWriter();
+  // Steps a write statement after bind, in the open batch; false when it
+  // fails (the caller lets the index go).
   template <typename TStatementType>
   bool WriteRow(TStatementType& statement, const std::function<void(TStatementType&)>& bind);
   // Paths by a 64-bit hash, noted one by one during a run and looked up
@@ -250,7 +284,14 @@ class TGalleryIndex {
   void ReadDates();
   void ReadPlaces();
 
+  // Guards everything here. The database itself is the writer thread's
+  // while writerBusy_, and otherwise that of whoever holds mutex_.
   mutable std::mutex mutex_;
+  std::vector<TRow> queued_;
+  std::thread writer_;  // started at the first row queued
+  std::condition_variable rowsQueued_, writerIdle_;
+  bool writerBusy_ = false;
+  bool stopWriter_ = false;
   std::string openedAsItIs_;  // the folder OpenAsItIs opened, until Open takes it
   sqlite3* db_ = nullptr;
   TStatements* statements_ = nullptr;

@@ -152,16 +152,20 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TGalleryIndex::~TGalleryIndex() { Close(); }
+TGalleryIndex::~TGalleryIndex() {
+  StopWriter();
+  Close();
+}
 
 void TGalleryIndex::Close() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (db_ && inTransaction_) Execute("COMMIT");
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (UseDatabase(lock) && inTransaction_) Execute("COMMIT");
   CloseLocked();
 }
 
 void TGalleryIndex::Discard() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  writerIdle_.wait(lock, [&] { return !writerBusy_; });
   // Only a file of the folder, removed while the folder is still this run's.
   const bool inFolder = lock_ >= 0 && db_ != nullptr;
   CloseDatabaseLocked();
@@ -174,6 +178,7 @@ void TGalleryIndex::Discard() {
 
 void TGalleryIndex::CloseDatabaseLocked() {
   openedAsItIs_.clear();
+  queued_.clear();
   delete statements_;
   statements_ = nullptr;
   batched_ = 0;
