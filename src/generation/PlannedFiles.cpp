@@ -76,8 +76,8 @@ std::vector<std::string> TGenerationRun::FolderFiles(const TRunPlan& plan) const
     }
     files.push_back(ImagePagePath(plan, i));
   }
-  for (int page = 1; page <= plan.List.PageCount(plan.PerPage); ++page)
-    files.push_back(TablePagePath(plan, page));
+  const int pages = plan.List.PageCount(plan.PerPage);  // a walk over the whole list
+  for (int page = 1; page <= pages; ++page) files.push_back(TablePagePath(plan, page));
   if (plan.Modern)
     for (const char* name : kPageStyleFiles) files.push_back(plan.OutputFolder + name);
   return files;
