@@ -120,9 +120,8 @@ bool TRealFileSystem::WriteFile(const std::string& path, std::string_view bytes)
 }
 
 bool TRealFileSystem::CopyFile(const std::string& source, const std::string& target) {
-  // Copying a file onto itself would truncate it: the picture already is
-  // where it should be.
-  if (IsSameFile(source, target)) return true;
+  // A picture that already is where it should be is left as it is: the
+  // copy looks at both files itself.
   return CopyFileWithDate(source, target);
 }
 

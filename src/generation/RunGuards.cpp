@@ -86,8 +86,8 @@ void TRunGuards::ShowDiskFull(const std::string& target) {
   host_.ShowMessage(TRunMessage::DiskFull, InterfaceText(TextId::WriteErrorTitle), text);
 }
 
-template <typename Operation>
-bool TRunGuards::Guarded(Operation&& operation, std::int64_t neededSize,
+template <typename Operation, typename NeededSize>
+bool TRunGuards::Guarded(Operation&& operation, NeededSize&& neededSize,
                              const std::string& target, TGuardKind kind, bool retry,
                              bool report) {
   bool ok = operation();
@@ -95,7 +95,7 @@ bool TRunGuards::Guarded(Operation&& operation, std::int64_t neededSize,
     std::int64_t freeSpace = fs_.FreeSpace(target);
     std::int64_t existing = fs_.FileSize(target);
     if (existing > 0) freeSpace += existing;
-    if (neededSize < freeSpace) {
+    if (neededSize() < freeSpace) {
       // There is room: the failure is not the disk's size.
       if (report) {
         if (kind == TGuardKind::Copy) {
@@ -126,7 +126,8 @@ bool TRunGuards::Guarded(Operation&& operation, std::int64_t neededSize,
 bool TRunGuards::WriteTextFileGuarded(const std::string& path, const std::string& text,
                                           bool retry, bool report) {
   return Guarded([&] { return fs_.WriteFile(path, text); },
-                 static_cast<std::int64_t>(text.size()), path, TGuardKind::Text, retry, report);
+                 [&] { return static_cast<std::int64_t>(text.size()); }, path, TGuardKind::Text,
+                 retry, report);
 }
 
 bool TRunGuards::WriteJPEGFileGuarded(const std::string& path, const Bitmap& bitmap,
@@ -137,7 +138,8 @@ bool TRunGuards::WriteJPEGFileGuarded(const std::string& path, const Bitmap& bit
   (void)smoothing;
   std::optional<std::string> bytes = EncodeBitmapAsJPEG(bitmap, quality, progressive);
   return Guarded([&] { return bytes.has_value() && fs_.WriteFile(path, *bytes); },
-                 UncompressedBmpSize(bitmap.Width(), bitmap.Height()), path, TGuardKind::JPEG,
+                 [&] { return UncompressedBmpSize(bitmap.Width(), bitmap.Height()); }, path,
+                 TGuardKind::JPEG,
                  retry, report);
 }
 
@@ -146,12 +148,14 @@ bool TRunGuards::WriteEncodedJPEGGuarded(const std::string& path,
                                              int height) {
   // A picture the encoder failed on is a write that fails, as if encoded here.
   return Guarded([&] { return bytes.has_value() && fs_.WriteFile(path, *bytes); },
-                 UncompressedBmpSize(width, height), path, TGuardKind::JPEG, true, true);
+                 [&] { return UncompressedBmpSize(width, height); }, path, TGuardKind::JPEG, true,
+                 true);
 }
 
 bool TRunGuards::CopyFileGuarded(const std::string& source, const std::string& target,
                                      bool retry, bool report) {
-  return Guarded([&] { return fs_.CopyFile(source, target); }, fs_.FileSize(source), target,
+  return Guarded([&] { return fs_.CopyFile(source, target); },
+                 [&] { return fs_.FileSize(source); }, target,
                  TGuardKind::Copy, retry, report);
 }
 
@@ -164,7 +168,8 @@ bool TRunGuards::RemoveLocationGuarded(const std::string& path) {
   if (!bytes || RemovePlaceTaken(*bytes) != TPlaceRemoval::Removed) return true;
   const TDateTime date = FileDateOf(path);
   if (!Guarded([&] { return fs_.WriteFile(path, *bytes); },
-               static_cast<std::int64_t>(bytes->size()), path, TGuardKind::Text, true, true))
+               [&] { return static_cast<std::int64_t>(bytes->size()); }, path, TGuardKind::Text,
+               true, true))
     return false;
   fs_.SetFileDate(path, date);
   return true;

@@ -56,8 +56,9 @@ class TRunGuards {
 
  private:
   enum class TGuardKind { Text, JPEG, Copy };
-  template <typename Operation>
-  bool Guarded(Operation&& operation, std::int64_t neededSize, const std::string& target,
+  // neededSize is called only after a failure: the bytes the write needs.
+  template <typename Operation, typename NeededSize>
+  bool Guarded(Operation&& operation, NeededSize&& neededSize, const std::string& target,
                TGuardKind kind, bool retry, bool report);
   void ShowDiskFull(const std::string& target);
 

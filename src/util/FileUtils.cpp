@@ -141,6 +141,29 @@ std::string LinkTargetOf(const std::string& path) {
   return path;
 }
 
+// The file a write to path lands in (LinkTargetOf), and what is there now:
+// one look at a plain entry, where a link takes two.
+struct TWriteTarget {
+  std::string Path;
+  bool Exists = false;
+  struct stat Info {};
+};
+TWriteTarget WriteTargetOf(const std::string& path) {
+  TWriteTarget target;
+  if (::lstat(path.c_str(), &target.Info) != 0) {
+    target.Path = path;
+    return target;
+  }
+  if (!S_ISLNK(target.Info.st_mode)) {
+    target.Path = path;
+    target.Exists = true;
+    return target;
+  }
+  target.Path = LinkTargetOf(path);
+  target.Exists = ::stat(target.Path.c_str(), &target.Info) == 0;
+  return target;
+}
+
 void FsyncFolderOf(const std::string& path) {
   std::string folder = FolderOf(path);
   if (folder.empty()) folder = ".";
@@ -293,14 +316,14 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes, bool dur
 
 bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, bool durable) {
   if (!UsablePath(path)) return false;
-  const std::string target = LinkTargetOf(std::string(path));
+  const TWriteTarget existing = WriteTargetOf(std::string(path));
+  const std::string& target = existing.Path;
   std::string temporary;
   TFileHandle file(CreateTemporaryBeside(target, temporary));
   if (!file.Valid()) return false;
 
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-    ::fchmod(file.Get(), existing.st_mode & 07777);
+  if (existing.Exists && S_ISREG(existing.Info.st_mode))
+    ::fchmod(file.Get(), existing.Info.st_mode & 07777);
 
   const bool written = WriteAll(file.Get(), bytes) && (!durable || ::fsync(file.Get()) == 0) &&
                        file.Close();
@@ -385,18 +408,19 @@ bool CopyInKernel(int in, int out) {
 
 bool CopyFileWithDate(std::string_view source, std::string_view target) {
   if (!UsablePath(source) || !UsablePath(target)) return false;
-  const std::string from(source), to = LinkTargetOf(std::string(target));
+  const std::string from(source);
   TFileHandle in(OpenRetrying(from.c_str(), O_RDONLY));
   if (!in.Valid()) return false;
   struct stat sourceInfo {};
   if (::fstat(in.Get(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode)) return false;
 
   // Copying a file onto itself would truncate it before reading it.
-  struct stat targetInfo {};
-  if (::stat(to.c_str(), &targetInfo) == 0) {
-    if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
+  const TWriteTarget existing = WriteTargetOf(std::string(target));
+  const std::string& to = existing.Path;
+  if (existing.Exists) {
+    if (existing.Info.st_dev == sourceInfo.st_dev && existing.Info.st_ino == sourceInfo.st_ino)
       return true;
-    if (S_ISDIR(targetInfo.st_mode)) return false;
+    if (S_ISDIR(existing.Info.st_mode)) return false;
   }
 
   std::string temporary;

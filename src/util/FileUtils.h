@@ -54,7 +54,8 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes, bool dur
 bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, bool durable);
 // Copies a file and gives the copy the source's modification time. The copy
 // goes to a temporary file beside the target first, so a failed copy
-// leaves an existing target as it was.
+// leaves an existing target as it was; a target that is the source itself
+// (the same file, a hard link or a symlink to it) is left alone.
 bool CopyFileWithDate(std::string_view source, std::string_view target);
 // True for the names WriteFileAtomically and CopyFileWithDate give their
 // temporary files.
