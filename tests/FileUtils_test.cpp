@@ -157,7 +157,13 @@ TEST(FileUtilsTest, CopyOntoItselfKeepsTheFile) {
   const std::string source = dir.Write("a.jpg", "picture bytes");
   EXPECT_TRUE(CopyFileWithDate(source, source));
   EXPECT_TRUE(CopyFileWithDate(source, dir.Path().string() + "/./a.jpg"));
+  // Through a symlink or a hard link in the gallery: still the picture itself.
+  std::filesystem::create_symlink(source, dir.File("link.jpg"));
+  std::filesystem::create_hard_link(source, dir.File("hard.jpg"));
+  EXPECT_TRUE(CopyFileWithDate(source, dir.File("link.jpg")));
+  EXPECT_TRUE(CopyFileWithDate(source, dir.File("hard.jpg")));
   EXPECT_EQ(ReadFileBytes(source), "picture bytes");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.jpg")));
 }
 
 TEST(FileUtilsTest, OpenDocumentStartsTheDesktopHandler) {

@@ -115,7 +115,17 @@ TEST(RealFileSystemReads, SourcesWrittenFilesAndFoldersAnswerAsTheirSlowerForms)
     if (one.Stamp) {
       EXPECT_EQ(*one.Head, ReadFileBytes(paths[i], 1 << 20)->substr(0, 8));
     }
+    // The loader's whole read, into memory it reuses.
+    std::string whole = "stale";
+    EXPECT_EQ(ReadRegularFileInto(paths[i], 1 << 20, whole), one.Stamp.has_value());
+    if (one.Stamp) {
+      EXPECT_EQ(whole, ReadFileBytes(paths[i], 1 << 20));
+    }
   }
+  std::string bytes;
+  bool tooLarge = false;
+  EXPECT_FALSE(ReadRegularFileInto(root + "big.jpg", 1000, bytes, &tooLarge));
+  EXPECT_TRUE(tooLarge);
   EXPECT_FALSE(reads[3].Stamp);  // the pipe
   EXPECT_FALSE(reads[5].Stamp);  // gone
 

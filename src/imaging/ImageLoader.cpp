@@ -1,8 +1,6 @@
 #include "imaging/ImageLoader.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -18,6 +16,7 @@
 #include "imaging/IsolatedDecoding.h"
 #include "imaging/TiffDecoder.h"
 #include "imaging/WebpDecoder.h"
+#include "util/FileUtils.h"
 
 namespace zelvora {
 namespace {
@@ -27,22 +26,7 @@ constexpr std::uintmax_t kMaxFileBytes = static_cast<std::uintmax_t>(kMaxPicture
 // Reads the whole file into bytes, reusing its memory; tooLarge tells a
 // file refused for its size.
 bool ReadWholeFile(std::string_view path, std::string& bytes, bool* tooLarge = nullptr) {
-  const std::filesystem::path file{std::string(path)};
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return false;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error) return false;
-  if (size > kMaxFileBytes) {
-    if (tooLarge) *tooLarge = true;
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  // A file that shrank while being read is decoded as far as it goes.
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return true;
+  return ReadRegularFileInto(path, static_cast<std::int64_t>(kMaxFileBytes), bytes, tooLarge);
 }
 
 using imaging_detail::TPictureNotes;

@@ -257,6 +257,21 @@ std::string ReadFileHead(std::string_view path, std::size_t count) {
   return head;
 }
 
+bool ReadRegularFileInto(std::string_view path, std::int64_t maxBytes, std::string& bytes,
+                         bool* tooLarge) {
+  struct stat info {};
+  TFileHandle file(OpenRegularFile(path, info));
+  if (!file.Valid()) return false;
+  if (info.st_size > maxBytes) {
+    if (tooLarge) *tooLarge = true;
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(info.st_size));
+  // A file that shrank while being read holds what was read.
+  bytes.resize(ReadAt(file.Get(), bytes.data(), bytes.size(), 0));
+  return true;
+}
+
 std::optional<TQuickContent> ReadQuickContent(std::string_view path, std::size_t headBytes) {
   constexpr std::int64_t kPart = 64 * 1024;
   struct stat info {};

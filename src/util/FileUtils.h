@@ -29,6 +29,12 @@ std::optional<std::string> ReadFileBytes(std::string_view path, std::int64_t max
 // Up to count bytes from the start of a regular file; empty when there is
 // none or it cannot be read. Never waits on a pipe or a device.
 std::string ReadFileHead(std::string_view path, std::size_t count);
+// What a regular file holds, as far as its size when opened, into bytes
+// (their memory reused). False for anything else (never waiting on a pipe
+// or a device), for a file that cannot be opened, and for one of more
+// than maxBytes: then *tooLarge, where given, is set.
+bool ReadRegularFileInto(std::string_view path, std::int64_t maxBytes, std::string& bytes,
+                         bool* tooLarge = nullptr);
 // A quick fingerprint of a file's content: a hash of its size, its first and
 // its last 64 KiB. nullopt when it cannot be read.
 std::optional<std::uint64_t> QuickContentHash(std::string_view path);
