@@ -93,13 +93,31 @@ void BindLook(TStatement& statement, const TSourceLook& look) {
 
 }  // namespace
 
-bool TGalleryIndex::TPathKeys::count(std::uint64_t key) const {
-  if (!sorted_) {
-    std::sort(keys_.begin(), keys_.end());
-    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
-    sorted_ = true;
+std::size_t TGalleryIndex::TPathKeys::SlotOf(std::uint64_t stored) const {
+  // The key is a hash already; its upper bits spread keys that differ low.
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(stored ^ (stored >> 29)) & mask;
+  while (slots_[slot] != 0 && slots_[slot] != stored) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void TGalleryIndex::TPathKeys::insert(std::uint64_t key) {
+  if (4 * (used_ + 1) > 3 * slots_.size()) {
+    std::vector<std::uint64_t> old(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+    old.swap(slots_);
+    for (const std::uint64_t stored : old)
+      if (stored) slots_[SlotOf(stored)] = stored;
   }
-  return std::binary_search(keys_.begin(), keys_.end(), key);
+  const std::uint64_t stored = Stored(key);
+  std::uint64_t& slot = slots_[SlotOf(stored)];
+  if (slot == 0) {
+    slot = stored;
+    ++used_;
+  }
+}
+
+bool TGalleryIndex::TPathKeys::count(std::uint64_t key) const {
+  return !slots_.empty() && slots_[SlotOf(Stored(key))] != 0;
 }
 
 std::uint32_t TGalleryIndex::TRowFilter::Bit(std::uint64_t key, int probe) {

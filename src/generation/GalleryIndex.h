@@ -233,22 +233,24 @@ class TGalleryIndex {
   template <typename TStatementType>
   bool WriteRow(TStatementType& statement, const std::function<void(TStatementType&)>& bind);
   // Paths by a 64-bit hash, noted one by one during a run and looked up
-  // only at its end: a plain array, sorted on the first look.
+  // at its end, once for every row of a table: an open-addressing set, so
+  // that neither noting nor looking up costs an allocation or a sort.
   class TPathKeys {
    public:
-    void insert(std::uint64_t key) {
-      keys_.push_back(key);
-      sorted_ = false;
-    }
+    void insert(std::uint64_t key);
     void clear() {
-      keys_.clear();
-      sorted_ = true;
+      slots_.clear();
+      used_ = 0;
     }
     bool count(std::uint64_t key) const;
 
    private:
-    mutable std::vector<std::uint64_t> keys_;
-    mutable bool sorted_ = true;
+    // 0 marks a free slot; the key 0 is kept as 1 (a shared hash can only
+    // keep a file, never remove one).
+    static std::uint64_t Stored(std::uint64_t key) { return key ? key : 1; }
+    std::size_t SlotOf(std::uint64_t stored) const;
+    std::vector<std::uint64_t> slots_;  // a power of two, at most three quarters used
+    std::size_t used_ = 0;
   };
   // Which keys a table may hold a row for. Only where the table was empty
   // when the index was opened (a new gallery) does it answer "no": then
