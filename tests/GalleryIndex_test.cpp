@@ -488,6 +488,22 @@ TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
          dir.Write("out/" + std::string(TGalleryIndex::kFileName), std::string(3000, 'x'));
        },
        folder, TOpened::SetAside},
+      {"damaged inside",  // found only by the whole check
+       [&] {
+         makeIndex();
+         TGalleryIndex index;
+         ASSERT_EQ(index.Open(folder), TOpened::Found);
+         TIndexRecord many = record;
+         for (int i = 0; i < 2000; ++i) {
+           many.Path = folder + "/thumbnails/p" + std::to_string(i) + "_thumb.jpg";
+           ASSERT_TRUE(index.Record(many));
+         }
+         index.Close();
+         std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+         bytes.seekp(8 * 4096 + 200);
+         bytes << std::string(1500, 'x');
+       },
+       folder, TOpened::SetAside},
       {"older",
        [&] {
          makeIndex();
@@ -505,8 +521,12 @@ TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
     SCOPED_TRACE(test.name);
     test.prepare();
     const std::string before = fs::exists(file) ? test::ReadFileBytes(file) : "none";
+    if (test.name == std::string_view("damaged inside")) {
+      TGalleryIndex unchecked;  // opens: the damage lies beyond what opening reads
+      EXPECT_TRUE(unchecked.OpenAsItIs(folder));
+    }
     TGalleryIndex index;
-    const bool taken = index.OpenAsItIs(test.spelledAsItIs);
+    const bool taken = index.OpenAsItIs(test.spelledAsItIs) && index.CheckAsItIs();
     EXPECT_EQ(taken, test.opened == TOpened::Found && test.name != std::string_view("older"));
     if (!taken) {
       EXPECT_EQ(fs::exists(file) ? test::ReadFileBytes(file) : "none", before);

@@ -102,13 +102,18 @@ class TGalleryIndex {
   // Opens the index of galleryFolder (which must exist), or makes one.
   // Forgets what an earlier Open noted about written and kept files.
   TOpened Open(const std::string& galleryFolder, TIndexPlace place = TIndexPlace::InFolder);
-  // Opens the index galleryFolder holds only when it is sound and of this
-  // version, changing nothing: anything else (no index, a damaged or older
-  // one, a folder another run holds) is left as it is, for Open to deal
-  // with and tell. Open of the same folder then takes it as it is. Opening
-  // checks the whole file, so a run may do this ahead, on a thread of its
-  // own, while it does other work.
+  // Opens the index galleryFolder holds only when it is of this version
+  // and this folder's, changing nothing: anything else (no index, a
+  // damaged or older one, a folder another run holds) is left as it is,
+  // for Open to deal with and tell. A run may do this ahead, on a thread of
+  // its own, while it does other work. Until CheckAsItIs finds the whole
+  // file sound, only PeekFolderState may be asked of it.
   bool OpenAsItIs(const std::string& galleryFolder);
+  // Checks the whole file OpenAsItIs opened; a damaged one is let go,
+  // unchanged. Open of the same folder then takes a sound one as it is.
+  // Reads every page: the caller may look at the files PeekFolderState
+  // names meanwhile.
+  bool CheckAsItIs();
   // Commits what is recorded and lets the index go.
   void Close();
   // After Open found the index: whether the run that had it open last let
@@ -191,6 +196,7 @@ class TGalleryIndex {
   TOpened OpenLocked(const std::string& galleryFolder, TIndexPlace place, TOpening opening);
   TOpened OpenFile(const std::string& file, const std::string& folderName, TOpening opening);
   bool Prepare();
+  bool CheckedWhole();  // PRAGMA quick_check
   bool Execute(const char* sql);
   // Commits the open batch when it is full; starts one when none is open.
   bool Batch();
@@ -294,7 +300,8 @@ class TGalleryIndex {
   std::condition_variable rowsQueued_, writerIdle_;
   bool writerBusy_ = false;
   bool stopWriter_ = false;
-  std::string openedAsItIs_;  // the folder OpenAsItIs opened, until Open takes it
+  std::string openedAsItIs_;   // the folder OpenAsItIs opened, until checked
+  std::string checkedAsItIs_;  // and once CheckAsItIs found it sound, until Open takes it
   sqlite3* db_ = nullptr;
   TStatements* statements_ = nullptr;
   int batched_ = 0;             // writes in the open transaction

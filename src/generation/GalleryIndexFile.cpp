@@ -178,6 +178,7 @@ void TGalleryIndex::Discard() {
 
 void TGalleryIndex::CloseDatabaseLocked() {
   openedAsItIs_.clear();
+  checkedAsItIs_.clear();
   queued_.clear();
   delete statements_;
   statements_ = nullptr;
@@ -215,10 +216,26 @@ bool TGalleryIndex::OpenAsItIs(const std::string& galleryFolder) {
   return true;
 }
 
+bool TGalleryIndex::CheckAsItIs() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (openedAsItIs_.empty() || !UseDatabase(lock)) return false;
+  if (!CheckedWhole()) {
+    CloseLocked();
+    return false;
+  }
+  checkedAsItIs_ = std::exchange(openedAsItIs_, std::string());
+  return true;
+}
+
+bool TGalleryIndex::CheckedWhole() {
+  TStatement check(db_, "PRAGMA quick_check");
+  return check && sqlite3_step(check.get()) == SQLITE_ROW && check.Text(0) == "ok";
+}
+
 TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIndexPlace place) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string asItIs = std::exchange(openedAsItIs_, std::string());
+    const std::string asItIs = std::exchange(checkedAsItIs_, std::string());
     if (db_ && !asItIs.empty() && place == TIndexPlace::InFolder &&
         SameFolder(asItIs, galleryFolder)) {
       // Paths are kept relative to the folder as the run spells it.
@@ -310,9 +327,8 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
     if (*application != kApplicationId ||
         *version < kOldestSchema || *version > kSchemaVersion)
       return give_up(TOpened::SetAside);
-    TStatement check(db_, "PRAGMA quick_check");
-    if (!check || sqlite3_step(check.get()) != SQLITE_ROW || check.Text(0) != "ok")
-      return give_up(TOpened::SetAside);
+    // Opened as it is, the file is checked whole later (CheckAsItIs).
+    if (!asItIs && !CheckedWhole()) return give_up(TOpened::SetAside);
     // An index copied in from another folder vouches for files it never saw.
     TStatement owner(db_, "SELECT folder FROM gallery");
     if (!owner || sqlite3_step(owner.get()) != SQLITE_ROW || owner.Text(0) != folderName)

@@ -48,16 +48,28 @@ TGalleryWriter::TLooksAhead TGalleryWriter::LookAhead(const std::string& gallery
   std::optional<TFolderFiles> files;
   index_.PeekFolderState(ahead.Folder,
                          [&](std::string_view state) { files = DecodeFolderFiles(state); });
-  if (!files) return ahead;
+  if (!files) {
+    index_.CheckAsItIs();
+    return ahead;
+  }
   std::vector<std::string_view> names;
   names.reserve(files->Count());
   files->ForEach([&](std::string_view name, const TFileStamp&) {
     names.push_back(name);
     return true;
   });
-  // Only looked at here: whether each lies inside the gallery is asked when
-  // the state is kept.
-  ahead.Looks = fs_.EntryLooks(ahead.Folder, names);
+  // The files are looked at while the index is checked whole: both take
+  // about as long. Only looked at here: whether each lies inside the
+  // gallery is asked when the state is kept.
+  std::future<std::vector<std::optional<TSourceLook>>> looks;
+  try {
+    looks = std::async(std::launch::async, [&] { return fs_.EntryLooks(ahead.Folder, names); });
+  } catch (const std::system_error&) {
+    // No thread to spare: one after the other.
+  }
+  const bool sound = index_.CheckAsItIs();
+  ahead.Looks = looks.valid() ? looks.get() : fs_.EntryLooks(ahead.Folder, names);
+  if (!sound) return {};
   ahead.Count = names.size();
   ahead.FilesHash = std::hash<std::string_view>{}(files->Bytes());
   return ahead;
