@@ -1,6 +1,7 @@
 #include "html/PageIndex.h"
 
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "gallery/GallerySet.h"
@@ -29,8 +30,9 @@ TStringList PageLinkTitlesOf(const TImageGalleryList& list, const TGallerySet& o
   list.GetPageStarts(&starts, perPage);
 
   TStringList titles;
-  TStringList seenTitles;
-  std::vector<int> seenCounts;
+  // How often each title was met, by its case-blind form: thousands of
+  // pages each have a title of their own.
+  std::unordered_map<std::string, int> seenCounts;
   for (int n = 1; n <= pageCount; ++n) {
     const std::string pageTitle = InterfaceText(TextId::PageWord) + " " + std::to_string(n);
     std::string title;
@@ -54,13 +56,8 @@ TStringList PageLinkTitlesOf(const TImageGalleryList& list, const TGallerySet& o
     }
     if (title.empty()) title = pageTitle;
 
-    int seen = IndexOfText(title, seenTitles, false);
-    if (seen < 0) {
-      seenTitles.push_back(title);
-      seenCounts.push_back(1);
-    } else {
-      title += " (" + std::to_string(++seenCounts[seen]) + ")";
-    }
+    const int seen = ++seenCounts[UpperCase(title)];
+    if (seen > 1) title += " (" + std::to_string(seen) + ")";
     titles.push_back(std::move(title));
   }
   return titles;
