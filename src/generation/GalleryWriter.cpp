@@ -219,10 +219,13 @@ bool TGalleryWriter::KeepUnchanged(const std::string& folder, const TFolderFiles
 }
 
 const TSourceLook* TGalleryWriter::Seen(const std::string& path) {
-  // By key; of a path written twice, the later look.
+  // By key; of a path looked at twice, the later look: the one its status
+  // last changed before. Sorted in place: a re-run of 100,000 pictures
+  // keeps 300,000 looks, and a stable sort would copy them.
   if (!seenSorted_) {
-    std::stable_sort(seen_.begin(), seen_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(seen_.begin(), seen_.end(), [](const auto& a, const auto& b) {
+      return a.first < b.first || (a.first == b.first && a.second.ChangedNs < b.second.ChangedNs);
+    });
     seenSorted_ = true;
   }
   const std::uint64_t key = TGalleryIndex::PathKey(path);
