@@ -245,7 +245,6 @@ void TGalleryWriter::Note(const std::string& path, const std::optional<TFileStam
 }
 
 std::optional<TIndexRecord> TGalleryWriter::Known(const TGalleryFile& file, bool onDisk) {
-  if (!file.SourceStamp || (rewrite_ & Bit(file.Kind))) return std::nullopt;
   std::optional<TIndexRecord> record = index_.Find(file.Path);
   if (!Vouches(file, record, onDisk)) return std::nullopt;
   return record;
