@@ -8,6 +8,7 @@
 #include "gallery/AlbumTree.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
+#include "generation/FolderMaker.h"
 #include "generation/GenerationRun.h"
 #include "html/AlbumPages.h"
 #include "html/ModernPages.h"
@@ -80,7 +81,7 @@ bool TGenerationRun::NameLeftOut(TFolderPlan& top, const std::vector<bool>& take
   const TListCopy copy = SortedCopy(top.List, TSortBy::List, TListPictures(), true);
   TFolderPlan named(*copy.List, top.Options, top.Params);
   named.Modern = top.Modern;
-  if (!maker_.PrepareNames(named)) return false;
+  if (!Maker().PrepareNames(named)) return false;
   CopyBack(copy, top.List, [&](int line) {
     return top.List.IsImage(line) && !taken[static_cast<std::size_t>(line)];
   });
@@ -89,11 +90,11 @@ bool TGenerationRun::NameLeftOut(TFolderPlan& top, const std::vector<bool>& take
 
 std::vector<std::string> TGenerationRun::AlbumFiles(const TFolderPlan& top, const TAlbumTree& tree,
                                                     const TListPictures& pictures) {
-  std::vector<std::string> files = maker_.GalleryFiles(top);
+  std::vector<std::string> files = Maker().GalleryFiles(top);
   for (int a = 0; a < static_cast<int>(tree.Albums.size()); ++a) {
     const std::unique_ptr<TAlbumPart> part = PlanAlbum(top, tree, pictures, a);
-    if (!maker_.PrepareNames(*part->Plan) || !maker_.PlanFolders(*part->Plan)) continue;
-    for (std::string& path : maker_.FolderFiles(*part->Plan)) files.push_back(std::move(path));
+    if (!Maker().PrepareNames(*part->Plan) || !Maker().PlanFolders(*part->Plan)) continue;
+    for (std::string& path : Maker().FolderFiles(*part->Plan)) files.push_back(std::move(path));
     files.push_back(part->Options.OutputFolder + kStartPageFileName);
   }
   return files;
@@ -113,14 +114,14 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   // The gallery folder and its one index, which every album writes through.
   TFolderPlan top(list, options, params);
   top.Modern = options.PageStyle == TPageStyle::Modern;
-  if (std::optional<TRunOutcome> ended = maker_.BeginFolder(top, TFolderMaker::TNaming::Later))
+  if (std::optional<TRunOutcome> ended = Maker().BeginFolder(top, TFolderMaker::TNaming::Later))
     return *ended;
   // The whole list's names count where the background takes a name beside
   // them, and for the files a folder without a gallery would lose; else
   // the albums name their own pictures, and the rest are named at the end.
   const bool background = params.UseBackgroundImage && !params.BackgroundImagePath.empty();
   const bool namedNow = background || !ctx_.Writer.HoldsGallery();
-  if (namedNow && !maker_.NamePictures(top)) return ctx_.Stop();
+  if (namedNow && !Maker().NamePictures(top)) return ctx_.Stop();
 
   // Dates are read for every order: the album cards show them.
   const TListPictures pictures = ctx_.Writer.ListPicturesWithDates(list, Now());
@@ -133,8 +134,8 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   // gallery yet and the user may have to be asked.
   auto planned = [&] { return AlbumFiles(top, tree, pictures); };
   // The top album makes the folders of its own pictures below.
-  if (!maker_.MayReplaceFilesHere(top, planned) ||
-      maker_.MakeFolders(top, false) != TFolderMaker::TFolders::Made || !maker_.CopyBackground(top))
+  if (!Maker().MayReplaceFilesHere(top, planned) ||
+      Maker().MakeFolders(top, false) != TFolderMaker::TFolders::Made || !Maker().CopyBackground(top))
     return ctx_.Stop();
 
   std::vector<int> sourceOfLine(static_cast<std::size_t>(list.Count()), -1);
@@ -150,11 +151,11 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     TGallerySet& albumOptions = part->Options;
     TListCopy& own = part->Own;
     TFolderPlan& plan = *part->Plan;
-    maker_.CountPictures(plan);
-    if (!(maker_.ReuseFolder(plan) || maker_.NamePictures(plan)) ||
-        maker_.MakeFolders(plan, plan.ExistingPictures > 0) != TFolderMaker::TFolders::Made)
+    Maker().CountPictures(plan);
+    if (!(Maker().ReuseFolder(plan) || Maker().NamePictures(plan)) ||
+        Maker().MakeFolders(plan, plan.ExistingPictures > 0) != TFolderMaker::TFolders::Made)
       return ctx_.Stop();
-    const std::unique_ptr<TPagesPlan> made = maker_.MakeFolder(plan);
+    const std::unique_ptr<TPagesPlan> made = Maker().MakeFolder(plan);
     if (!made) return ctx_.Stop();
     TPagesPlan& shown = *made;
     ctx_.Tally.PicturesMade += shown.ShownPictures - plan.ExistingPictures;
@@ -180,7 +181,7 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     if (a > 0) ++ctx_.Tally.AlbumsMade;
   }
   ctx_.GalleryStartPage = top.OutputFolder + kStartPageFileName;
-  if ((!namedNow && !NameLeftOut(top, taken)) || !maker_.WriteListAndOptions(top))
+  if ((!namedNow && !NameLeftOut(top, taken)) || !Maker().WriteListAndOptions(top))
     return ctx_.Stop();
   NotePublished(TImageGalleryList(), options, params);  // the background
   SettleRun(top);

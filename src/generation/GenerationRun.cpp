@@ -11,6 +11,7 @@
 #include "gallery/AlbumTree.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
+#include "generation/FolderMaker.h"
 #include "html/AlbumPages.h"
 #include "html/ModernPages.h"
 #include "texts/InterfaceTexts.h"
@@ -36,6 +37,8 @@ TGenerationParams ParamsForOptions(const TGallerySet& options) {
   params.ConvertToJPEG = params.CopySourceImages && options.ConvertWebIncompatibleImagesToJPEG;
   return params;
 }
+
+TFolderMaker TGenerationRun::Maker() { return TFolderMaker(ctx_); }
 
 TRunOutcome TGenerationRun::Execute(TImageGalleryList& list, TGallerySet& options,
                                     const TGenerationParams& params) {
@@ -77,20 +80,20 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
                                       const TGenerationParams& params) {
   TFolderPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
-  if (std::optional<TRunOutcome> ended = maker_.BeginFolder(plan, TFolderMaker::TNaming::MayReuse))
+  if (std::optional<TRunOutcome> ended = Maker().BeginFolder(plan, TFolderMaker::TNaming::MayReuse))
     return *ended;
-  if (!maker_.MayReplaceFilesHere(plan, [&] {
-        std::vector<std::string> files = maker_.FolderFiles(plan);
-        for (std::string& path : maker_.StartFiles(plan)) files.push_back(std::move(path));
+  if (!Maker().MayReplaceFilesHere(plan, [&] {
+        std::vector<std::string> files = Maker().FolderFiles(plan);
+        for (std::string& path : Maker().StartFiles(plan)) files.push_back(std::move(path));
         return files;
       }))
     return ctx_.Stop();
-  if (maker_.MakeFolders(plan) != TFolderMaker::TFolders::Made) {
+  if (Maker().MakeFolders(plan) != TFolderMaker::TFolders::Made) {
     ctx_.Writer.Withdraw();
     return ctx_.Finish();
   }
-  if (!maker_.CopyBackground(plan)) return ctx_.Stop();
-  const std::unique_ptr<TPagesPlan> shown = maker_.MakeFolder(plan);
+  if (!Maker().CopyBackground(plan)) return ctx_.Stop();
+  const std::unique_ptr<TPagesPlan> shown = Maker().MakeFolder(plan);
   if (!shown) return ctx_.Stop();
   ctx_.Tally.PicturesMade = shown->ShownPictures;
   // Not one picture could be read: there is nothing to show.
@@ -98,9 +101,9 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
     SettleRun(plan, false);
     return ctx_.Finish();
   }
-  if (!maker_.WriteIndexAndFrameset(shown->Plan())) return ctx_.Stop();
+  if (!Maker().WriteIndexAndFrameset(shown->Plan())) return ctx_.Stop();
   shown->CopyBack();
-  if (!maker_.WriteListAndOptions(plan)) return ctx_.Stop();
+  if (!Maker().WriteListAndOptions(plan)) return ctx_.Stop();
   NotePublished(plan.List, plan.Options, plan.Params);
   SettleRun(plan);
   return ctx_.Finish();
@@ -153,9 +156,9 @@ std::vector<std::string> TGenerationRun::FolderPlanFiles(TImageGalleryList& list
                                                          const TGenerationParams& params) {
   TFolderPlan plan(list, options, params);
   plan.Modern = options.PageStyle == TPageStyle::Modern;
-  if (!maker_.PrepareNames(plan) || !maker_.PlanFolders(plan)) return {};
-  std::vector<std::string> files = maker_.FolderFiles(plan);
-  for (std::string& path : maker_.StartFiles(plan)) files.push_back(std::move(path));
+  if (!Maker().PrepareNames(plan) || !Maker().PlanFolders(plan)) return {};
+  std::vector<std::string> files = Maker().FolderFiles(plan);
+  for (std::string& path : Maker().StartFiles(plan)) files.push_back(std::move(path));
   return files;
 }
 
@@ -171,7 +174,7 @@ std::vector<std::string> TGenerationRun::PlannedFiles(TImageGalleryList& list, T
   if (options.Albums == TAlbums::Folders) {
     TFolderPlan top(list, options, params);
     top.Modern = options.PageStyle == TPageStyle::Modern;
-    if (!maker_.PrepareNames(top) || !maker_.PlanFolders(top)) return {};
+    if (!Maker().PrepareNames(top) || !Maker().PlanFolders(top)) return {};
     const TListPictures pictures = ListPictures(list, true, Now());
     TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
                                      pictures.Sources, options.SortBy, options.SortOrder);

@@ -12,10 +12,10 @@
 // tree of albums (AlbumRun.cpp), each folder made by the folder maker over
 // the run context they share.
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "generation/FolderMaker.h"
 #include "generation/GalleryIndex.h"
 #include "generation/RunContext.h"
 #include "generation/RunParams.h"
@@ -24,7 +24,10 @@
 namespace zelvora {
 
 class TGallerySet;
+class TFolderMaker;
+struct TAlbumPart;
 struct TAlbumTree;
+struct TFolderPlan;
 struct TListPictures;
 class TImageGalleryList;
 
@@ -134,8 +137,10 @@ class TGenerationRun {
   void NotePublished(const TImageGalleryList& list, const TGallerySet& options,
                      const TGenerationParams& params);
 
+  // The maker of each folder, over this run's context.
+  TFolderMaker Maker();
+
   TRunContext ctx_;
-  TFolderMaker maker_{ctx_};
 };
 
 }  // namespace zelvora
