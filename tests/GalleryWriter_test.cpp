@@ -135,7 +135,7 @@ TEST_F(GalleryWriterTest, ExistingFileIsAskedAboutWithTheRightReasonAndTheAnswer
 
 TEST_F(GalleryWriterTest, TextThatIsThereByteForByteIsNotWrittenAgain) {
   TGalleryWriter writer(disk);
-  writer.Open(gallery, TIndexPlace::InMemory);
+  writer.Open(gallery);
   disk.Put(In("page1.html"), "same");
   EXPECT_EQ(PutText(writer, "page1.html", "same"), TPut::UpToDate);
   EXPECT_EQ(PutText(writer, "index.html", "first"), TPut::Written);
@@ -143,7 +143,11 @@ TEST_F(GalleryWriterTest, TextThatIsThereByteForByteIsNotWrittenAgain) {
   EXPECT_EQ(PutText(writer, "index.html", "second"), TPut::Written);
   EXPECT_EQ(disk.Written, std::vector<std::string>({In("index.html"), In("index.html")}));
   EXPECT_EQ(disk.Files[In("index.html")].Bytes, "second");
-  EXPECT_TRUE(writer.Index().Find(In("page1.html")));
+  writer.Close();
+  // Taken as the gallery's own: a run that does not write it finds it stale.
+  TGalleryWriter again(disk);
+  ASSERT_EQ(again.Open(gallery), TGalleryIndex::TOpened::Found);
+  EXPECT_EQ(again.SettleStale(false, {}).Left, 2);
 }
 
 TEST_F(GalleryWriterTest, StaleFilesGoOnlyWhileTheGallerysOwnAndInsideItsFolder) {

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "gallery/AlbumLists.h"
+#include "gallery/AlbumTree.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
+#include "generation/FolderMaker.h"
 #include "generation/GenerationRun.h"
-#include "generation/RunPlan.h"
 #include "html/AlbumPages.h"
 #include "html/ModernPages.h"
 #include "html/PageIndex.h"
@@ -41,31 +42,19 @@ TAlbumThumb CoverThumb(const TImageGalleryItem& item, const TPictureExtras* extr
     thumb.Width = thumb.Rows.front().second;
     thumb.Height = extras->RowThumbHeights.front();
   } else if (item.ThumbWidth > 0) {
-    thumb = {webPath + albumOptions.Thumb_URLPath + item.ThumbName, item.ThumbWidth,
-             item.ThumbHeight, {}};
+    thumb = {webPath + albumOptions.Thumb_URLPath + item.ThumbName,
+             item.ThumbWidth,
+             item.ThumbHeight,
+             {}};
   }
   return thumb;
 }
 
-// Dates taken as the index knows them for pictures unchanged since an
-// earlier run, else read from the file and kept there: a re-run opens
-// only the pictures that are new or changed.
-TDateReader TakenDates(TGalleryIndex& index, TSourceLooks& looks, TDateTime now) {
-  return [&index, &looks, now](const std::string& path) {
-    const std::optional<TSourceLook>& look = looks.Look(path);
-    if (!look || !look->Regular) return ReadTakenDate(path, now);
-    const TFileStamp& stamp = look->Stamp;
-    if (std::optional<TTakenDate> known = index.FindTakenDate(path, stamp)) return *known;
-    const TTakenDate date = ReadTakenDate(path, now);
-    index.RecordTakenDate(path, stamp, date);
-    return date;
-  };
-}
-
 }  // namespace
 
-std::unique_ptr<TGenerationRun::TAlbumPart> TGenerationRun::PlanAlbum(
-    const TRunPlan& top, const TAlbumTree& tree, const TListPictures& pictures, int a) {
+std::unique_ptr<TAlbumPart> TGenerationRun::PlanAlbum(const TFolderPlan& top,
+                                                      const TAlbumTree& tree,
+                                                      const TListPictures& pictures, int a) {
   const TAlbum& album = tree.Albums[a];
   auto part = std::make_unique<TAlbumPart>();
   part->Options = AlbumPageOptions(tree, a, top.Options);
@@ -74,14 +63,15 @@ std::unique_ptr<TGenerationRun::TAlbumPart> TGenerationRun::PlanAlbum(
   part->Options.Framed_ThumbTablePage = false;
   part->Options.AlbumFolder = true;
   // The run has looked at every picture once already.
-  part->Own = AlbumList(top.List, pictures, album, countMissing_,
-                        [this](const std::string& path) { return looks_.Look(path).has_value(); });
-  part->Plan = std::make_unique<TRunPlan>(*part->Own.List, part->Options, top.Params);
+  part->Own =
+      AlbumList(top.List, pictures, album, ctx_.CountMissing,
+                [this](const std::string& path) { return ctx_.Looks.Look(path).has_value(); });
+  part->Plan = std::make_unique<TFolderPlan>(*part->Own.List, part->Options, top.Params);
   part->Plan->Modern = top.Modern;
   return part;
 }
 
-bool TGenerationRun::NameLeftOut(TRunPlan& top, const std::vector<bool>& taken) {
+bool TGenerationRun::NameLeftOut(TFolderPlan& top, const std::vector<bool>& taken) {
   top.TakeRenameMask();
   bool leftOut = false;
   for (int i = 0; i < top.Count && !leftOut; ++i)
@@ -89,13 +79,25 @@ bool TGenerationRun::NameLeftOut(TRunPlan& top, const std::vector<bool>& taken) 
   if (!leftOut) return true;
   // Named on a copy of the whole list, so that the albums' names stay.
   const TListCopy copy = SortedCopy(top.List, TSortBy::List, TListPictures(), true);
-  TRunPlan named(*copy.List, top.Options, top.Params);
+  TFolderPlan named(*copy.List, top.Options, top.Params);
   named.Modern = top.Modern;
-  if (!PrepareNames(named)) return false;
+  if (!Maker().PrepareNames(named)) return false;
   CopyBack(copy, top.List, [&](int line) {
     return top.List.IsImage(line) && !taken[static_cast<std::size_t>(line)];
   });
   return true;
+}
+
+std::vector<std::string> TGenerationRun::AlbumFiles(const TFolderPlan& top, const TAlbumTree& tree,
+                                                    const TListPictures& pictures) {
+  std::vector<std::string> files = Maker().GalleryFiles(top);
+  for (int a = 0; a < static_cast<int>(tree.Albums.size()); ++a) {
+    const std::unique_ptr<TAlbumPart> part = PlanAlbum(top, tree, pictures, a);
+    if (!Maker().PrepareNames(*part->Plan) || !Maker().PlanFolders(*part->Plan)) continue;
+    for (std::string& path : Maker().FolderFiles(*part->Plan)) files.push_back(std::move(path));
+    files.push_back(part->Options.OutputFolder + kStartPageFileName);
+  }
+  return files;
 }
 
 TRunOutcome TGenerationRun::RunSorted(TImageGalleryList& list, TGallerySet& options,
@@ -110,31 +112,31 @@ TRunOutcome TGenerationRun::RunSorted(TImageGalleryList& list, TGallerySet& opti
 TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& options,
                                       const TGenerationParams& params) {
   // The gallery folder and its one index, which every album writes through.
-  TRunPlan top(list, options, params);
+  TFolderPlan top(list, options, params);
   top.Modern = options.PageStyle == TPageStyle::Modern;
-  if (std::optional<TRunOutcome> ended = BeginFolder(top, TNaming::Later)) return *ended;
+  if (std::optional<TRunOutcome> ended = Maker().BeginFolder(top, TFolderMaker::TNaming::Later))
+    return *ended;
   // The whole list's names count where the background takes a name beside
   // them, and for the files a folder without a gallery would lose; else
   // the albums name their own pictures, and the rest are named at the end.
   const bool background = params.UseBackgroundImage && !params.BackgroundImagePath.empty();
-  const bool namedNow = background || !writer_.HoldsGallery();
-  if (namedNow && !NamePictures(top)) return Stop();
+  const bool namedNow = background || !ctx_.Writer.HoldsGallery();
+  if (namedNow && !Maker().NamePictures(top)) return ctx_.Stop();
 
   // Dates are read for every order: the album cards show them.
-  const TListPictures pictures = ListPictures(list, TakenDates(writer_.Index(), looks_, Now()));
-  writer_.Index().ForgetOtherTakenDates();
+  const TListPictures pictures = ctx_.Writer.ListPicturesWithDates(list, Now());
   TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
                                    pictures.Sources, options.SortBy, options.SortOrder);
   NameAlbumFolders(tree, options);
-  albumNotes_ = tree.Notes;
+  ctx_.Tally.AlbumNotes = tree.Notes;
 
   // What every album would write, named only when the folder holds no
   // gallery yet and the user may have to be asked.
   auto planned = [&] { return AlbumFiles(top, tree, pictures); };
   // The top album makes the folders of its own pictures below.
-  if (!MayReplaceFilesHere(top, planned) || MakeFolders(top, false) != TFolders::Made ||
-      !CopyBackground(top))
-    return Stop();
+  if (!Maker().MayReplaceFilesHere(top, planned) ||
+      Maker().MakeFolders(top, false) != TFolderMaker::TFolders::Made || !Maker().CopyBackground(top))
+    return ctx_.Stop();
 
   std::vector<int> sourceOfLine(static_cast<std::size_t>(list.Count()), -1);
   for (std::size_t p = 0; p < pictures.ListIndex.size(); ++p)
@@ -148,18 +150,15 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     const std::unique_ptr<TAlbumPart> part = PlanAlbum(top, tree, pictures, a);
     TGallerySet& albumOptions = part->Options;
     TListCopy& own = part->Own;
-    TRunPlan& plan = *part->Plan;
-    CountPictures(plan);
-    if (!(ReuseFolder(plan) || NamePictures(plan)) ||
-        MakeFolders(plan, plan.ExistingPictures > 0) != TFolders::Made || !CopyPageStyleFiles(plan))
-      return Stop();
-    if (plan.ExistingPictures > 0 && !WritePictures(plan)) return Stop();
-    // The album's pages show what could be read.
-    TPagesPlan shown(plan);
-    picturesMade_ += shown.ShownPictures - plan.ExistingPictures;
-    if (shown.ShownPictures > 0 &&
-        (!WriteImagePages(shown.Plan()) || !WriteTablePages(shown.Plan())))
-      return Stop();
+    TFolderPlan& plan = *part->Plan;
+    Maker().CountPictures(plan);
+    if (!(Maker().ReuseFolder(plan) || Maker().NamePictures(plan)) ||
+        Maker().MakeFolders(plan, plan.ExistingPictures > 0) != TFolderMaker::TFolders::Made)
+      return ctx_.Stop();
+    const std::unique_ptr<TPagesPlan> made = Maker().MakeFolder(plan);
+    if (!made) return ctx_.Stop();
+    TPagesPlan& shown = *made;
+    ctx_.Tally.PicturesMade += shown.ShownPictures - plan.ExistingPictures;
     shown.CopyBack();
     for (std::size_t k = 0; k < own.Origin.size(); ++k) {
       const TImageGalleryItem* item = own.List->Items(static_cast<int>(k));
@@ -169,9 +168,9 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
                                     album.WebPath, albumOptions);
     }
     // The album page's own thumbnails are the published ones, with their extras.
-    const TRunPlan& pages = shown.Plan();
+    const TFolderPlan& pages = shown.Plan();
     const std::string page = WriteAlbumPage(tree, a, thumbs, pages.List, pages.Extras, options);
-    if (!WritePage(albumOptions.OutputFolder + kStartPageFileName, page)) return Stop();
+    if (!ctx_.WritePage(albumOptions.OutputFolder + kStartPageFileName, page)) return ctx_.Stop();
     // Each album's pictures lie in its own folder; the background is the
     // gallery's one (noted at the end).
     TGallerySet pictureOptions = albumOptions;
@@ -179,13 +178,14 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     NotePublished(*own.List, pictureOptions, params);
     CopyBack(own, list);
     for (int origin : own.Origin) taken[static_cast<std::size_t>(origin)] = true;
-    if (a > 0) ++albumsMade_;
+    if (a > 0) ++ctx_.Tally.AlbumsMade;
   }
-  galleryStartPage_ = top.OutputFolder + kStartPageFileName;
-  if ((!namedNow && !NameLeftOut(top, taken)) || !WriteListAndOptions(top)) return Stop();
-  SettleStaleFiles(top);
+  ctx_.GalleryStartPage = top.OutputFolder + kStartPageFileName;
+  if ((!namedNow && !NameLeftOut(top, taken)) || !Maker().WriteListAndOptions(top))
+    return ctx_.Stop();
   NotePublished(TImageGalleryList(), options, params);  // the background
-  return Finish();
+  SettleRun(top);
+  return ctx_.Finish();
 }
 
 }  // namespace zelvora

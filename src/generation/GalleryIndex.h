@@ -38,6 +38,10 @@ struct sqlite3;
 
 namespace zelvora {
 
+namespace index_detail {
+struct TStatements;
+}  // namespace index_detail
+
 // What a recorded file is; a file is up to date only as the same kind.
 enum class TIndexKind {
   Thumbnail,
@@ -186,7 +190,7 @@ class TGalleryIndex {
   }
 
  private:
-  struct TStatements;
+  using TStatements = index_detail::TStatements;
   // How far opening may change what it finds.
   enum class TOpening {
     MayChange,  // make a missing index, upgrade an older one

@@ -1,7 +1,7 @@
 #pragma once
 // What the gallery index's two files share of SQLite: a prepared statement
 // that is finalized on every path, and the statements a run uses over and
-// over. Private to GalleryIndex.cpp and GalleryIndexFile.cpp.
+// over. Private to the gallery index's own source files.
 
 #include <sqlite3.h>
 
@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "generation/GalleryIndex.h"
 
 namespace zelvora::index_detail {
 
@@ -70,12 +68,8 @@ inline std::optional<std::int64_t> PragmaValue(sqlite3* db, const char* sql) {
   return statement.Int(0);
 }
 
-}  // namespace zelvora::index_detail
-
-namespace zelvora {
-
 // The statements a run uses over and over, compiled once per open.
-struct TGalleryIndex::TStatements {
+struct TStatements {
   explicit TStatements(sqlite3* db)
       : Find(db,
              "SELECT kind, size, modified_ns, source, source_size, source_modified_ns,"
@@ -108,8 +102,8 @@ struct TGalleryIndex::TStatements {
     return Find && Record && Forget && RecordDate && FindSource && RecordSource && RecordPlace &&
            FindFolder && RecordFolder && ForgetFolder;
   }
-  index_detail::TStatement Find, Record, Forget, RecordDate, FindSource, RecordSource,
+  TStatement Find, Record, Forget, RecordDate, FindSource, RecordSource,
       RecordPlace, FindFolder, RecordFolder, ForgetFolder;
 };
 
-}  // namespace zelvora
+}  // namespace zelvora::index_detail

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "gallery/GalleryFileNames.h"
+#include "gallery/TakenDate.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
@@ -524,6 +525,32 @@ TGalleryWriter::TStale TGalleryWriter::SettleStale(
     }
   }
   return counts;
+}
+
+TGalleryWriter::TStale TGalleryWriter::SettleRun(const TRunEnd& end) {
+  TStale stale;
+  if (end.Stale) {
+    stale = SettleStale(end.RemoveStale, end.IsProtected);
+    index_.ForgetOtherSources();
+  }
+  if (end.PlacesCounted) index_.ForgetOtherPlaces();
+  index_.ForgetOtherFolderStates();
+  return stale;
+}
+
+TListPictures TGalleryWriter::ListPicturesWithDates(const TImageGalleryList& list,
+                                                    TDateTime now) {
+  TListPictures pictures = ListPictures(list, [this, now](const std::string& path) {
+    const std::optional<TSourceLook>& look = looks_.Look(path);
+    if (!look || !look->Regular) return ReadTakenDate(path, now);
+    const TFileStamp& stamp = look->Stamp;
+    if (std::optional<TTakenDate> known = index_.FindTakenDate(path, stamp)) return *known;
+    const TTakenDate date = ReadTakenDate(path, now);
+    index_.RecordTakenDate(path, stamp, date);
+    return date;
+  });
+  index_.ForgetOtherTakenDates();
+  return pictures;
 }
 
 }  // namespace zelvora

@@ -21,9 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "gallery/AlbumLists.h"
 #include "generation/FolderState.h"
 #include "generation/GalleryIndex.h"
 #include "generation/RunFileSystem.h"
+#include "generation/SourceLooks.h"
+#include "util/DateValue.h"
 
 namespace zelvora {
 
@@ -128,6 +131,48 @@ class TGalleryWriter {
     int Left = 0, Removed = 0;
   };
   TStale SettleStale(bool remove, const std::function<bool(const std::string&)>& isProtected);
+  // The end of a run that reached it: what the index forgets of what this
+  // run did not use, in one place. Stale: the stale files are settled
+  // (SettleStale) and the sources the run did not look at forgotten; false
+  // when the run published no picture. PlacesCounted: the run counted the
+  // published pictures that tell a place, and the others' places go. The
+  // states of folders the run neither found nor kept go in any case.
+  struct TRunEnd {
+    bool Stale = true;
+    bool RemoveStale = false;
+    std::function<bool(const std::string&)> IsProtected;
+    bool PlacesCounted = false;
+  };
+  TStale SettleRun(const TRunEnd& end);
+
+  // The sources as a run looks at them, served by the index.
+  TSourceLooks& Looks() { return looks_; }
+  // The pictures of list with their dates taken, as the index knows them
+  // for files unchanged since an earlier run, else read from the file and
+  // kept: a re-run opens only the pictures that are new or changed. The
+  // dates of other files are forgotten.
+  TListPictures ListPicturesWithDates(const TImageGalleryList& list, TDateTime now);
+
+  // What the index kept of folder (with a trailing separator) when a run
+  // last made it of input with this digest; nullopt: nothing.
+  std::optional<std::string> FolderState(const std::string& folder, const std::string& digest) {
+    return index_.FindFolderState(folder, digest);
+  }
+  // A folder taken as the last run left it: what the index knows of its
+  // picture at path still holds.
+  void KeepSource(const std::string& path) { index_.KeepSource(path); }
+  // The folder's files are about to change: what the last run left of it
+  // no longer holds, even should this run end halfway; the files put from
+  // now on are noted (StartJournal).
+  void BeginFolder(const std::string& folder) {
+    index_.ForgetFolderState(folder);
+    StartJournal(folder);
+  }
+  // The state of a folder that came out whole, for the next run.
+  void KeepFolderState(const std::string& folder, const std::string& digest,
+                       const std::string& state) {
+    index_.RecordFolderState(folder, digest, state);
+  }
 
   // From StartJournal on, every file put is noted with its stamp, until
   // TakeJournal hands them over: the files a folder of a run took, by their
@@ -153,8 +198,6 @@ class TGalleryWriter {
 
   // Whether path lies in the gallery folder, every link on the way followed.
   bool Inside(const std::string& path) { return FolderInside(path) && LeadsInside(path); }
-
-  TGalleryIndex& Index() { return index_; }
 
  private:
   static unsigned Bit(TIndexKind kind) { return 1u << static_cast<unsigned>(kind); }
@@ -195,6 +238,7 @@ class TGalleryWriter {
 
   IRunFileSystem& fs_;
   TGalleryIndex index_;
+  TSourceLooks looks_{fs_, index_};
   std::string folder_;  // with a trailing separator
   std::string root_;    // the folder with its links followed, with a trailing separator
   TGalleryIndex::TOpened opened_ = TGalleryIndex::TOpened::Unavailable;

@@ -1,6 +1,6 @@
 #pragma once
-// What the phases of one run share of the folder they make; the phases
-// live in more than one source file. Private to the run.
+// One folder of a run as it is planned: its list, options and folders, and
+// what its pictures got. The run plans it; the folder maker fills it in.
 
 #include <memory>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "gallery/AlbumLists.h"
 #include "gallery/ImageGalleryList.h"
-#include "generation/GenerationRun.h"
+#include "generation/RunParams.h"
 #include "html/ModernPages.h"
 #include "util/PathUtils.h"
 
@@ -25,8 +25,8 @@ inline bool IsPlainFileName(const std::string& name) {
 // The stylesheet and script modern pages load, copied into each folder.
 inline constexpr const char* kPageStyleFiles[] = {kModernStyleSheetName, kModernScriptName};
 
-struct TGenerationRun::TRunPlan {
-  TRunPlan(TImageGalleryList& list, TGallerySet& options, const TGenerationParams& params)
+struct TFolderPlan {
+  TFolderPlan(TImageGalleryList& list, TGallerySet& options, const TGenerationParams& params)
       : List(list), Options(options), Params(params) {}
   TImageGalleryList& List;
   TGallerySet& Options;
@@ -38,7 +38,7 @@ struct TGenerationRun::TRunPlan {
   }
   int PerPage = 1;
   int Count = 0;
-  // The pictures PrepareNames took: an entry whose file has gone keeps
+  // The pictures the naming took: an entry whose file has gone keeps
   // stale names and gets nothing.
   std::vector<bool> Prepared;
   int ExistingPictures = 0;
@@ -52,7 +52,7 @@ struct TGenerationRun::TRunPlan {
   // The options' fingerprint of each kind of picture file, made once while
   // the plan's pictures are written.
   mutable std::vector<std::string> Fingerprints;
-  // The folder taken as the last run left it (FolderReuse.cpp): its
+  // The folder taken as the last run left it: its
   // pictures, picture pages and thumbnail pages are not made again. Else
   // the digest of its input, for the state it leaves.
   bool Reused = false;
@@ -67,27 +67,27 @@ struct TGenerationRun::TRunPlan {
 };
 
 // One album's folder in a gallery of albums: its own options, list and plan.
-struct TGenerationRun::TAlbumPart {
+struct TAlbumPart {
   TGallerySet Options;
   TListCopy Own;
-  std::unique_ptr<TRunPlan> Plan;
+  std::unique_ptr<TFolderPlan> Plan;
 };
 
 // What the pages are written from: the plan itself when the run published
 // every picture it took, else a plan over a copy of its list that leaves
 // out the pictures that could not be read, so that no page or link leads to
 // a file that was never made and the numbers run on without gaps.
-struct TGenerationRun::TPagesPlan {
-  explicit TPagesPlan(TRunPlan& plan);
-  TRunPlan& Plan() { return own ? *own : whole; }
+struct TPagesPlan {
+  explicit TPagesPlan(TFolderPlan& plan);
+  TFolderPlan& Plan() { return own ? *own : whole; }
   int ShownPictures = 0;
   // The pictures' numbers and pages as the pages give them, into the
   // whole plan's list.
   void CopyBack();
 
-  TRunPlan& whole;
+  TFolderPlan& whole;
   TListCopy copy;
-  std::unique_ptr<TRunPlan> own;
+  std::unique_ptr<TFolderPlan> own;
 };
 
 }  // namespace zelvora

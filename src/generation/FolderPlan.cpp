@@ -2,11 +2,11 @@
 #include <cstddef>
 #include <memory>
 
-#include "generation/RunPlan.h"
+#include "generation/FolderPlan.h"
 
 namespace zelvora {
 
-TGenerationRun::TPagesPlan::TPagesPlan(TRunPlan& plan) : whole(plan) {
+TPagesPlan::TPagesPlan(TFolderPlan& plan) : whole(plan) {
   int prepared = 0;
   for (int i = 0; i < plan.Count; ++i) {
     if (plan.Shown(i)) ++ShownPictures;
@@ -16,8 +16,8 @@ TGenerationRun::TPagesPlan::TPagesPlan(TRunPlan& plan) : whole(plan) {
   if (ShownPictures == prepared && ShownPictures == plan.List.ImageCount()) return;
 
   copy = ShownCopy(plan.List, plan.PerPage, [&](int line) { return plan.Shown(line); });
-  own = std::make_unique<TRunPlan>(*copy.List, plan.Options, plan.Params);
-  TRunPlan& pages = *own;
+  own = std::make_unique<TFolderPlan>(*copy.List, plan.Options, plan.Params);
+  TFolderPlan& pages = *own;
   pages.PerPage = plan.PerPage;
   pages.Count = copy.List->Count();
   pages.ExistingPictures = ShownPictures;
@@ -40,7 +40,7 @@ TGenerationRun::TPagesPlan::TPagesPlan(TRunPlan& plan) : whole(plan) {
   }
 }
 
-void TGenerationRun::TPagesPlan::CopyBack() {
+void TPagesPlan::CopyBack() {
   if (!own) return;
   // A picture the pages leave out has no number and no page.
   for (int i = 0; i < whole.Count; ++i)
