@@ -30,6 +30,11 @@ void Seed(const std::string& target, const std::string& name, const std::string&
   const fs::path folder = gOut / target;
   fs::create_directories(folder);
   std::ofstream(folder / name, std::ios::binary) << bytes;
+  // The box reader gets every file in boxes that the other targets get.
+  const std::string ext = fs::path(name).extension().string();
+  const bool boxes = target == "decode_heif" || target == "place_heif" ||
+                     (target == "probe_video" && (ext == ".mp4" || ext == ".mov"));
+  if (boxes && target != "iso_boxes") Seed("iso_boxes", target + "-" + name, bytes);
 }
 
 void PictureSeeds() {

@@ -88,6 +88,10 @@ TEST(LocationDataTest, FilesWithoutPlaceOrNotPicturesStayAsTheyAre) {
       {"GIF", test::MakeGif(test::GifFromBitmap(test::MakeTestPattern(4, 4, 4))),
        TLocationRemoval::Unchanged, false},
       {"empty", "", TLocationRemoval::Unchanged, false},
+      {"PCX", std::string("\x0A\x05\x01\x08", 4) + std::string(124, '\0'),
+       TLocationRemoval::Unchanged, false},
+      // Two letters do not make a bitmap: it may be anything.
+      {"\"BM\" and no bitmap header", "BM plain text", TLocationRemoval::Failed, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

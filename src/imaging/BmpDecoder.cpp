@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "imaging/ByteReader.h"
+#include "util/ByteReader.h"
 #include "imaging/PictureNotes.h"
 #include "imaging/PlausibleSize.h"
 

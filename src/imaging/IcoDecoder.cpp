@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "imaging/BmpDecoder.h"
-#include "imaging/ByteReader.h"
+#include "util/ByteReader.h"
 
 namespace zelvora::imaging_detail {
 namespace {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "imaging/HeifLayout.h"
+#include "util/ByteReader.h"
 #include "util/FileUtils.h"
+#include "util/IsoBoxes.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
 
@@ -48,21 +51,17 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
 // An ISO base media file's brands (its major brand and the compatible ones
 // of its ftyp box) name HEIF, AVIF or a Canon CR3.
 ImageKind KindOfBrands(std::string_view head) {
-  if (head.size() < 16 || head.substr(4, 4) != "ftyp") return ImageKind::Other;
-  const auto* b = reinterpret_cast<const unsigned char*>(head.data());
-  const std::size_t boxSize = std::size_t{b[0]} << 24 | std::size_t{b[1]} << 16 | std::size_t{b[2]} << 8 | b[3];
-  const std::size_t end = std::min(head.size(), std::max<std::size_t>(boxSize, 16));
+  const std::vector<std::string_view> brands = IsoBrands(head);
+  if (brands.empty()) return ImageKind::Other;
+  if (brands.front() == "crx ") return ImageKind::RAW;
   bool heif = false;
   bool avif = false;
-  auto look = [&](std::string_view brand) {
+  for (std::string_view brand : brands) {
     if (brand == "avif" || brand == "avis") avif = true;
     if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" || brand == "hevc" ||
         brand == "hevx" || brand == "mif1" || brand == "msf1")
       heif = true;
-  };
-  if (head.substr(8, 4) == "crx ") return ImageKind::RAW;
-  look(head.substr(8, 4));
-  for (std::size_t at = 16; at + 4 <= end; at += 4) look(head.substr(at, 4));
+  }
   if (avif) return ImageKind::AVIF;
   return heif ? ImageKind::HEIF : ImageKind::Other;
 }
@@ -79,8 +78,7 @@ ImageKind ImageKindOfBytes(std::string_view head) {
   if (StartsWith(head, "GIF87a"sv) || StartsWith(head, "GIF89a"sv)) return ImageKind::GIF;
   // "BM" and a known size of its info header.
   if (StartsWith(head, "BM"sv) && head.size() >= 18) {
-    const auto* b = reinterpret_cast<const unsigned char*>(head.data());
-    const unsigned infoSize = b[14] | b[15] << 8 | b[16] << 16 | static_cast<unsigned>(b[17]) << 24;
+    const std::uint32_t infoSize = Le32(head, 14);
     for (unsigned known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u})
       if (infoSize == known) return ImageKind::BMP;
   }
@@ -175,6 +173,25 @@ bool IsWebCompatibleImage(std::string_view path) {
     default:
       return false;
   }
+}
+
+bool KindCarriesMetadata(ImageKind kind) {
+  switch (kind) {
+    case ImageKind::BMP:
+    case ImageKind::ICO:
+    case ImageKind::GIF:
+    case ImageKind::PCX:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool BytesMayCarryMetadata(std::string_view head) {
+  // PCX: its maker byte and a version up to 5. Not a kind the sniffer
+  // reports, since no decoder reads it.
+  const bool pcx = head.size() >= 2 && head[0] == 0x0A && static_cast<unsigned char>(head[1]) <= 5;
+  return !head.empty() && !pcx && KindCarriesMetadata(ImageKindOfBytes(head));
 }
 
 const char* ImageFileMask() {

@@ -48,6 +48,14 @@ TContentsKind ContentsKindOf(std::string_view path);
 // read already.
 TContentsKind ContentsKindOf(std::string_view path, std::string_view head);
 
+// Whether files of a kind can hold EXIF, XMP or IPTC metadata, and so tell
+// where they were taken: every kind but BMP, ICO, GIF and PCX. Other
+// (unknown) may.
+bool KindCarriesMetadata(ImageKind kind);
+// The same judged by a file's first bytes: false for an empty file and for
+// bytes of a kind without metadata.
+bool BytesMayCarryMetadata(std::string_view head);
+
 // The extensions IsImageFile takes, as a file-chooser mask
 // ("*.bmp;*.jpg;...", lower case).
 const char* ImageFileMask();

@@ -5,24 +5,11 @@
 #include <optional>
 
 #include "metadata/TiffIfd.h"
+#include "util/ByteReader.h"
+#include "util/IsoBoxes.h"
 
 namespace zelvora {
 namespace {
-
-std::uint32_t Be16(std::string_view b, std::size_t at) {
-  return (static_cast<std::uint8_t>(b[at]) << 8) | static_cast<std::uint8_t>(b[at + 1]);
-}
-std::uint32_t Be32(std::string_view b, std::size_t at) {
-  return (Be16(b, at) << 16) | Be16(b, at + 2);
-}
-std::uint32_t Le32(std::string_view b, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(b[at + i]);
-  return value;
-}
-bool Fits(std::size_t size, std::size_t offset, std::size_t count) {
-  return offset <= size && count <= size - offset;
-}
 
 // Collects blocks and the first damage met.
 class TCollector {
@@ -240,39 +227,6 @@ void FindInTiff(TCollector& out, std::string_view file) {
 
 // ---- HEIF and AVIF (ISO base media file format) ----
 
-struct TBox {
-  std::string_view type;
-  std::size_t start = 0;    // the box header
-  std::size_t payload = 0;  // after the header
-  std::size_t end = 0;
-};
-
-// The boxes between at and end; false when one runs past end.
-bool ReadBoxes(std::string_view file, std::size_t at, std::size_t end, std::vector<TBox>& boxes) {
-  while (at < end) {
-    if (!Fits(end, at, 8)) return false;
-    std::uint64_t size = Be32(file, at);
-    std::size_t header = 8;
-    if (size == 1) {
-      if (!Fits(end, at, 16)) return false;
-      size = (std::uint64_t{Be32(file, at + 8)} << 32) | Be32(file, at + 12);
-      header = 16;
-    } else if (size == 0) {
-      size = end - at;
-    }
-    if (size < header || size > end - at) return false;
-    boxes.push_back({file.substr(at + 4, 4), at, at + header, at + static_cast<std::size_t>(size)});
-    at += static_cast<std::size_t>(size);
-  }
-  return true;
-}
-
-const TBox* FindBox(const std::vector<TBox>& boxes, std::string_view type) {
-  for (const TBox& box : boxes)
-    if (box.type == type) return &box;
-  return nullptr;
-}
-
 bool IsHeifBrand(std::string_view brand) {
   for (std::string_view known : {"mif1", "msf1", "heic", "heix", "heim", "heis", "hevc", "hevx",
                                  "avif", "avis", "mif2"})
@@ -281,157 +235,8 @@ bool IsHeifBrand(std::string_view brand) {
 }
 
 bool IsHeif(std::string_view file) {
-  if (file.size() < 16 || file.substr(4, 4) != "ftyp") return false;
-  const std::size_t end = std::min<std::size_t>(file.size(), Be32(file, 0));
-  if (IsHeifBrand(file.substr(8, 4))) return true;
-  for (std::size_t at = 16; at + 4 <= end; at += 4)
-    if (IsHeifBrand(file.substr(at, 4))) return true;
-  return false;
-}
-
-struct TItem {
-  std::uint32_t id = 0;
-  std::string_view type;         // "Exif", "mime", "hvc1", ...
-  std::string_view contentType;  // of "mime" items
-  std::string_view encoding;
-  std::vector<TByteRange> extents;
-  bool located = false;
-  bool inIdat = false;
-};
-
-// Reads a NUL-ended string; false when no NUL before end.
-bool ReadCString(std::string_view file, std::size_t& at, std::size_t end, std::string_view& out) {
-  const std::size_t zero = file.substr(0, end).find('\0', at);
-  if (zero == std::string_view::npos) return false;
-  out = file.substr(at, zero - at);
-  at = zero + 1;
-  return true;
-}
-
-bool ReadItemInfo(std::string_view file, const TBox& iinf, std::vector<TItem>& items) {
-  if (!Fits(iinf.end, iinf.payload, 4)) return false;
-  const int version = static_cast<std::uint8_t>(file[iinf.payload]);
-  const std::size_t countSize = version == 0 ? 2 : 4;
-  std::vector<TBox> entries;
-  if (!Fits(iinf.end, iinf.payload + 4, countSize) ||
-      !ReadBoxes(file, iinf.payload + 4 + countSize, iinf.end, entries))
-    return false;
-  for (const TBox& infe : entries) {
-    if (infe.type != "infe") continue;
-    std::size_t at = infe.payload;
-    if (!Fits(infe.end, at, 4)) return false;
-    const int infeVersion = static_cast<std::uint8_t>(file[at]);
-    at += 4;
-    TItem item;
-    if (infeVersion >= 2) {
-      const std::size_t idSize = infeVersion == 2 ? 2 : 4;
-      if (!Fits(infe.end, at, idSize + 2 + 4)) return false;
-      item.id = idSize == 2 ? Be16(file, at) : Be32(file, at);
-      at += idSize + 2;
-      item.type = file.substr(at, 4);
-      at += 4;
-      std::string_view name;
-      if (!ReadCString(file, at, infe.end, name)) return false;
-      if (item.type == "mime") {
-        if (!ReadCString(file, at, infe.end, item.contentType)) return false;
-        if (at < infe.end && !ReadCString(file, at, infe.end, item.encoding)) return false;
-      }
-    } else {
-      if (!Fits(infe.end, at, 4)) return false;
-      item.id = Be16(file, at);
-      at += 4;
-      std::string_view name;
-      if (!ReadCString(file, at, infe.end, name) ||
-          !ReadCString(file, at, infe.end, item.contentType))
-        return false;
-      if (at < infe.end && !ReadCString(file, at, infe.end, item.encoding)) return false;
-      item.type = "mime";
-    }
-    items.push_back(item);
-  }
-  return true;
-}
-
-// Reads an unsigned number of 0, 4 or 8 bytes.
-bool ReadSized(std::string_view file, std::size_t& at, std::size_t end, int size,
-               std::uint64_t& value) {
-  if (size != 0 && size != 4 && size != 8) return false;
-  if (!Fits(end, at, static_cast<std::size_t>(size))) return false;
-  value = size == 0 ? 0 : size == 4 ? Be32(file, at)
-                                    : (std::uint64_t{Be32(file, at)} << 32) | Be32(file, at + 4);
-  at += static_cast<std::size_t>(size);
-  return true;
-}
-
-// Fills the extents of the items from iloc; idat is the meta box's idat.
-bool ReadItemLocations(std::string_view file, const TBox& iloc, const TBox* idat,
-                       std::vector<TItem>& items) {
-  std::size_t at = iloc.payload;
-  if (!Fits(iloc.end, at, 6)) return false;
-  const int version = static_cast<std::uint8_t>(file[at]);
-  at += 4;
-  const int offsetSize = static_cast<std::uint8_t>(file[at]) >> 4;
-  const int lengthSize = static_cast<std::uint8_t>(file[at]) & 15;
-  const int baseSize = static_cast<std::uint8_t>(file[at + 1]) >> 4;
-  const int indexSize = version >= 1 ? static_cast<std::uint8_t>(file[at + 1]) & 15 : 0;
-  at += 2;
-  std::uint32_t count = 0;
-  if (version < 2) {
-    if (!Fits(iloc.end, at, 2)) return false;
-    count = Be16(file, at);
-    at += 2;
-  } else {
-    if (!Fits(iloc.end, at, 4)) return false;
-    count = Be32(file, at);
-    at += 4;
-  }
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t id = 0;
-    const std::size_t idSize = version < 2 ? 2 : 4;
-    if (!Fits(iloc.end, at, idSize)) return false;
-    id = idSize == 2 ? Be16(file, at) : Be32(file, at);
-    at += idSize;
-    int method = 0;
-    if (version >= 1) {
-      if (!Fits(iloc.end, at, 2)) return false;
-      method = Be16(file, at) & 15;
-      at += 2;
-    }
-    std::uint64_t base = 0;
-    if (!Fits(iloc.end, at, 2)) return false;
-    at += 2;  // data reference index: 0, this file
-    if (!ReadSized(file, at, iloc.end, baseSize, base) || !Fits(iloc.end, at, 2)) return false;
-    const std::uint32_t extentCount = Be16(file, at);
-    at += 2;
-    TItem* item = nullptr;
-    for (TItem& candidate : items)
-      if (candidate.id == id) item = &candidate;
-    const std::size_t space = method == 1 && idat ? idat->end - idat->payload : file.size();
-    const std::size_t origin = method == 1 && idat ? idat->payload : 0;
-    bool inBounds = method == 0 || (method == 1 && idat);
-    std::vector<TByteRange> extents;
-    for (std::uint32_t e = 0; e < extentCount; ++e) {
-      std::uint64_t index = 0, offset = 0, length = 0;
-      if ((indexSize && !ReadSized(file, at, iloc.end, indexSize, index)) ||
-          !ReadSized(file, at, iloc.end, offsetSize, offset) ||
-          !ReadSized(file, at, iloc.end, lengthSize, length))
-        return false;
-      const std::uint64_t start = base + offset;
-      if (start < base || start > space) {
-        inBounds = false;
-        continue;
-      }
-      if (length == 0) length = space - start;  // to the end of the file
-      if (length > space - start) inBounds = false;
-      else extents.push_back({origin + static_cast<std::size_t>(start),
-                              static_cast<std::size_t>(length)});
-    }
-    if (!item) continue;
-    item->located = inBounds;
-    item->inIdat = method == 1;
-    item->extents = std::move(extents);
-  }
-  return true;
+  const std::vector<std::string_view> brands = IsoBrands(file);
+  return std::any_of(brands.begin(), brands.end(), IsHeifBrand);
 }
 
 bool Intersect(const TByteRange& a, const TByteRange& b) {
@@ -439,64 +244,64 @@ bool Intersect(const TByteRange& a, const TByteRange& b) {
 }
 
 void FindInHeif(TCollector& out, std::string_view file) {
-  std::vector<TBox> top;
-  if (!ReadBoxes(file, 0, file.size(), top))
-    out.Damage(TMetadataDamage::OutOfBounds, "a box runs past the end of the file");
-  const TBox* meta = FindBox(top, "meta");
-  if (!meta) return;
-  std::vector<TBox> inside;
-  if (!Fits(meta->end, meta->payload, 4) || !ReadBoxes(file, meta->payload + 4, meta->end, inside)) {
+  const TIsoMeta meta = ReadIsoMeta(file);
+  if (!meta.TopWhole) out.Damage(TMetadataDamage::OutOfBounds, "a box runs past the end of the file");
+  if (!meta.Found) return;
+  if (!meta.InsideWhole) {
     out.Damage(TMetadataDamage::OutOfBounds, "a box inside 'meta' runs past its end");
     return;
   }
-  const TBox* iinf = FindBox(inside, "iinf");
-  const TBox* iloc = FindBox(inside, "iloc");
+  const TIsoBox* iinf = meta.Child("iinf");
+  const TIsoBox* iloc = meta.Child("iloc");
   if (!iinf || !iloc) return;
-  std::vector<TItem> items;
+  std::vector<TIsoItem> items;
   if (!ReadItemInfo(file, *iinf, items)) {
     out.Damage(TMetadataDamage::OutOfBounds, "the item list 'iinf' is cut short");
     return;
   }
-  if (!ReadItemLocations(file, *iloc, FindBox(inside, "idat"), items)) {
+  std::vector<TIsoItemLocation> locations;
+  if (!ReadItemLocations(file, *iloc, meta.Child("idat"), locations)) {
     out.Damage(TMetadataDamage::OutOfBounds, "the item locations 'iloc' are cut short");
     return;
   }
-  const TByteRange metaBox{meta->start, meta->end - meta->start};
-  for (const TItem& item : items) {
-    const bool exif = item.type == "Exif";
-    const bool xmp = item.type == "mime" && item.contentType == "application/rdf+xml";
+  const TByteRange metaBox{meta.Box.Start, meta.Box.End - meta.Box.Start};
+  for (const TIsoItem& item : items) {
+    const bool exif = item.Type == "Exif";
+    const bool xmp = item.Type == "mime" && item.ContentType == "application/rdf+xml";
     if (!exif && !xmp) continue;
-    if (!item.located) {
+    const TIsoItemLocation* location = LocationOf(locations, item.Id);
+    if (!location || !location->InBounds) {
       out.Damage(TMetadataDamage::OutOfBounds, "a metadata item lies outside the file");
       continue;
     }
-    if (item.extents.empty()) continue;
+    if (location->Extents.empty()) continue;
+    const bool inIdat = location->Method == 1;
     // Pieces that follow each other are one block; others cannot be edited
     // as one.
-    TByteRange range = item.extents.front();
+    TByteRange range = location->Extents.front();
     bool whole = true;
-    for (std::size_t e = 1; e < item.extents.size(); ++e) {
-      if (item.extents[e].offset != range.End()) whole = false;
-      else range.size += item.extents[e].size;
+    for (std::size_t e = 1; e < location->Extents.size(); ++e) {
+      if (location->Extents[e].offset != range.End()) whole = false;
+      else range.size += location->Extents[e].size;
     }
     if (!whole) {
       out.Damage(TMetadataDamage::Unsupported, "a metadata item is split into pieces");
       continue;
     }
-    if (!item.inIdat && Intersect(range, metaBox)) {
+    if (!inIdat && Intersect(range, metaBox)) {
       out.Damage(TMetadataDamage::Overlap, "a metadata item overlaps the 'meta' box");
       continue;
     }
     bool shared = false;
-    for (const TItem& other : items) {
-      if (&other == &item || other.inIdat != item.inIdat) continue;
-      for (const TByteRange& extent : other.extents) shared = shared || Intersect(extent, range);
+    for (const TIsoItemLocation& other : locations) {
+      if (&other == location || (other.Method == 1) != inIdat) continue;
+      for (const TByteRange& extent : other.Extents) shared = shared || Intersect(extent, range);
     }
     if (shared) {
       out.Damage(TMetadataDamage::Overlap, "a metadata item shares bytes with another item");
       continue;
     }
-    if (xmp && !item.encoding.empty()) {
+    if (xmp && !item.Encoding.empty()) {
       out.Damage(TMetadataDamage::Unsupported, "an XMP item is compressed");
       continue;
     }

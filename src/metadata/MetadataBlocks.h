@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "metadata/MetadataDamage.h"
+#include "util/ByteReader.h"
+
 namespace zelvora {
 
 // The kinds of file the locator knows.
@@ -26,27 +29,10 @@ enum class TMetadataKind {
 };
 inline constexpr std::size_t kXmpPieceOffsetBefore = 4;
 
-// A span of the file's bytes: [offset, offset + size).
-struct TByteRange {
-  std::size_t offset = 0;
-  std::size_t size = 0;
-  std::size_t End() const { return offset + size; }
-  bool operator==(const TByteRange&) const = default;
-};
-
 struct TMetadataBlock {
   TMetadataKind kind = TMetadataKind::Exif;
   TByteRange range;
   bool operator==(const TMetadataBlock&) const = default;
-};
-
-// Why a file's metadata cannot be trusted for editing in place.
-enum class TMetadataDamage {
-  None,
-  OutOfBounds,  // a length or offset leads past the end of the file or its box
-  Loop,         // a chain of IFDs (or boxes) comes back to itself
-  Overlap,      // two blocks or items share bytes
-  Unsupported,  // kept in a form that cannot be edited in place (compressed, split)
 };
 
 struct TMetadataBlocks {

@@ -4,14 +4,11 @@
 
 #include <cstdint>
 
+#include "imaging/ImageKind.h"
+#include "util/ByteReader.h"
+
 namespace zelvora {
 namespace {
-
-std::uint32_t Be32(std::string_view b, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<std::uint8_t>(b[at + i]);
-  return value;
-}
 
 void PutBe32(std::string& b, std::size_t at, std::uint32_t value) {
   for (int i = 3; i >= 0; --i, value >>= 8) b[at + i] = static_cast<char>(value & 0xFF);
@@ -39,19 +36,12 @@ void MendPngChecksums(std::string& file, std::string_view before,
   }
 }
 
-// Kinds the gallery publishes that have no EXIF, XMP or IPTC block.
-bool IsKindWithoutMetadata(std::string_view bytes) {
-  return bytes.empty() || bytes.starts_with("GIF8") || bytes.starts_with("BM") ||
-         bytes.starts_with(std::string_view("\0\0\1\0", 4)) ||  // ICO
-         (bytes.size() >= 2 && bytes[0] == 0x0A && static_cast<unsigned char>(bytes[1]) <= 5);  // PCX
-}
-
 }  // namespace
 
 TPlaceRemoval RemovePlaceTaken(std::string& file, std::string* why) {
   const TPlaceTaken place = FindPlaceTaken(file);
   if (place.container == TMetadataContainer::Unknown) {
-    if (IsKindWithoutMetadata(file)) return TPlaceRemoval::Unchanged;
+    if (!BytesMayCarryMetadata(file)) return TPlaceRemoval::Unchanged;
     if (why) *why = "not a kind of file whose metadata can be edited";
     return TPlaceRemoval::Refused;
   }

@@ -14,16 +14,6 @@ std::size_t TiffTypeSize(std::uint16_t type) {
   }
 }
 
-std::uint16_t TIfdReader::U16(std::size_t at) const {
-  const auto a = static_cast<std::uint8_t>(bytes_[at]), b = static_cast<std::uint8_t>(bytes_[at + 1]);
-  return static_cast<std::uint16_t>(bigEndian_ ? (a << 8) | b : (b << 8) | a);
-}
-
-std::uint32_t TIfdReader::U32(std::size_t at) const {
-  const std::uint32_t a = U16(at), b = U16(at + 2);
-  return bigEndian_ ? (a << 16) | b : (b << 16) | a;
-}
-
 std::optional<TIfdReader> TIfdReader::ForTiff(std::string_view tiff, std::uint32_t* firstIfd) {
   if (tiff.size() < 8) return std::nullopt;
   bool big = false;
@@ -36,7 +26,7 @@ std::optional<TIfdReader> TIfdReader::ForTiff(std::string_view tiff, std::uint32
 }
 
 std::optional<TIfd> TIfdReader::ReadIfd(std::uint32_t offset) const {
-  const std::size_t size = bytes_.size();
+  const std::size_t size = in_.Size();
   if (base_ > size || offset > size - base_ || size - base_ - offset < 2) return std::nullopt;
   TIfd ifd;
   ifd.offset = base_ + offset;
@@ -71,7 +61,7 @@ std::optional<TIfd> TIfdReader::ReadIfd(std::uint32_t offset) const {
 std::optional<std::uint32_t> TIfdReader::Number(const TIfdEntry& entry, std::uint32_t n) const {
   if (!entry.valueInBounds || n >= entry.count) return std::nullopt;
   switch (entry.type) {
-    case kTiffByte: return static_cast<std::uint8_t>(bytes_[entry.value.offset + n]);
+    case kTiffByte: return in_.U8(entry.value.offset + n);
     case kTiffShort: return U16(entry.value.offset + 2 * n);
     case kTiffLong: case kTiffIfd: return U32(entry.value.offset + 4 * n);
     default: return std::nullopt;

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "metadata/MetadataBlocks.h"
+#include "metadata/MetadataDamage.h"
+#include "util/ByteReader.h"
 
 namespace zelvora {
 
@@ -54,7 +55,7 @@ struct TIfd {
 class TIfdReader {
  public:
   TIfdReader(std::string_view bytes, bool bigEndian, std::size_t base = 0)
-      : bytes_(bytes), bigEndian_(bigEndian), base_(base) {}
+      : in_(bytes, bigEndian), base_(base) {}
 
   // A TIFF structure's reader and its first IFD's offset; nullopt when the
   // bytes do not start with a TIFF header.
@@ -64,17 +65,17 @@ class TIfdReader {
   // fit in the bytes.
   std::optional<TIfd> ReadIfd(std::uint32_t offset) const;
 
-  std::string_view Bytes() const { return bytes_; }
-  bool BigEndian() const { return bigEndian_; }
+  std::string_view Bytes() const { return in_.Bytes(); }
+  bool BigEndian() const { return in_.BigEndian(); }
   std::size_t Base() const { return base_; }
-  std::uint16_t U16(std::size_t at) const;  // at + 2 must lie inside
-  std::uint32_t U32(std::size_t at) const;  // at + 4 must lie inside
+  // 0 where the number does not lie inside.
+  std::uint16_t U16(std::size_t at) const { return in_.U16(at); }
+  std::uint32_t U32(std::size_t at) const { return in_.U32(at); }
   // The n-th SHORT or LONG value of an entry (n < count); nullopt otherwise.
   std::optional<std::uint32_t> Number(const TIfdEntry& entry, std::uint32_t n = 0) const;
 
  private:
-  std::string_view bytes_;
-  bool bigEndian_ = false;
+  TByteReader in_;
   std::size_t base_ = 0;
 };
 

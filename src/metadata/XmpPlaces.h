@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "metadata/MetadataBlocks.h"
+#include "util/ByteReader.h"
 
 namespace zelvora {
 

@@ -69,19 +69,6 @@ bool IsPage(const fs::path& path) {
 
 bool IsPicture(const std::string& path) { return ImageKindOfFile(path) != ImageKind::Other; }
 
-// The kinds that may tell where they were taken; the others carry no such metadata.
-bool MayCarryMetadata(const std::string& path) {
-  switch (ImageKindOfFile(path)) {
-    case ImageKind::BMP:
-    case ImageKind::ICO:
-    case ImageKind::GIF:
-    case ImageKind::PCX:
-      return false;
-    default:
-      return true;
-  }
-}
-
 struct TPictureFacts {
   bool Linked = false;      // a page names it: it must decode
   bool Decodes = true;
@@ -317,11 +304,11 @@ class TChecker {
         facts.Unchecked = "(" + std::string(VideoProblemText(TVideoProblem::NoVideoSupport)) + ")";
       return;
     }
-    if (!facts.Linked && !MayCarryMetadata(relative)) return;
+    if (!facts.Linked && !KindCarriesMetadata(ImageKindOfFile(relative))) return;
     if (const std::optional<TVouchedPicture> vouched = vouch_ ? vouch_(relative) : std::nullopt) {
       facts.Width = vouched->Width;
       facts.Height = vouched->Height;
-      if (vouched->Bare || !MayCarryMetadata(relative)) return;
+      if (vouched->Bare || !KindCarriesMetadata(ImageKindOfFile(relative))) return;
       // Its place still depends on its picture: read, but not decoded.
       if (std::optional<std::string> bytes = ReadFileBytes(path, kMaxPictureFileBytes))
         ExaminePlace(*bytes, facts);
@@ -342,7 +329,7 @@ class TChecker {
         facts.Height = picture->Height();
       }
     }
-    if (MayCarryMetadata(relative)) ExaminePlace(*bytes, facts);
+    if (KindCarriesMetadata(ImageKindOfFile(relative))) ExaminePlace(*bytes, facts);
   }
 
   static void ExaminePlace(std::string_view bytes, TPictureFacts& facts) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "util/IsoBoxes.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
 #include "video/VideoBackend.h"
@@ -27,23 +28,17 @@ bool Mp4IndexAtFront(std::string_view path) {
   const std::uint64_t size = static_cast<std::uint64_t>(file.tellg());
   std::uint64_t at = 0;
   while (at + 8 <= size) {
-    unsigned char header[16];
+    char head[16];
     file.seekg(static_cast<std::streamoff>(at));
-    if (!file.read(reinterpret_cast<char*>(header), 8)) return false;
-    std::uint64_t boxSize = std::uint64_t{header[0]} << 24 | std::uint64_t{header[1]} << 16 |
-                            std::uint64_t{header[2]} << 8 | header[3];
-    const std::string_view type(reinterpret_cast<const char*>(header + 4), 4);
-    if (type == "moov") return true;
-    if (type == "mdat") return false;
-    if (boxSize == 1) {  // a 64-bit size follows
-      if (!file.read(reinterpret_cast<char*>(header + 8), 8)) return false;
-      boxSize = 0;
-      for (int i = 8; i < 16; ++i) boxSize = boxSize << 8 | header[i];
-    } else if (boxSize == 0) {
-      return false;  // the last box, running to the end: no index after it
-    }
-    if (boxSize < 8 || boxSize > size - at) return false;
-    at += boxSize;
+    file.read(head, sizeof head);
+    const std::string_view read(head, static_cast<std::size_t>(file.gcount()));
+    file.clear();
+    const auto box = IsoBoxHeader(read, size - at);
+    if (box && box->Type == "moov") return true;
+    // No index after the media, after a box that does not fit, or after
+    // the last box (running to the end).
+    if (!box || box->Type == "mdat" || box->ToEnd) return false;
+    at += box->Size;
   }
   return false;
 }

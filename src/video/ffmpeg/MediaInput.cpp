@@ -35,8 +35,6 @@ int InterruptCallback(void* opaque) {
 
 }  // namespace
 
-void TFormatCloser::operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-
 void TInterrupt::SetDeadline(std::chrono::steady_clock::duration fromNow) {
   deadline_ = std::chrono::steady_clock::now() + fromNow;
 }

@@ -18,9 +18,6 @@ extern "C" {
 
 namespace zelvora::video_detail {
 
-struct TFormatCloser {
-  void operator()(AVFormatContext* context) const;
-};
 struct TCodecCloser {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 };
