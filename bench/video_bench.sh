@@ -5,8 +5,9 @@
 #  - remux of that clip against cp of the same file, both flushed to the
 #    disk (disk speed): the goal is a ratio near 1;
 #  - conversion of 1080p H.264 and HEVC clips against the ffmpeg tool with
-#    the same settings (libx264 medium, CRF 23, High, AAC 128k, faststart):
-#    the goal is a ratio of 1.1 or less;
+#    the same settings (libx264 with the preset, quality and profile the
+#    program uses, AAC at its rate, faststart): the goal is a ratio of 1.1
+#    or less;
 #  - a gallery of the H.264 clip made by zelvora-make (poster, thumbnail,
 #    remuxed copy) and made again (the index vouches for the copy).
 # Prints the median wall time of ROUNDS rounds and the ratios.
@@ -40,9 +41,10 @@ seconds() { local start; start=$(now); "$@" > /dev/null 2>&1; awk -v a="$(now)" 
 median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # The copy a run writes is flushed to the disk before it takes its name.
 flushed_copy() { cp "$1" "$2" && sync "$2"; }
+read -ra encoding <<< "$("$tool" encoding)"
 reference_convert() {
-  "${ffmpeg[@]}" -i "$1" -map 0:v:0 -map 0:a:0? -c:v libx264 -preset medium -crf 23 \
-    -profile:v high -pix_fmt yuv420p -c:a aac -b:a 128k -movflags +faststart "$2"
+  "${ffmpeg[@]}" -i "$1" -map 0:v:0 -map 0:a:0? -c:v libx264 "${encoding[@]}" -pix_fmt yuv420p \
+    -c:a aac -movflags +faststart "$2"
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"

@@ -4,6 +4,9 @@
 //   zelvora_video_tool remux|convert IN OUT [MAX_SIZE [no-location]]
 // Prints "wall SECONDS cpu SECONDS" (the process's user and system time)
 // on success; exit 1 with the reason otherwise.
+//   zelvora_video_tool encoding
+// Prints the ffmpeg tool's options for the encoding a conversion uses
+// (stereo sound), for the reference to convert alike.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -34,6 +37,12 @@ int Fail(std::string_view why) {
 int main(int argc, char** argv) {
   using namespace zelvora;
   if (argc < 3) return Fail("usage: poster IN | remux|convert IN OUT [MAX_SIZE [no-location]]");
+  if (argc == 2 && std::string_view(argv[1]) == "encoding") {
+    std::printf("-preset %s -crf %d -profile:v %s -b:a %d\n", kVideoEncoding.Preset,
+                kVideoEncoding.Quality, kVideoEncoding.Profile,
+                2 * kVideoEncoding.AudioBitRatePerChannel);
+    return 0;
+  }
   const std::string job = argv[1];
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();

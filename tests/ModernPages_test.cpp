@@ -192,6 +192,30 @@ TEST_F(ModernPagesTest, PictureWordsComeFromTheCommentAndThePhotoItself) {
   EXPECT_EQ(Count(second, "<p>Harbour &#60;dawn&#62;</p>"), 1);
 }
 
+// A video's page says what a picture's page says around it: the same
+// title, neighbours and words for shared links, the description taken
+// before the title.
+TEST_F(ModernPagesTest, VideoPageHasThePictureWords) {
+  pictures.List().TakesVideos = true;
+  AddPictures(1, 4);
+  pictures.AddPicture("clip.mp4", 2, 1);
+  pictures.AddPicture("p3.jpg", 3, 1);
+  pictures.AddPicture("p4.jpg", 4, 1);
+  extras.resize(4);
+  for (const int i : {1, 2}) {
+    extras[i].Title = "Harbour";
+    extras[i].Description = "Boats at rest";
+  }
+  for (const int i : {1, 2}) {
+    const std::string page = WriteModernImagePage(i, pictures.List(), options, extras);
+    EXPECT_THAT(page, HasSubstr("<title>Harbour</title>")) << i;
+    EXPECT_THAT(page, HasSubstr("<meta name=\"description\" content=\"Boats at rest\">")) << i;
+    EXPECT_THAT(page, HasSubstr("<meta property=\"og:title\" content=\"Harbour\">")) << i;
+    EXPECT_EQ(Count(page, "rel=\"prev\""), 2) << i;  // the bar and the head
+    EXPECT_EQ(Count(page, "rel=\"next\""), 2) << i;
+  }
+}
+
 TEST_F(ModernPagesTest, PageStemsAreThePicturesOwnNamesMadeUnique) {
   pictures.AddPicture("a/Beach.jpg", 1, 1);
   pictures.AddPicture("b/beach.png", 2, 1);

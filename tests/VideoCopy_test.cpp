@@ -55,6 +55,34 @@ TEST_F(VideoCopyTest, PlanFollowsWhatBrowsersPlay) {
   EXPECT_FALSE(ParseVideoConvert("sometimes"));
 }
 
+// A converted copy's frames: the long side limited, the shape kept, even
+// sides (4:2:0) of at least 2; and the encoding's name changes with any
+// setting while today's keeps the name its copies were made under.
+TEST(VideoEncoding, FrameSizeAndName) {
+  const struct {
+    int width, height, maxSide;
+    TPixelSize size;
+  } sizes[] = {
+      {640, 360, 320, {320, 180}},  {360, 640, 320, {180, 320}}, {641, 361, 0, {640, 360}},
+      {1279, 719, 640, {640, 360}}, {100, 50, 1920, {100, 50}},  {1000, 3, 100, {100, 2}},
+  };
+  for (const auto& c : sizes)
+    EXPECT_EQ(ConvertedFrameSize(c.width, c.height, c.maxSide), c.size)
+        << c.width << "x" << c.height << " max " << c.maxSide;
+
+  const auto with = [](auto change) {
+    TVideoEncoding encoding;
+    change(encoding);
+    return VideoEncodingName(encoding);
+  };
+  EXPECT_EQ(VideoEncodingName(), "h264 crf 23");
+  EXPECT_EQ(with([](TVideoEncoding& e) { e.Quality = 20; }), "h264 crf 20");
+  EXPECT_EQ(with([](TVideoEncoding& e) { e.Preset = "slow"; }), "h264 crf 23 preset slow");
+  EXPECT_EQ(with([](TVideoEncoding& e) { e.Profile = "main"; }), "h264 crf 23 profile main");
+  EXPECT_EQ(with([](TVideoEncoding& e) { e.AudioBitRatePerChannel = 96000; }),
+            "h264 crf 23 aac 96000");
+}
+
 // Every copy plays from its start: MP4 index before the media, the turn
 // kept, one sound stream, the place gone when asked.
 TEST_F(VideoCopyTest, CopiesPlayAndKeepTheirTurn) {

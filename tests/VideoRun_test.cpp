@@ -10,6 +10,7 @@
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "generation/GenerationRun.h"
+#include "generation/VideoWork.h"
 #include "imaging/ImageLoader.h"
 #include "support/PictureWriters.h"
 #include "support/QuietRunHost.h"
@@ -179,6 +180,23 @@ TEST_F(VideoRunTest, FreezeHoldsAConversionUntilContinue) {
   ASSERT_EQ(Run(), TRunOutcome::Done);
   EXPECT_GE(waits, 3);
   EXPECT_TRUE(CheckVideoFile(out.File("images/camera.mp4")).Decodes);
+}
+
+// A re-run keeps a copy only while its fingerprint is what it was when
+// the copy was made; pages state the size the encoder makes, turned.
+TEST(VideoWork, FingerprintAndPlayedSizeFollowTheEncoder) {
+  TGallerySet options;
+  options.Video_MaxSize = 320;
+  options.Image_RemoveLocation = true;
+  EXPECT_EQ(VideoCopyFingerprint(TVideoCopyKind::Convert, options),
+            "video;h264 crf 23;max size=320;no location");
+  EXPECT_EQ(VideoCopyFingerprint(TVideoCopyKind::Remux, options), "video;remux;no location");
+  TVideoInfo info;
+  info.Width = 641;
+  info.Height = 361;
+  info.Rotation = 90;
+  EXPECT_EQ(VideoPlayedSize(info, TVideoCopyKind::Convert, 320), (TPixelSize{180, 320}));
+  EXPECT_EQ(VideoPlayedSize(info, TVideoCopyKind::Remux, 320), (TPixelSize{361, 641}));
 }
 
 TEST_F(VideoRunTest, UnreadableVideoIsNamedWithThePictures) {

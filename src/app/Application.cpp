@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "app/ApplicationTitle.h"
 #include "app/Desktop.h"
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
@@ -25,16 +26,6 @@ std::string DataFolder(const std::string& programFolder) {
   if (QDir(installed).exists()) return IncludeTrailingBackslash(ToBytes(QDir::cleanPath(installed)));
   return programFolder;
 }
-
-namespace {
-QString& TitleStorage() {
-  static QString title = QStringLiteral(" Zelvora!");
-  return title;
-}
-}  // namespace
-
-QString ApplicationTitle() { return TitleStorage(); }
-void SetApplicationTitle(const QString& title) { TitleStorage() = title; }
 
 int RunWizard(QApplication& application, const std::vector<std::string>& startPaths) {
   application.setApplicationName(QStringLiteral("zelvora"));

@@ -1,11 +1,9 @@
 #pragma once
-// Program start: the application title, the program folder, the settings
-// store, the wizard window, and the event loop.
+// Program start: the program folder, the settings store, the wizard window
+// and the event loop.
 
 #include <string>
 #include <vector>
-
-#include <QString>
 
 class QApplication;
 
@@ -16,12 +14,6 @@ std::string ProgramFolderOfExecutable();
 // The folder that holds Languages/, Templates/ and help/: the program folder,
 // or ../share/zelvora/ of it in an installed layout.
 std::string DataFolder(const std::string& programFolder);
-
-// The application title (" Zelvora!" until a language file names another);
-// plain message boxes carry it as their caption. Kept apart from Qt's
-// display name, which X11 would append to every window caption.
-QString ApplicationTitle();
-void SetApplicationTitle(const QString& title);
 
 // Runs the window; startPaths: a folder or pictures step 1 starts with
 // instead of the remembered folder.

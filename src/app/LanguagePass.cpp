@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "app/Application.h"
+#include "app/ApplicationTitle.h"
 #include "app/TextConvert.h"
 #include "controls/BorderedPanel.h"
 

@@ -1,6 +1,6 @@
 #include "app/ListFileDialogs.h"
 
-#include "app/Application.h"
+#include "app/ApplicationTitle.h"
 #include "app/Dialogs.h"
 #include "app/TextConvert.h"
 #include "gallery/ImportGallery.h"

@@ -19,7 +19,7 @@
 
 #include "app/AboutForm.h"
 #include "app/AdvancedTuningForm.h"
-#include "app/Application.h"
+#include "app/ApplicationTitle.h"
 #include "app/Dialogs.h"
 #include "app/LanguagePass.h"
 #include "app/StepIndicator.h"

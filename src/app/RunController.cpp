@@ -168,24 +168,24 @@ bool TRunController::ConfirmReplaceFiles(const std::vector<std::string>& paths,
 
 bool TRunController::CallOnWindowThread(std::function<void()> call) {
   auto request = std::make_shared<TRequest>();
-  request->call = std::move(call);
+  request->Call = std::move(call);
   std::unique_lock<std::mutex> lock(requestMutex_);
   if (stopping_) return false;
   QMetaObject::invokeMethod(this, [this, request] { Serve(request); }, Qt::QueuedConnection);
-  requestDone_.wait(lock, [&] { return request->done || stopping_; });
-  if (!request->done) request->givenUp = true;
-  return request->done;
+  requestDone_.wait(lock, [&] { return request->Done || stopping_; });
+  if (!request->Done) request->GivenUp = true;
+  return request->Done;
 }
 
 void TRunController::Serve(const std::shared_ptr<TRequest>& request) {
   {
     std::lock_guard<std::mutex> lock(requestMutex_);
-    if (request->givenUp || stopping_) return;
+    if (request->GivenUp || stopping_) return;
   }
-  request->call();
+  request->Call();
   {
     std::lock_guard<std::mutex> lock(requestMutex_);
-    request->done = true;
+    request->Done = true;
   }
   requestDone_.notify_all();
 }

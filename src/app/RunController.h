@@ -87,9 +87,9 @@ class TRunController : public QObject, private IRunHost {
  private:
   // A call the worker hands to the window's thread and waits for.
   struct TRequest {
-    std::function<void()> call;
-    bool done = false;
-    bool givenUp = false;
+    std::function<void()> Call;
+    bool Done = false;
+    bool GivenUp = false;
   };
 
   // IRunHost, called on the worker.

@@ -192,4 +192,12 @@ class TImageGalleryList {
   TImageGalleryListObserver* observer_ = nullptr;
 };
 
+// The name under which a run copies one more file (the page background,
+// from sourcePath) into folder, after PrepareNames: name itself, or name
+// with "_1", "_2" ... before its extension when the copy would replace a
+// picture of the list or land on the name of a thumbnail.
+// A file that already is the source keeps its name.
+std::string FreeNameForCopy(const TImageGalleryList& list, const std::string& folder,
+                            const std::string& name, const std::string& sourcePath);
+
 }  // namespace zelvora

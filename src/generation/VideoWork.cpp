@@ -1,7 +1,5 @@
 #include "generation/VideoWork.h"
 
-#include <algorithm>
-#include <cmath>
 #include <exception>
 
 #include "gallery/GallerySet.h"
@@ -16,12 +14,8 @@ TPixelSize VideoPlayedSize(const TVideoInfo& info, TVideoCopyKind kind, int maxS
   if (kind != TVideoCopyKind::Convert)
     return {info.DisplayWidth(), info.DisplayHeight()};
   // The encoder's own rule, on the frames as stored; the turn comes after.
-  const int longSide = std::max(info.Width, info.Height);
-  const double scale =
-      maxSize > 0 && longSide > maxSize ? static_cast<double>(maxSize) / longSide : 1.0;
-  const int width = std::max(2, static_cast<int>(std::lround(info.Width * scale)) & ~1);
-  const int height = std::max(2, static_cast<int>(std::lround(info.Height * scale)) & ~1);
-  return info.Rotation % 180 ? TPixelSize{height, width} : TPixelSize{width, height};
+  const TPixelSize frames = ConvertedFrameSize(info.Width, info.Height, maxSize);
+  return info.Rotation % 180 ? TPixelSize{frames.Height, frames.Width} : frames;
 }
 
 std::string VideoCopyFingerprint(TVideoCopyKind kind, const TGallerySet& options) {
@@ -30,7 +24,8 @@ std::string VideoCopyFingerprint(TVideoCopyKind kind, const TGallerySet& options
     case TVideoCopyKind::Remux:
       return "video;remux" + place;
     case TVideoCopyKind::Convert:
-      return "video;h264 crf 23;max size=" + std::to_string(options.Video_MaxSize) + place;
+      return "video;" + VideoEncodingName() + ";max size=" + std::to_string(options.Video_MaxSize) +
+             place;
     case TVideoCopyKind::AsIs:
       break;
   }

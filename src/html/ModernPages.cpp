@@ -478,11 +478,59 @@ std::string ViewLabels() {
          data("zoom", TextId::ZoomWord);
 }
 
+// What a picture's page and a video's page say around what they show: the
+// title, the bar back to the thumbnail and on to the neighbours, and the
+// head's links to the neighbours and words for search results and shared
+// links.
+struct TPageWords {
+  std::string Title;  // escaped, with the custom page title
+  std::string Back;   // the thumbnail page, at the entry's thumbnail
+  std::string Nav, Head;
+};
+
+// For search results and shared links: the comment, else the photo's own
+// description, else its title, else its name.
+std::string PageDescription(const TImageGalleryItem& entry, const TPictureExtras& x) {
+  for (const std::string* text : {&entry.Comment, &x.Description, &x.Title})
+    if (std::string line = OneLine(*text); !line.empty()) return line;
+  return PictureDisplayName(entry);
+}
+
+TPageWords PageWordsOf(int index, const TImageGalleryItem& entry, const TImageGalleryList& list,
+                       const TGallerySet& options, const TPictureExtrasTable& extras) {
+  const TPictureExtras& x = ExtrasAt(extras, index);
+  TPageWords words;
+  words.Title = PageTitle(HTMLEscape(PictureTitle(entry, x)), options);
+  const int prev = entry.Number > 1 ? list.FindPrevious(index - 1, TItemKind::Image) : -1;
+  const int next = entry.Number < list.ImageCount() ? list.FindNext(index + 1, TItemKind::Image) : -1;
+
+  words.Back = entry.PageNo >= 1 ? ModernThumbPageFileName(entry.PageNo, options) + "#" +
+                                       URLEncode(ThumbAnchor(entry, x), URLPathChars())
+                                 : std::string(kStartPageFileName);
+  words.Nav =
+      "<nav aria-label=\"" + HTMLEscape(InterfaceText(TextId::PictureNavLabel)) + "\"><ul>\r\n";
+  words.Nav += "<li class=\"home\"><a class=\"up\" href=\"" + words.Back + "\">" +
+               InterfaceText(TextId::PageWord) + " " + std::to_string(std::max(entry.PageNo, 1)) +
+               "</a></li>\r\n";
+  if (prev >= 0)
+    words.Nav += ListItem("<a rel=\"prev\" href=\"" + PictureLinkAt(prev, list, options, extras) +
+                          "\">" + PrevText() + "</a>");
+  if (next >= 0)
+    words.Nav += ListItem("<a rel=\"next\" href=\"" + PictureLinkAt(next, list, options, extras) +
+                          "\">" + NextText() + "</a>");
+  words.Nav += "</ul></nav>\r\n";
+
+  words.Head = NeighbourHeadLink("prev", prev, list, options, extras) +
+               NeighbourHeadLink("next", next, list, options, extras) +
+               ShareTags(words.Title,
+                         HTMLEscape(Shortened(PageDescription(entry, x), kDescriptionLength)));
+  return words;
+}
+
 // A video's page: the player as large as a picture would be, without the
 // picture viewer (the player has its own full screen and keys).
-std::string VideoPageOf(int index, const TImageGalleryItem& entry, const TImageGalleryList& list,
-                        const TGallerySet& options, const TPictureExtrasTable& extras,
-                        const std::string& title, const std::string& nav) {
+std::string VideoPageOf(int index, const TImageGalleryItem& entry, const TGallerySet& options,
+                        const TPictureExtrasTable& extras, const TPageWords& words) {
   const TPictureExtras& x = ExtrasAt(extras, index);
   const int width = std::max(entry.ImageWidth, 1), height = std::max(entry.ImageHeight, 1);
   const std::string size = "min(100%," + std::to_string(width) + "px,calc((100svh - 7.5rem)*" +
@@ -495,20 +543,11 @@ std::string VideoPageOf(int index, const TImageGalleryItem& entry, const TImageG
   std::string line = SummaryLine(x);
   line += std::string(line.empty() ? "" : " &#183; ") + FormatVideoDuration(entry.VideoSeconds);
   caption += "<p class=\"facts\">" + line + "</p>";
-  std::string body = nav;
-  body += "<main>\r\n<h1 class=\"visually-hidden\">" + title + "</h1>\r\n";
+  std::string body = words.Nav;
+  body += "<main>\r\n<h1 class=\"visually-hidden\">" + words.Title + "</h1>\r\n";
   body += "<figure class=\"picture\">" + player + "\r\n<figcaption>" + caption +
           "</figcaption></figure>\r\n</main>\r\n";
-  const int prev = entry.Number > 1 ? list.FindPrevious(index - 1, TItemKind::Image) : -1;
-  const int next =
-      entry.Number < list.ImageCount() ? list.FindNext(index + 1, TItemKind::Image) : -1;
-  std::string description = OneLine(entry.Comment);
-  if (description.empty()) description = PictureTitle(entry, x);
-  const std::string head =
-      NeighbourHeadLink("prev", prev, list, options, extras) +
-      NeighbourHeadLink("next", next, list, options, extras) +
-      ShareTags(title, HTMLEscape(Shortened(description, kDescriptionLength)));
-  return ModernPage(title, "class=\"image-page\"", head, body, options);
+  return ModernPage(words.Title, "class=\"image-page\"", words.Head, body, options);
 }
 
 std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallerySet& options,
@@ -520,31 +559,8 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
                       options);
   }
   const TPictureExtras& x = ExtrasAt(extras, index);
-  const std::string title = PageTitle(HTMLEscape(PictureTitle(*entry, x)), options);
-
-  const bool hasPrev = entry->Number > 1;
-  const bool hasNext = entry->Number < list.ImageCount();
-  const int prev = hasPrev ? list.FindPrevious(index - 1, TItemKind::Image) : -1;
-  const int next = hasNext ? list.FindNext(index + 1, TItemKind::Image) : -1;
-
-  const std::string back = entry->PageNo >= 1 ? ModernThumbPageFileName(entry->PageNo, options) + "#" +
-                                                    URLEncode(ThumbAnchor(*entry, x), URLPathChars())
-                                              : std::string(kStartPageFileName);
-  std::string nav =
-      "<nav aria-label=\"" + HTMLEscape(InterfaceText(TextId::PictureNavLabel)) + "\"><ul>\r\n";
-  nav += "<li class=\"home\"><a class=\"up\" href=\"" + back + "\">" +
-         InterfaceText(TextId::PageWord) + " " + std::to_string(std::max(entry->PageNo, 1)) +
-         "</a></li>\r\n";
-  if (prev >= 0)
-    nav += ListItem("<a rel=\"prev\" href=\"" + PictureLinkAt(prev, list, options, extras) +
-                    "\">" + PrevText() + "</a>");
-  if (next >= 0)
-    nav += ListItem("<a rel=\"next\" href=\"" + PictureLinkAt(next, list, options, extras) +
-                    "\">" + NextText() + "</a>");
-  nav += "</ul></nav>\r\n";
-
-  if (IsVideoFile(entry->ImageName))
-    return VideoPageOf(index, *entry, list, options, extras, title, nav);
+  const TPageWords words = PageWordsOf(index, *entry, list, options, extras);
+  if (IsVideoFile(entry->ImageName)) return VideoPageOf(index, *entry, options, extras, words);
   const TSources sources = SourcesOf(index, *entry, options, extras);
   const std::string full = EncodedURL(PictureURL(*entry, options));
   std::string img = "<img src=\"" + sources.Src + "\"";
@@ -557,7 +573,7 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
          Attr("data-full", full) + " fetchpriority=\"high\">";
   const std::string mask = Trim(options.Image_LinkMask);
   const std::string href =
-      mask.empty() ? back
+      mask.empty() ? words.Back
                    : URLEncode(ExpandLinkMask(mask, NameMaskParamsOf(*entry, entry->Number)),
                                URLAddressChars());
 
@@ -568,23 +584,17 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
             InterfaceText(TextId::ShowFullSizeImage) + "</a>";
   if (!line.empty()) caption += "<p class=\"facts\">" + line + "</p>";
 
-  std::string body = nav;
-  body += "<main>\r\n<h1 class=\"visually-hidden\">" + title + "</h1>\r\n";
+  std::string body = words.Nav;
+  body += "<main>\r\n<h1 class=\"visually-hidden\">" + words.Title + "</h1>\r\n";
   body += "<figure class=\"picture\"><a class=\"view\" href=\"" + href + "\">" + img + "</a>";
   if (!caption.empty()) body += "\r\n<figcaption>" + caption + "</figcaption>";
   body += "</figure>\r\n</main>\r\n";
 
-  std::string description = OneLine(entry->Comment);
-  for (const std::string* text : {&x.Description, &x.Title})
-    if (description.empty()) description = OneLine(*text);
-  if (description.empty()) description = PictureTitle(*entry, x);
-  std::string head = NeighbourHeadLink("prev", prev, list, options, extras) +
-                     NeighbourHeadLink("next", next, list, options, extras) +
-                     ShareTags(title, HTMLEscape(Shortened(description, kDescriptionLength)));
   // The viewer's layout from the first paint, not once the script has run:
   // nothing moves under the visitor's eyes.
-  head += "<script>document.documentElement.classList.add(\"viewer\")</script>\r\n";
-  return ModernPage(title, "class=\"image-page\"" + ViewLabels(), head, body, options);
+  const std::string head =
+      words.Head + "<script>document.documentElement.classList.add(\"viewer\")</script>\r\n";
+  return ModernPage(words.Title, "class=\"image-page\"" + ViewLabels(), head, body, options);
 }
 
 std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& options) {

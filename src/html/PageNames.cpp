@@ -98,16 +98,16 @@ TUniqueNames::TUniqueNames(const std::vector<std::string>& reserved) {
   for (const std::string& entry : reserved) {
     const std::string lower = LowerCase(entry);
     if (entry.size() > kNumber.size() && entry.ends_with(kNumber)) {
-      reservedPrefixes.push_back(lower.substr(0, lower.size() - kNumber.size()));
+      reservedPrefixes_.push_back(lower.substr(0, lower.size() - kNumber.size()));
     } else {
-      reservedStems.insert(lower);
+      reservedStems_.insert(lower);
     }
   }
 }
 
 bool TUniqueNames::Taken(const std::string& stem) const {
-  if (claimed.contains(stem) || reservedStems.contains(stem)) return true;
-  for (const std::string& prefix : reservedPrefixes) {
+  if (claimed_.contains(stem) || reservedStems_.contains(stem)) return true;
+  for (const std::string& prefix : reservedPrefixes_) {
     if (stem.size() > prefix.size() && stem.starts_with(prefix) &&
         std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(prefix.size()), stem.end(),
                     [](char c) { return c >= '0' && c <= '9'; })) {
@@ -122,12 +122,12 @@ std::string TUniqueNames::Claim(std::string_view name, std::string_view fallback
   if (stem.empty()) stem = LowerCase(fallback);
   std::string unique = stem;
   if (Taken(unique)) {
-    int& suffix = nextSuffix.try_emplace(stem, 2).first->second;
+    int& suffix = nextSuffix_.try_emplace(stem, 2).first->second;
     do {
       unique = stem + "-" + std::to_string(suffix++);
     } while (Taken(unique));
   }
-  claimed.insert(unique);
+  claimed_.insert(unique);
   return unique;
 }
 

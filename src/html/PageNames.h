@@ -37,10 +37,10 @@ class TUniqueNames {
  private:
   bool Taken(const std::string& stem) const;
 
-  std::set<std::string> reservedStems;
-  std::vector<std::string> reservedPrefixes;  // of "<N>" patterns
-  std::set<std::string> claimed;
-  std::map<std::string, int> nextSuffix;  // by requested stem
+  std::set<std::string> reservedStems_;
+  std::vector<std::string> reservedPrefixes_;  // of "<N>" patterns
+  std::set<std::string> claimed_;
+  std::map<std::string, int> nextSuffix_;  // by requested stem
 };
 
 }  // namespace zelvora

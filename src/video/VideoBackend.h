@@ -5,10 +5,16 @@
 
 #include <string_view>
 
-#include "video/VideoCheck.h"
-#include "video/VideoCopy.h"
-#include "video/VideoPoster.h"
-#include "video/VideoProbe.h"
+// Declared only: the units behind the table include this header, so it
+// names their types without including theirs.
+namespace zelvora {
+enum class TVideoProblem;
+enum class TVideoCopyKind;
+struct TVideoInfo;
+struct TVideoPoster;
+struct TVideoCheck;
+struct TVideoCopyOptions;
+}  // namespace zelvora
 
 namespace zelvora::video_detail {
 

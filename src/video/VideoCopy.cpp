@@ -1,5 +1,8 @@
 #include "video/VideoCopy.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "util/TextUtils.h"
 #include "video/VideoBackend.h"
 
@@ -18,6 +21,28 @@ bool IsRemuxableToWebm(const TVideoInfo& info) {
 }
 
 }  // namespace
+
+std::string VideoEncodingName(const TVideoEncoding& encoding) {
+  // What the first converted copies were made with; their name gave only
+  // the quality. Never changed, or their copies would all be made again.
+  constexpr TVideoEncoding first{"medium", 23, "high", 64000};
+  std::string name = "h264 crf " + std::to_string(encoding.Quality);
+  if (std::string_view(encoding.Preset) != first.Preset)
+    name += std::string(" preset ") + encoding.Preset;
+  if (std::string_view(encoding.Profile) != first.Profile)
+    name += std::string(" profile ") + encoding.Profile;
+  if (encoding.AudioBitRatePerChannel != first.AudioBitRatePerChannel)
+    name += " aac " + std::to_string(encoding.AudioBitRatePerChannel);
+  return name;
+}
+
+TPixelSize ConvertedFrameSize(int width, int height, int maxSide) {
+  const int longSide = std::max(width, height);
+  const double scale =
+      maxSide > 0 && longSide > maxSide ? static_cast<double>(maxSide) / longSide : 1.0;
+  return {std::max(2, static_cast<int>(std::lround(width * scale)) & ~1),
+          std::max(2, static_cast<int>(std::lround(height * scale)) & ~1)};
+}
 
 std::string_view VideoConvertName(TVideoConvert convert) {
   switch (convert) {

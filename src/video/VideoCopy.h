@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "imaging/FitSize.h"
 #include "video/VideoProbe.h"
 
 namespace zelvora {
@@ -33,6 +35,27 @@ struct TVideoCopyPlan {
 // converted, unless convert is Never (then its bytes are copied), and
 // Always converts everything.
 TVideoCopyPlan PlanVideoCopy(const TVideoInfo& info, TVideoConvert convert);
+
+// What a converted copy is encoded with: x264 at a constant quality, and
+// AAC sound.
+struct TVideoEncoding {
+  const char* Preset = "medium";
+  int Quality = 23;  // x264's crf: lower is better and larger
+  const char* Profile = "high";
+  int AudioBitRatePerChannel = 64000;
+};
+inline constexpr TVideoEncoding kVideoEncoding{};
+
+// The encoding as the gallery index remembers a converted copy's:
+// "h264 crf 23", with the settings that differ from the first release's
+// added, so that any change converts again and copies made before keep
+// their name.
+std::string VideoEncodingName(const TVideoEncoding& encoding = kVideoEncoding);
+
+// The frames of a converted copy as stored, before any turn: no longer
+// than maxSide on the long side (0 or less: no limit), never enlarged, and
+// even sides, as 4:2:0 needs them (at least 2).
+TPixelSize ConvertedFrameSize(int width, int height, int maxSide);
 
 struct TVideoCopyOptions {
   // Longest side of a converted video; a smaller one keeps its size.

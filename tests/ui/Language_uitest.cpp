@@ -14,7 +14,7 @@
 #include <QtTest>
 
 #include "app/AdvancedTuningForm.h"
-#include "app/Application.h"
+#include "app/ApplicationTitle.h"
 #include "app/steps/StepPage.h"
 #include "controls/BorderedPanel.h"
 #include "gallery/GallerySet.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <utility>
 
-#include "app/Application.h"
+#include "app/ApplicationTitle.h"
 #include "app/BlockMove.h"
 #include "app/Desktop.h"
 #include "app/ComboItems.h"

@@ -9,7 +9,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include "app/Application.h"
+#include "app/ApplicationTitle.h"
 #include "app/ComboItems.h"
 #include "app/Desktop.h"
 #include "app/Dialogs.h"

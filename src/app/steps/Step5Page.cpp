@@ -10,7 +10,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "app/Application.h"
+#include "app/ApplicationTitle.h"
 #include "app/Dialogs.h"
 #include "app/GalleryCheckRunner.h"
 #include "app/RunController.h"

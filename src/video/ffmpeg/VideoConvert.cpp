@@ -1,7 +1,6 @@
 #include "video/ffmpeg/VideoConvert.h"
 
 #include <algorithm>
-#include <cmath>
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -23,16 +22,6 @@ struct TResampleCloser {
 struct TFifoCloser {
   void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
-
-// 4:2:0 needs even sides. The long side is limited; a smaller clip keeps
-// its size.
-void FitSize(int width, int height, int maxSide, int& outWidth, int& outHeight) {
-  const int longSide = std::max(width, height);
-  double scale = 1.0;
-  if (maxSide > 0 && longSide > maxSide) scale = static_cast<double>(maxSide) / longSide;
-  outWidth = std::max(2, static_cast<int>(std::lround(width * scale)) & ~1);
-  outHeight = std::max(2, static_cast<int>(std::lround(height * scale)) & ~1);
-}
 
 bool IsHdrTransfer(int transfer) {
   return transfer == AVCOL_TRC_SMPTE2084 || transfer == AVCOL_TRC_ARIB_STD_B67;
@@ -84,8 +73,10 @@ bool TConverter::SetUpVideo() {
   videoEncoder_.reset(avcodec_alloc_context3(codec));
   AVCodecContext* encoder = videoEncoder_.get();
   if (!encoder) return false;
-  FitSize(source->codecpar->width, source->codecpar->height, options_.MaxSize, encoder->width,
-          encoder->height);
+  const TPixelSize size =
+      ConvertedFrameSize(source->codecpar->width, source->codecpar->height, options_.MaxSize);
+  encoder->width = size.Width;
+  encoder->height = size.Height;
   encoder->pix_fmt = AV_PIX_FMT_YUV420P;
   // FFmpeg's default is one thread; x264 then leaves the other cores idle.
   encoder->thread_count = 0;
@@ -108,9 +99,9 @@ bool TConverter::SetUpVideo() {
   if (output_.Format()->oformat->flags & AVFMT_GLOBALHEADER)
     encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* settings = nullptr;
-  av_dict_set(&settings, "preset", "medium", 0);
-  av_dict_set(&settings, "crf", "23", 0);
-  av_dict_set(&settings, "profile", "high", 0);
+  av_dict_set(&settings, "preset", kVideoEncoding.Preset, 0);
+  av_dict_set_int(&settings, "crf", kVideoEncoding.Quality, 0);
+  av_dict_set(&settings, "profile", kVideoEncoding.Profile, 0);
   const int opened = avcodec_open2(encoder, codec, &settings);
   av_dict_free(&settings);
   if (opened < 0) return false;
@@ -144,7 +135,8 @@ bool TConverter::SetUpAudio() {
   encoder->sample_rate = 48000;
   for (const int* rate = codec->supported_samplerates; rate && *rate; ++rate)
     if (*rate == audioDecoder_->sample_rate) encoder->sample_rate = *rate;
-  encoder->bit_rate = 64000 * encoder->ch_layout.nb_channels;
+  encoder->bit_rate =
+      static_cast<std::int64_t>(kVideoEncoding.AudioBitRatePerChannel) * encoder->ch_layout.nb_channels;
   encoder->time_base = {1, encoder->sample_rate};
   if (output_.Format()->oformat->flags & AVFMT_GLOBALHEADER)
     encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
