@@ -128,18 +128,17 @@ run_fuzzers() {
   rm -rf "$dir/seeds"
   "$dir/make_seeds" "$dir/seeds"
   mkdir -p "$dir/artifacts"
-  local jobs target failed=() running=0
+  local jobs target failed=() pids=()
   jobs=$(nproc)
   echo "-- ${#ZELVORA_FUZZ_TARGETS[@]} targets, ${seconds} s each, $jobs at once"
+  # Every target runs as long as the others: the oldest ends first. Only
+  # these processes are waited for, not what the caller runs beside them.
   for target in "${ZELVORA_FUZZ_TARGETS[@]}"; do
-    if [ "$running" -ge "$jobs" ]; then
-      wait -n || true
-      running=$((running - 1))
-    fi
+    [ ${#pids[@]} -lt "$jobs" ] || wait "${pids[${#pids[@]} - jobs]}" || true
     run_fuzzer "$dir" "$target" "$seconds" &
-    running=$((running + 1))
+    pids+=($!)
   done
-  wait || true
+  wait "${pids[@]}" || true
   for target in "${ZELVORA_FUZZ_TARGETS[@]}"; do
     if [ -f "$dir/$target.failed" ]; then
       failed+=("$target")
