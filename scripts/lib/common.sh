@@ -115,8 +115,9 @@ configure_and_build() {
 }
 
 # run_fuzzers SECONDS : builds fuzz/ with clang into build-fuzz/, writes the
-# seed corpora and runs every target for SECONDS over its corpus. A crash
-# stops with the input kept in build-fuzz/artifacts/; put it into
+# seed corpora and runs every target for SECONDS over its corpus, as many at
+# once as there are processors (each target runs on one). A crash stops
+# with the input kept in build-fuzz/artifacts/; put it into
 # tests/regressions/ once it is mended.
 run_fuzzers() {
   local seconds=$1
@@ -127,16 +128,39 @@ run_fuzzers() {
   rm -rf "$dir/seeds"
   "$dir/make_seeds" "$dir/seeds"
   mkdir -p "$dir/artifacts"
-  local target dict
+  local jobs target failed=() pids=()
+  jobs=$(nproc)
+  echo "-- ${#ZELVORA_FUZZ_TARGETS[@]} targets, ${seconds} s each, $jobs at once"
+  # Every target runs as long as the others: the oldest ends first. Only
+  # these processes are waited for, not what the caller runs beside them.
   for target in "${ZELVORA_FUZZ_TARGETS[@]}"; do
-    mkdir -p "$dir/corpus/$target"
-    dict=()
-    [ -f "$ZELVORA_ROOT/fuzz/$target.dict" ] && dict=(-dict="$ZELVORA_ROOT/fuzz/$target.dict")
-    echo "-- $target (${seconds} s)"
-    "$dir/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -artifact_prefix="$dir/artifacts/$target-" \
-      "$dir/corpus/$target" "$dir/seeds/$target" 2>"$dir/$target.log" \
-      || { tail -n 40 "$dir/$target.log" >&2; return 1; }
-    grep -E '^#[0-9]+[[:space:]]+DONE' "$dir/$target.log" || true
+    [ ${#pids[@]} -lt "$jobs" ] || wait "${pids[${#pids[@]} - jobs]}" || true
+    run_fuzzer "$dir" "$target" "$seconds" &
+    pids+=($!)
   done
+  wait "${pids[@]}" || true
+  for target in "${ZELVORA_FUZZ_TARGETS[@]}"; do
+    if [ -f "$dir/$target.failed" ]; then
+      failed+=("$target")
+      echo "-- $target FAILED" >&2
+      tail -n 40 "$dir/$target.log" >&2
+    else
+      printf -- '-- %s: %s\n' "$target" \
+        "$(grep -E '^#[0-9]+[[:space:]]+DONE' "$dir/$target.log" || echo done)"
+    fi
+  done
+  [ ${#failed[@]} -eq 0 ] || { echo "fuzz targets failed: ${failed[*]}" >&2; return 1; }
+}
+
+# run_fuzzer DIR TARGET SECONDS : one target of run_fuzzers; a failure
+# leaves DIR/TARGET.failed beside its log.
+run_fuzzer() {
+  local dir=$1 target=$2 seconds=$3 dict=()
+  rm -f "$dir/$target.failed"
+  mkdir -p "$dir/corpus/$target"
+  [ -f "$ZELVORA_ROOT/fuzz/$target.dict" ] && dict=(-dict="$ZELVORA_ROOT/fuzz/$target.dict")
+  "$dir/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$dir/artifacts/$target-" \
+    "$dir/corpus/$target" "$dir/seeds/$target" >"$dir/$target.log" 2>&1 \
+    || touch "$dir/$target.failed"
 }
