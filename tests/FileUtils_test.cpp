@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/TestSupport.h"
+#include "util/ContentHash.h"
 #include "util/PathUtils.h"
 
 namespace zelvora {
@@ -88,6 +89,22 @@ TEST(FileUtilsTest, QuickContentHashTellsSwapsAtEitherEnd) {
   EXPECT_EQ(hashOf(middle), original);
   EXPECT_NE(hashOf("tiny"), hashOf("tinY"));
   EXPECT_FALSE(QuickContentHash(dir.File("missing")).has_value());
+}
+
+// The whole-content hash reads files larger than its buffer in pieces, sees
+// a change anywhere, and answers nothing for what is not a regular file.
+TEST(FileUtilsTest, FileContentHashIsTheHashOfEveryByte) {
+  TempDir dir;
+  EXPECT_EQ(ContentHashOf(""), "99aa06d3014798d86001c324468d497f");
+  std::string big(3 * 1024 * 1024 + 17, 'a');
+  EXPECT_EQ(FileContentHash(dir.Write("big.jpg", big)), ContentHashOf(big));
+  big[big.size() / 2] = 'b';
+  EXPECT_EQ(FileContentHash(dir.Write("big.jpg", big)), ContentHashOf(big));
+  EXPECT_NE(ContentHashOf(big), ContentHashOf(std::string(big.size(), 'a')));
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& none : {dir.File("missing"), dir.Path().string(), pipe})
+    EXPECT_FALSE(FileContentHash(none).has_value()) << none;
 }
 
 TEST(FileUtilsTest, WriteTextFileMakesTheFolderAndReplaces) {

@@ -361,6 +361,46 @@ TEST(GalleryIndexDates, KeptWhileTheSourceIsUnchangedAndOldIndexesTakeThem) {
   }
 }
 
+// An index of the version before content hashes and the publish record
+// gets both and keeps its rows.
+TEST(GalleryIndexUpgrade, AVersionSixIndexGetsContentHashesAndThePublishRecord) {
+  TempDir dir;
+  const std::string folder = dir.File("out");
+  fs::create_directories(folder);
+  const std::string file = folder + "/" + std::string(TGalleryIndex::kFileName);
+  TIndexRecord record;
+  record.Path = folder + "/image1.html";
+  {
+    TGalleryIndex index;
+    ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Created);
+    ASSERT_TRUE(index.Record(record));
+  }
+  const auto ask = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t answer = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+      answer = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return answer;
+  };
+  ask("ALTER TABLE files DROP COLUMN content_hash");
+  ask("DROP TABLE published");
+  ask("PRAGMA user_version=6");
+  ASSERT_EQ(ask("PRAGMA user_version"), 6);
+  {
+    TGalleryIndex index;
+    ASSERT_EQ(index.Open(folder), TGalleryIndex::TOpened::Found);
+    EXPECT_TRUE(index.Find(record.Path));
+  }
+  EXPECT_EQ(ask("PRAGMA user_version"), 7);
+  EXPECT_EQ(ask("SELECT count(*) FROM files WHERE content_hash = ''"), 1);
+  EXPECT_EQ(ask("SELECT count(*) FROM published"), 0);
+}
+
 // Whether a published file tells its place is known only for the file as
 // it looked then, and as last recorded, also within one run.
 TEST(GalleryIndexPlaces, KnownForTheFileAsItLookedAndAsLastRecorded) {
@@ -500,7 +540,8 @@ TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
          }
          index.Close();
          std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
-         bytes.seekp(8 * 4096 + 200);
+         // Past the tables' first pages: inside the rows just recorded.
+         bytes.seekp(20 * 4096 + 200);
          bytes << std::string(1500, 'x');
        },
        folder, TOpened::SetAside},

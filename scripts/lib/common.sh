@@ -15,6 +15,9 @@ ZELVORA_PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
 ZELVORA_BUILD_PACKAGES+=(libimage-exiftool-perl libjpeg-turbo-progs)
 # The gallery index (what a run wrote) is an SQLite database.
 ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
+# What a file holds, as a hash (util/ContentHash.h): the gallery index and
+# the publish record keep it.
+ZELVORA_BUILD_PACKAGES+=(libxxhash-dev)
 # The range of an AVIF's alpha, from its AV1 sequence header.
 ZELVORA_BUILD_PACKAGES+=(libdav1d-dev)
 # Videos: probe, poster frame, remux and conversion over FFmpeg's libraries.

@@ -28,10 +28,11 @@ using index_detail::PragmaValue;
 using index_detail::TStatement;
 
 // Marks the file as ours ("Zelv"), and the layout of its tables. Version 2
-// had no dates taken, version 3 no sources, version 4 no places; their
-// indexes get the missing tables and are used on.
+// had no dates taken, version 3 no sources, version 4 no places, version 6
+// no content hashes and no publish record; their indexes get what is
+// missing and are used on.
 constexpr int kApplicationId = 0x5A656C76;
-constexpr int kSchemaVersion = 6;
+constexpr int kSchemaVersion = 7;
 constexpr int kOldestSchema = 2;
 
 constexpr const char* kSchema =
@@ -48,7 +49,9 @@ constexpr const char* kSchema =
     " width INTEGER NOT NULL,"
     " height INTEGER NOT NULL,"
     " source_width INTEGER NOT NULL,"
-    " source_height INTEGER NOT NULL"
+    " source_height INTEGER NOT NULL,"
+    // ContentHashOf what was written; '' where not known.
+    " content_hash TEXT NOT NULL DEFAULT ''"
     ") WITHOUT ROWID; "
     "CREATE TABLE gallery (folder TEXT NOT NULL); ";
 // What sorting by date and the albums' date ranges read from every source:
@@ -91,7 +94,19 @@ constexpr const char* kSourceTablesSchema =
     " folder TEXT PRIMARY KEY,"
     " digest TEXT NOT NULL,"
     " state BLOB NOT NULL"
-    ")";
+    "); "
+    // What publishing has sent to each target (its address without a
+    // password): the remote path, with the size and content hash sent.
+    "CREATE TABLE IF NOT EXISTS published ("
+    " target TEXT NOT NULL,"
+    " path TEXT NOT NULL,"
+    " size INTEGER NOT NULL,"
+    " content_hash TEXT NOT NULL,"
+    " PRIMARY KEY (target, path)"
+    ") WITHOUT ROWID";
+// What version 6 and older lack in the tables they share with version 7.
+constexpr const char* kContentHashColumn =
+    "ALTER TABLE files ADD COLUMN content_hash TEXT NOT NULL DEFAULT ''; ";
 
 // A failure of the place, not of the file: the index cannot be kept here.
 bool IsUnusableHere(int code) {
@@ -338,7 +353,12 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
       (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL")))
     return give_up(TOpened::Unavailable);
   if (!empty && *version < kSchemaVersion) {
-    const std::string upgrade = std::string("BEGIN; ") + kSourceTablesSchema +
+    const bool hasContentHash =
+        PragmaValue(db_, "SELECT count(*) FROM pragma_table_info('files')"
+                         " WHERE name = 'content_hash'")
+            .value_or(0) > 0;
+    const std::string upgrade = std::string("BEGIN; ") +
+                                (hasContentHash ? "" : kContentHashColumn) + kSourceTablesSchema +
                                 "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
                                 "; COMMIT;";
     if (!Execute(upgrade.c_str())) return give_up(TOpened::Unavailable);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <thread>
 
+#include "util/ContentHash.h"
 #include "util/PathUtils.h"
 
 extern char** environ;
@@ -311,6 +312,26 @@ std::optional<std::uint64_t> QuickContentHash(std::string_view path) {
   const std::optional<TQuickContent> content = ReadQuickContent(path, 0);
   if (!content) return std::nullopt;
   return content->Hash;
+}
+
+std::optional<std::string> FileContentHash(std::string_view path) {
+  struct stat info {};
+  TFileHandle file(OpenRegularFile(path, info));
+  if (!file.Valid()) return std::nullopt;
+  TContentHasher hasher;
+  std::string buffer(std::size_t{1} << 20, '\0');
+  std::int64_t offset = 0;
+  for (;;) {
+    ssize_t got;
+    do {
+      got = ::pread(file.Get(), buffer.data(), buffer.size(), offset);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    hasher.Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    offset += got;
+  }
+  return hasher.Hex();
 }
 
 bool WriteTextFile(std::string_view path, std::string_view text) {

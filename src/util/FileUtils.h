@@ -38,6 +38,9 @@ bool ReadRegularFileInto(std::string_view path, std::int64_t maxBytes, std::stri
 // A quick fingerprint of a file's content: a hash of its size, its first and
 // its last 64 KiB. nullopt when it cannot be read.
 std::optional<std::uint64_t> QuickContentHash(std::string_view path);
+// ContentHashOf (util/ContentHash.h) over the whole of a regular file, read
+// in pieces; nullopt for anything else or when it cannot be read whole.
+std::optional<std::string> FileContentHash(std::string_view path);
 // QuickContentHash with what the same open shows of the (regular) file:
 // a source is looked at once, not once for each question.
 struct TQuickContent {
