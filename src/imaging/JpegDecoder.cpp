@@ -140,6 +140,20 @@ void StoreRow(TJpegState* state, const JSAMPLE* src, int y) {
   }
 }
 
+void ChooseScale(TJpegState* state) {
+  if (state->minLongSide <= 0) return;
+  // M/8 scaling leaves out the finer DCT coefficients: fewer rows and
+  // columns to transform, convert and store. Only the halvings have
+  // libjpeg-turbo's vector transforms; the scales between them take
+  // longer than decoding the picture whole.
+  jpeg_decompress_struct& cinfo = state->cinfo;
+  const unsigned longSide = std::max(cinfo.image_width, cinfo.image_height);
+  unsigned m = 1;
+  while (m < 8 && (longSide * m + 7) / 8 < static_cast<unsigned>(state->minLongSide)) m *= 2;
+  cinfo.scale_num = m;
+  cinfo.scale_denom = 8;
+}
+
 // No object with a destructor may live in this frame.
 void Decode(TJpegState* state) {
   jpeg_decompress_struct& cinfo = state->cinfo;
@@ -188,17 +202,7 @@ void Decode(TJpegState* state) {
 #endif
       break;
   }
-  if (state->minLongSide > 0) {
-    // M/8 scaling leaves out the finer DCT coefficients: fewer rows and
-    // columns to transform, convert and store. Only the halvings have
-    // libjpeg-turbo's vector transforms; the scales between them take
-    // longer than decoding the picture whole.
-    const unsigned longSide = std::max(cinfo.image_width, cinfo.image_height);
-    unsigned m = 1;
-    while (m < 8 && (longSide * m + 7) / 8 < static_cast<unsigned>(state->minLongSide)) m *= 2;
-    cinfo.scale_num = m;
-    cinfo.scale_denom = 8;
-  }
+  ChooseScale(state);
   jpeg_calc_output_dimensions(&cinfo);
   const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
   if (!AllocateTarget(state, static_cast<int>(width), static_cast<int>(height))) {
@@ -299,13 +303,7 @@ void DecodeRaw(TJpegState* state) {
     return;
   }
   cinfo.raw_data_out = TRUE;
-  if (state->minLongSide > 0) {
-    const unsigned longSide = std::max(cinfo.image_width, cinfo.image_height);
-    unsigned m = 1;
-    while (m < 8 && (longSide * m + 7) / 8 < static_cast<unsigned>(state->minLongSide)) m *= 2;
-    cinfo.scale_num = m;
-    cinfo.scale_denom = 8;
-  }
+  ChooseScale(state);
   jpeg_calc_output_dimensions(&cinfo);
   if (!AllocatePlanes(state)) {
     jpeg_destroy_decompress(&cinfo);
