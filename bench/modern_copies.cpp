@@ -1,12 +1,19 @@
-// Where a modern run's processor time goes for each picture: the decode,
-// the classic thumbnail, and for every row thumbnail and display copy its
-// resampling and its JPEG encoding, the same calls a run makes. Prints the
-// mean milliseconds per picture of each stage (thread processor time), so
-// that a change to one stage can be judged alone.
-//   zelvora_modern_copies FILE...
+// Where a modern run's processor time goes for each picture, through RGB
+// (every JPEG before it could be read as planes, and every other picture
+// still) and from a JPEG's YCbCr planes: the decode, the classic
+// thumbnail, and for every row thumbnail and display copy its resampling
+// and its JPEG encoding, the same calls a run makes. Prints the mean
+// milliseconds per picture of each stage (thread processor time) for both,
+// and how close the planar copies come to the RGB ones: the lowest PSNR
+// over the pictures and the mean size ratio of each copy.
+//   zelvora_modern_copies [--planar|--rgb] FILE...
+// With --planar or --rgb only that way is taken (for callgrind).
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,11 +23,14 @@
 #include "generation/PictureWork.h"
 #include "generation/Thumbnail.h"
 #include "html/ModernPages.h"
+#include "imaging/FitSize.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/JpegWriter.h"
 #include "imaging/Lanczos.h"
 
 namespace {
+
+using namespace zelvora;
 
 double CpuMs() {
   timespec t{};
@@ -28,77 +38,153 @@ double CpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Stage name -> total milliseconds, in the order first seen.
+struct TStages {
+  std::vector<std::pair<std::string, double>> Totals;
+  std::map<std::string, std::size_t> At;
+  void Add(const std::string& name, double ms) {
+    if (!At.count(name)) {
+      At[name] = Totals.size();
+      Totals.emplace_back(name, 0.0);
+    }
+    Totals[At[name]].second += ms;
+  }
+  void Print(const char* title, int pictures) const {
+    std::printf("%s\n", title);
+    double total = 0;
+    for (const auto& [name, ms] : Totals) {
+      std::printf("  %-36s %7.2f ms\n", name.c_str(), ms / pictures);
+      total += ms;
+    }
+    std::printf("  %-36s %7.2f ms per picture\n", "total", total / pictures);
+  }
+};
+
+int Quality(const TModernCopy& copy) {
+  return copy.Kind != TModernCopyKind::RowThumb
+             ? kDisplayCopyQuality
+             : kRowThumbQuality[std::clamp((copy.Size + kRowHeight / 2) / kRowHeight, 1, 3) - 1];
+}
+
+std::string CopyName(const TModernCopy& copy) {
+  return (copy.Kind == TModernCopyKind::RowThumb ? "row " : "display ") +
+         std::to_string(copy.Width) + "x" + std::to_string(copy.Height);
+}
+
+double Psnr(const std::string& a, const std::string& b) {
+  Bitmap x, y;
+  if (!DecodeImageInto(ImageKind::JPEG, a, x, kColorWhite, nullptr, 0) ||
+      !DecodeImageInto(ImageKind::JPEG, b, y, kColorWhite, nullptr, 0) ||
+      x.Width() != y.Width() || x.Height() != y.Height())
+    return 0;
+  double sum = 0;
+  const std::size_t n = x.Stride() * static_cast<std::size_t>(x.Height());
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = static_cast<double>(x.Pixels()[i]) - y.Pixels()[i];
+    sum += d * d;
+  }
+  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(n) / sum);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace zelvora;
   TGallerySet options;
   options.PageStyle = TPageStyle::Modern;
-  // Stage name -> total milliseconds, in the order first seen.
-  std::vector<std::pair<std::string, double>> stages;
-  std::map<std::string, std::size_t> at;
-  auto add = [&](const std::string& name, double ms) {
-    if (!at.count(name)) {
-      at[name] = stages.size();
-      stages.emplace_back(name, 0.0);
-    }
-    stages[at[name]].second += ms;
+  bool rgbWay = true, planarWay = true;
+  int first = 1;
+  if (argc > 1 && std::strcmp(argv[1], "--planar") == 0) rgbWay = false, first = 2;
+  if (argc > 1 && std::strcmp(argv[1], "--rgb") == 0) planarWay = false, first = 2;
+  TStages rgbStages, planarStages;
+  // Copy name -> lowest PSNR, sum of size ratios, count.
+  struct TCompare {
+    double LowestPsnr = 99, Ratios = 0;
+    int Count = 0;
   };
-  std::size_t bytesOut = 0;
-  TPictureWorkspace workspace;
+  std::map<std::string, TCompare> compared;
+  std::vector<std::string> order;
+  std::string bytes;
+  Bitmap picture;
+  TYccPlanes planes;
   int pictures = 0;
-  for (int i = 1; i < argc; ++i) {
-    TPictureTask task;
-    task.FileName = argv[i];
-    task.Load = task.QuickDecode = task.WebCompatible = true;
-    task.ThumbBox = std::max(options.Thumb_MaxWidth, options.Thumb_MaxHeight);
-    double t = CpuMs();
-    if (!ReadImageFileInto(task.FileName, workspace.FileBytes)) continue;
-    add("read file", CpuMs() - t);
-    t = CpuMs();
-    if (!LoadPicture(task, workspace, true)) {
-      std::fprintf(stderr, "cannot read %s\n", argv[i]);
-      continue;
-    }
-    add("decode " + std::to_string(workspace.Picture.Width()) + "x" +
-            std::to_string(workspace.Picture.Height()),
-        CpuMs() - t);
-    ++pictures;
-    t = CpuMs();
-    auto thumb = MakeThumbnail(workspace.Picture, options);
-    add("classic thumbnail", CpuMs() - t);
-    t = CpuMs();
-    if (thumb) bytesOut += EncodeBitmapAsJPEG(*thumb, options.Thumb_JPEGQuality, true)->size();
-    add("classic thumbnail encode", CpuMs() - t);
-    std::vector<TModernCopy> copies =
-        ModernCopiesFor(workspace.Picture.Width(), workspace.Picture.Height(), true);
+  for (int i = first; i < argc; ++i) {
+    if (!ReadImageFileInto(argv[i], bytes)) continue;
+    int w = 0, h = 0;
+    if (!JpegHeaderSize(bytes, w, h)) continue;
+    const int thumbBox = std::max(options.Thumb_MaxWidth, options.Thumb_MaxHeight);
+    const int minLongSide = QuickDecodeLongSide(w, h, thumbBox);
+    std::vector<TModernCopy> copies = ModernCopiesFor(w, h, true);
     std::vector<TChainSize> sizes;
     for (const TModernCopy& copy : copies) sizes.push_back({copy.Width, copy.Height});
-    t = CpuMs();
-    ResampleChain(std::move(workspace.Picture), sizes, [&](std::size_t k, const Bitmap& made) {
-      const TModernCopy& copy = copies[k];
-      const std::string name = (copy.Kind == TModernCopyKind::RowThumb ? "row " : "display ") +
-                               std::to_string(made.Width()) + "x" + std::to_string(made.Height());
-      add("resample " + name, CpuMs() - t);
+    std::vector<std::string> rgbJpegs(copies.size()), planarJpegs(copies.size());
+
+    if (rgbWay) {
+      double t = CpuMs();
+      if (!DecodeImageInto(ImageKind::JPEG, bytes, picture, kColorWhite, nullptr, minLongSide))
+        continue;
+      rgbStages.Add("decode", CpuMs() - t);
       t = CpuMs();
-      const int quality =
-          copy.Kind != TModernCopyKind::RowThumb
-              ? kDisplayCopyQuality
-              : kRowThumbQuality[std::clamp((copy.Size + kRowHeight / 2) / kRowHeight, 1, 3) - 1];
-      const auto jpeg = EncodeBitmapAsJPEG(made, quality, false);
-      if (jpeg) bytesOut += jpeg->size();
-      add("encode " + name, CpuMs() - t);
+      auto thumb = MakeThumbnail(picture, options);
+      if (thumb) EncodeBitmapAsJPEG(*thumb, options.Thumb_JPEGQuality, true);
+      rgbStages.Add("classic thumbnail", CpuMs() - t);
       t = CpuMs();
-      return true;
-    });
+      ResampleChain(picture, sizes, [&](std::size_t k, const Bitmap& made) {
+        rgbStages.Add("resample", CpuMs() - t);
+        t = CpuMs();
+        rgbJpegs[k] = EncodeBitmapAsJPEG(made, Quality(copies[k]), false).value_or("");
+        rgbStages.Add("encode", CpuMs() - t);
+        t = CpuMs();
+        return true;
+      });
+    }
+    if (planarWay) {
+      double t = CpuMs();
+      if (!DecodeJpegPlanesInto(bytes, planes, minLongSide)) {
+        std::fprintf(stderr, "not planar: %s\n", argv[i]);
+        continue;
+      }
+      planarStages.Add("decode", CpuMs() - t);
+      const TPixelSize fit =
+          FitSize(planes.Width(), planes.Height(), options.Thumb_MaxWidth, options.Thumb_MaxHeight);
+      std::size_t thumbFrom = copies.size();
+      for (std::size_t k = 0; k < copies.size(); ++k)
+        if (copies[k].Width >= fit.Width && copies[k].Height >= fit.Height &&
+            (thumbFrom == copies.size() || copies[k].Width < copies[thumbFrom].Width))
+          thumbFrom = k;
+      t = CpuMs();
+      ResampleChain(planes, sizes, [&](std::size_t k, const TYccPlanes& made) {
+        planarStages.Add("resample", CpuMs() - t);
+        t = CpuMs();
+        planarJpegs[k] = EncodePlanesAsJPEG(made, Quality(copies[k])).value_or("");
+        planarStages.Add("encode", CpuMs() - t);
+        t = CpuMs();
+        if (k == thumbFrom && PlanesToBitmap(made, picture))
+          if (auto thumb = MakeThumbnail(picture, options))
+            EncodeBitmapAsJPEG(*thumb, options.Thumb_JPEGQuality, true);
+        planarStages.Add("classic thumbnail", CpuMs() - t);
+        t = CpuMs();
+        return true;
+      });
+    }
+    ++pictures;
+    if (!rgbWay || !planarWay) continue;
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+      const std::string name = CopyName(copies[k]);
+      if (!compared.count(name)) order.push_back(name);
+      TCompare& c = compared[name];
+      c.LowestPsnr = std::min(c.LowestPsnr, Psnr(rgbJpegs[k], planarJpegs[k]));
+      c.Ratios += static_cast<double>(planarJpegs[k].size()) / std::max<std::size_t>(rgbJpegs[k].size(), 1);
+      ++c.Count;
+    }
   }
   if (pictures == 0) return 1;
-  double total = 0;
-  for (const auto& [name, ms] : stages) {
-    std::printf("%-36s %7.2f ms\n", name.c_str(), ms / pictures);
-    total += ms;
+  if (rgbWay) rgbStages.Print("through RGB:", pictures);
+  if (planarWay) planarStages.Print("from the planes:", pictures);
+  if (!order.empty()) {
+    std::printf("\n| copy | lowest PSNR | mean size, planar / RGB |\n|---|---|---|\n");
+    for (const std::string& name : order)
+      std::printf("| %s | %.1f dB | %.3f |\n", name.c_str(), compared[name].LowestPsnr,
+                  compared[name].Ratios / compared[name].Count);
   }
-  std::printf("%-36s %7.2f ms per picture, %zu bytes of JPEG out per picture\n", "total",
-              total / pictures, bytesOut / static_cast<std::size_t>(pictures));
   return 0;
 }

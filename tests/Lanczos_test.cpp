@@ -135,6 +135,16 @@ TEST(Lanczos, VectorLoopsMakeThePlainLoopsBytes) {
     EXPECT_TRUE(std::equal(plain.Pixels().begin(), plain.Pixels().begin() + plain.Stride() * plain.Height(),
                            vectors.Pixels().begin()))
         << size.w << "x" << size.h;
+    // One channel: the green of the same picture.
+    TPlane plane, planeVectors, planePlain;
+    ASSERT_TRUE(plane.Reshape(source.Width(), source.Height()));
+    for (int y = 0; y < source.Height(); ++y)
+      for (int x = 0; x < source.Width(); ++x) plane.Row(y)[x] = source.Row(y)[3 * x + 1];
+    ASSERT_TRUE(ResampleLanczos(plane, planeVectors, size.w, size.h));
+    ASSERT_TRUE(imaging_detail::ResampleLanczosPlain(plane, planePlain, size.w, size.h));
+    for (int y = 0; y < size.h; ++y)
+      ASSERT_TRUE(std::equal(planePlain.Row(y), planePlain.Row(y) + size.w, planeVectors.Row(y)))
+          << "plane " << size.w << "x" << size.h << " row " << y;
   }
 }
 

@@ -96,12 +96,14 @@ TEST_F(PicturePipelineTest, DroppedBeforeTheEndLetsTheWorkersGo) {
 
 // A quick decode is as large as the picture's copies need as it is shown:
 // a wide picture needs its 3840 copy and so half its width; stood on its
-// end by its EXIF, its 1280 copy is taller than that half.
+// end by its EXIF, its 1280 copy is taller than that half. The upright one
+// comes as its planes, the turned one through RGB.
 TEST_F(PicturePipelineTest, AQuickDecodeCoversTheCopiesOfThePictureAsShown) {
   const Bitmap wide = test::MakePhotoLikePicture(7800, 2000);
   const struct {
     int orientation, width, height;
-  } cases[] = {{1, 3900, 1000}, {6, 2000, 7800}};
+    bool planar;
+  } cases[] = {{1, 3900, 1000, true}, {6, 2000, 7800, false}};
   for (const auto& c : cases) {
     TPictureTask task;
     task.Load = true;
@@ -110,8 +112,11 @@ TEST_F(PicturePipelineTest, AQuickDecodeCoversTheCopiesOfThePictureAsShown) {
                               test::MakeJpegWithExif(wide, test::MakeExifOrientationBlock(c.orientation)));
     TPictureWorkspace workspace;
     ASSERT_TRUE(LoadPicture(task, workspace, false));
-    EXPECT_EQ(workspace.Picture.Width(), c.width) << c.orientation;
-    EXPECT_EQ(workspace.Picture.Height(), c.height) << c.orientation;
+    EXPECT_EQ(workspace.Planar, c.planar) << c.orientation;
+    EXPECT_EQ(c.planar ? workspace.Planes.Width() : workspace.Picture.Width(), c.width)
+        << c.orientation;
+    EXPECT_EQ(c.planar ? workspace.Planes.Height() : workspace.Picture.Height(), c.height)
+        << c.orientation;
   }
 }
 

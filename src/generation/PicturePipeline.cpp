@@ -84,18 +84,18 @@ std::unique_ptr<TPictureWorkspace> TPicturePipeline::AcquireWorkspace(
   for (;;) {
     // The kept workspace with the most room needs the least more.
     auto best = std::max_element(idle_.begin(), idle_.end(), [](const auto& a, const auto& b) {
-      return a->Picture.Capacity() < b->Picture.Capacity();
+      return a->Capacity() < b->Capacity();
     });
     const std::int64_t room =
-        best == idle_.end() ? 0 : static_cast<std::int64_t>((*best)->Picture.Capacity());
+        best == idle_.end() ? 0 : static_cast<std::int64_t>((*best)->Capacity());
     const std::int64_t more = std::max<std::int64_t>(bytes - room, 0);
     if (used_ + more > budget_) {
       // Kept memory goes before anyone waits for it.
       bool freed = false;
       for (auto& other : idle_) {
-        if (other == *best || other->Picture.Capacity() == 0) continue;
-        used_ -= static_cast<std::int64_t>(other->Picture.Capacity());
-        other->Picture.Trim(0);
+        if (other == *best || other->Capacity() == 0) continue;
+        used_ -= static_cast<std::int64_t>(other->Capacity());
+        other->Trim();
         freed = true;
       }
       if (freed) continue;
@@ -121,9 +121,8 @@ void TPicturePipeline::ReleaseWorkspace(std::unique_ptr<TPictureWorkspace> works
   // What the picture took, or what the workspace held before if more.
   used_ -= bytes;
   // A picture larger than the whole budget is not kept for the next one.
-  if (static_cast<std::int64_t>(workspace->Picture.Capacity()) > budget_)
-    workspace->Picture.Trim(0);
-  used_ += static_cast<std::int64_t>(workspace->Picture.Capacity());
+  if (static_cast<std::int64_t>(workspace->Capacity()) > budget_) workspace->Trim();
+  used_ += static_cast<std::int64_t>(workspace->Capacity());
   --inFlight_;
   idle_.push_back(std::move(workspace));
 }
@@ -145,7 +144,7 @@ void TPicturePipeline::Work() {
         lock.lock();
         std::unique_ptr<TPictureWorkspace> workspace = AcquireWorkspace(needed, lock);
         const std::int64_t held =
-            std::max(needed, static_cast<std::int64_t>(workspace->Picture.Capacity()));
+            std::max(needed, static_cast<std::int64_t>(workspace->Capacity()));
         lock.unlock();
         workspace->FileBytes.swap(bytes);
         try {

@@ -91,6 +91,14 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
 
 namespace {
 
+// The copies' quality by kind and size.
+int ModernCopyQuality(const TModernCopy& copy, const TGallerySet& options) {
+  // Baseline: progressive scans would take a good part longer to encode.
+  return copy.Kind != TModernCopyKind::RowThumb
+             ? std::min(options.Image_JPEGQuality, kDisplayCopyQuality)
+             : kRowThumbQuality[std::clamp((copy.Size + kRowHeight / 2) / kRowHeight, 1, 3) - 1];
+}
+
 // What the modern pages need beyond the classic files: every copy made by
 // the quick resampler, each from the next larger one. The published
 // picture is given up to the copies' memory.
@@ -104,15 +112,9 @@ void PrepareModernFiles(const TPictureTask& task, const TGallerySet& options,
   result.ModernCopies = ModernCopiesFor(width, height, shown);
   std::vector<TChainSize> sizes;
   for (const TModernCopy& copy : result.ModernCopies) sizes.push_back({copy.Width, copy.Height});
-  const int displayQuality = std::min(options.Image_JPEGQuality, kDisplayCopyQuality);
   ResampleChain(std::move(published), sizes, [&](std::size_t i, const Bitmap& made) {
     TModernCopy& copy = result.ModernCopies[i];
-    // Baseline: progressive scans would take a good part longer to encode.
-    const int quality =
-        copy.Kind != TModernCopyKind::RowThumb
-            ? displayQuality
-            : kRowThumbQuality[std::clamp((copy.Size + kRowHeight / 2) / kRowHeight, 1, 3) - 1];
-    copy.Jpeg = EncodeBitmapAsJPEG(made, quality, false);
+    copy.Jpeg = EncodeBitmapAsJPEG(made, ModernCopyQuality(copy, options), false);
     return true;
   });
 }
@@ -155,6 +157,7 @@ int JpegOrientationOf(std::string_view jpeg) {
 
 bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool bytesRead) {
   workspace.Decoded = TDecodeResult::Damaged;
+  workspace.Planar = false;
   if (!task.Load) return false;
   if (!bytesRead && !ReadImageFileInto(task.FileName, workspace.FileBytes, &workspace.Decoded))
     return false;
@@ -164,9 +167,18 @@ bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool by
                         JpegHeaderSize(workspace.FileBytes, w, h)) {
     // Copies are sized by the picture as shown, which a quarter turn
     // stands on its end.
-    if (const int turn = JpegOrientationOf(workspace.FileBytes); turn >= 5 && turn <= 8)
-      std::swap(w, h);
+    const int turn = JpegOrientationOf(workspace.FileBytes);
+    if (turn >= 5 && turn <= 8) std::swap(w, h);
     minLongSide = QuickDecodeLongSide(w, h, task.ThumbBox);
+    // Upright and published as it is: its copies come from its planes.
+    if (turn <= 1 && !CopiedAsJpeg(task, false) &&
+        DecodeJpegPlanesInto(workspace.FileBytes, workspace.Planes, minLongSide)) {
+      workspace.Planar = true;
+      workspace.Decoded = TDecodeResult::Whole;
+      workspace.FullWidth = w;
+      workspace.FullHeight = h;
+      return true;
+    }
   }
   if (!DecodeImageInto(kind, workspace.FileBytes, workspace.Picture, task.Background,
                        &workspace.Decoded, minLongSide))
@@ -179,8 +191,62 @@ bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool by
   return true;
 }
 
+namespace {
+
+// FinishPicture for a picture loaded as planes: the modern copies are
+// resampled and encoded as YCbCr; the thumbnail is made, as before, from
+// RGB, of the smallest copy that still covers it.
+TPreparedPicture FinishPlanarPicture(const TPictureTask& task, const TGallerySet& options,
+                                     TPictureWorkspace& workspace) {
+  TPreparedPicture result = NoPicture(workspace.Decoded);
+  try {
+    const TYccPlanes& planes = workspace.Planes;
+    result.LoadedWidth = result.ImageWidth = workspace.FullWidth;
+    result.LoadedHeight = result.ImageHeight = workspace.FullHeight;
+    result.Exif = ReadExifCaption(workspace.FileBytes);
+    result.Words = ReadPhotoWords(workspace.FileBytes);
+    result.ModernCopies = ModernCopiesFor(result.ImageWidth, result.ImageHeight, task.WebCompatible);
+    const TPixelSize fit = FitSize(planes.Width(), planes.Height(), options.Thumb_MaxWidth,
+                                   options.Thumb_MaxHeight);
+    std::optional<std::size_t> thumbFrom;
+    std::vector<TChainSize> sizes;
+    for (std::size_t i = 0; i < result.ModernCopies.size(); ++i) {
+      const TModernCopy& copy = result.ModernCopies[i];
+      sizes.push_back({copy.Width, copy.Height});
+      if (copy.Width >= fit.Width && copy.Height >= fit.Height &&
+          copy.Width <= planes.Width() && copy.Height <= planes.Height() &&
+          (!thumbFrom || copy.Width < result.ModernCopies[*thumbFrom].Width))
+        thumbFrom = i;
+    }
+    Bitmap& rgb = workspace.Picture;
+    auto makeThumbnail = [&](const TYccPlanes& from) {
+      if (!PlanesToBitmap(from, rgb)) return false;
+      std::unique_ptr<Bitmap> thumb = MakeThumbnail(rgb, options);
+      if (!thumb) return false;
+      result.HasThumbnail = true;
+      result.ThumbJpeg = EncodeBitmapAsJPEG(*thumb, options.Thumb_JPEGQuality, true);
+      result.ThumbWidth = thumb->Width();
+      result.ThumbHeight = thumb->Height();
+      return true;
+    };
+    if (!thumbFrom && !makeThumbnail(planes)) return NoPicture(TDecodeResult::Damaged);
+    ResampleChain(planes, sizes, [&](std::size_t i, const TYccPlanes& made) {
+      TModernCopy& copy = result.ModernCopies[i];
+      copy.Jpeg = EncodePlanesAsJPEG(made, ModernCopyQuality(copy, options));
+      return i != thumbFrom || makeThumbnail(made);
+    });
+    if (!result.HasThumbnail) return NoPicture(TDecodeResult::Damaged);
+  } catch (const std::exception&) {
+    if (!result.HasThumbnail) return NoPicture(TDecodeResult::TooLarge);
+  }
+  return result;
+}
+
+}  // namespace
+
 TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& options,
                                TPictureWorkspace& workspace) {
+  if (workspace.Planar) return FinishPlanarPicture(task, options, workspace);
   TPreparedPicture result = NoPicture(workspace.Decoded);
   try {
     Bitmap& picture = workspace.Picture;

@@ -16,6 +16,7 @@
 #include "imaging/DecodeResult.h"
 #include "imaging/ExifCaption.h"
 #include "imaging/PhotoWords.h"
+#include "imaging/Plane.h"
 
 namespace zelvora {
 
@@ -28,7 +29,7 @@ class TGallerySet;
 inline constexpr int kPictureCodeVersion = 1;
 // The same for the modern pages' copies alone (their resampler and the
 // scale their pictures are decoded at), so that the classic files stay.
-inline constexpr int kModernCopyVersion = 3;
+inline constexpr int kModernCopyVersion = 4;
 
 // One picture entry as the run hands it to the work: copied out of the list,
 // so that workers never touch the list the run goes on filling.
@@ -106,10 +107,22 @@ inline constexpr int kRowThumbQuality[] = {75, 60, 55};
 struct TPictureWorkspace {
   std::string FileBytes;
   Bitmap Picture;
+  // A JPEG in sRGB that is published as it is, upright, comes as its YCbCr
+  // planes instead: its modern copies are made from them without going
+  // through RGB. Planar says which of the two the last picture took.
+  TYccPlanes Planes;
+  bool Planar = false;
   // The picture's own upright size, which a quick decode makes smaller.
   int FullWidth = 0, FullHeight = 0;
   // How the last LoadPicture went.
   TDecodeResult Decoded = TDecodeResult::Damaged;
+
+  // Picture memory held, and giving it back.
+  std::size_t Capacity() const { return Picture.Capacity() + Planes.Capacity(); }
+  void Trim() {
+    Picture.Trim(0);
+    Planes = TYccPlanes();
+  }
 };
 
 // The long side a quick decode of a picture shown width x height (after

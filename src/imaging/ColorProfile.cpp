@@ -102,19 +102,52 @@ std::string ProfileOfPrimaries(const TRgbPrimaries& p) {
   return bytes;
 }
 
+namespace {
+
+// nullptr: nothing to do for the profile. May throw on no memory.
+cmsHTRANSFORM TransformFor(std::string_view iccProfile) {
+  thread_local TCachedTransform cached;
+  if (cached.Profile != iccProfile) {
+    cached.Reset();
+    cached.Profile.clear();
+    cached.Transform = MakeTransform(iccProfile);
+    cached.Profile = iccProfile;
+  }
+  return cached.Transform;
+}
+
+// A profile that is not RGB (grey, CMYK) or cannot be read also makes no
+// transform, but then the colours are not known to be sRGB.
+bool RgbProfile(std::string_view iccProfile) {
+  const cmsContext context = QuietContext();
+  if (context == nullptr) return false;
+  cmsHPROFILE profile = cmsOpenProfileFromMemTHR(
+      context, iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size()));
+  if (profile == nullptr) return false;
+  const bool rgb = cmsGetColorSpace(profile) == cmsSigRgbData;
+  cmsCloseProfile(profile);
+  return rgb;
+}
+
+}  // namespace
+
+bool ProfileKeepsColours(std::string_view iccProfile) {
+  if (iccProfile.empty()) return true;
+  if (iccProfile.size() > 0xFFFFFFFFu) return false;
+  try {
+    return TransformFor(iccProfile) == nullptr && RgbProfile(iccProfile);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool ConvertToSrgb(Bitmap& picture, std::string_view iccProfile) {
   if (iccProfile.empty() || picture.Empty() || iccProfile.size() > 0xFFFFFFFFu) return false;
   try {
-    thread_local TCachedTransform cached;
-    if (cached.Profile != iccProfile) {
-      cached.Reset();
-      cached.Profile.clear();
-      cached.Transform = MakeTransform(iccProfile);
-      cached.Profile = iccProfile;
-    }
-    if (cached.Transform == nullptr) return false;
+    const cmsHTRANSFORM transform = TransformFor(iccProfile);
+    if (transform == nullptr) return false;
     for (int y = 0; y < picture.Height(); ++y)
-      cmsDoTransform(cached.Transform, picture.Row(y), picture.Row(y),
+      cmsDoTransform(transform, picture.Row(y), picture.Row(y),
                      static_cast<cmsUInt32Number>(picture.Width()));
     return true;
   } catch (...) {

@@ -17,6 +17,11 @@ namespace zelvora {
 // model (grey, CMYK) and one that cannot be read.
 bool ConvertToSrgb(Bitmap& picture, std::string_view iccProfile);
 
+// Whether ConvertToSrgb would leave a picture with this profile as it is
+// because its colours are sRGB already (no profile, or one that changes no
+// colour by more than a step).
+bool ProfileKeepsColours(std::string_view iccProfile);
+
 // The primaries and white point of an RGB space, as CIE xy.
 struct TRgbPrimaries {
   double RedX, RedY, GreenX, GreenY, BlueX, BlueY, WhiteX, WhiteY;

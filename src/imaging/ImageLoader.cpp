@@ -229,6 +229,14 @@ bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
   }
 }
 
+bool DecodeJpegPlanesInto(std::string_view bytes, TYccPlanes& planes, int minLongSide) {
+  try {
+    return imaging_detail::DecodeJpegPlanes(bytes, planes, minLongSide);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool JpegHeaderSize(std::string_view bytes, int& width, int& height) {
   return imaging_detail::JpegStoredSize(bytes, width, height);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "imaging/Bitmap.h"
+#include "imaging/Plane.h"
 #include "imaging/Colors.h"
 #include "imaging/DecodeResult.h"
 #include "imaging/ImageKind.h"
@@ -54,6 +55,12 @@ bool ReadImageFileInto(std::string_view path, std::string& bytes,
 bool DecodeImageInto(ImageKind kind, std::string_view bytes, Bitmap& picture,
                      TColor background = kColorWhite, TDecodeResult* result = nullptr,
                      int minLongSide = 0);
+
+// A JPEG in sRGB as its YCbCr planes, as stored (never turned), at the
+// scale DecodeImageInto would choose for minLongSide. False for other
+// JPEGs (CMYK, grey, another colour profile) and damaged ones, which
+// DecodeImageInto reads.
+bool DecodeJpegPlanesInto(std::string_view bytes, TYccPlanes& planes, int minLongSide);
 
 // A JPEG's size as stored (before any EXIF turn), from its header alone.
 bool JpegHeaderSize(std::string_view bytes, int& width, int& height);

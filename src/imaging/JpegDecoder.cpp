@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "imaging/ColorProfile.h"
 #include "imaging/PictureNotes.h"
 #include "imaging/PlausibleSize.h"
 
@@ -27,6 +28,7 @@ struct TJpegState {
   const unsigned char* data = nullptr;
   unsigned long size = 0;
   Bitmap* bitmap = nullptr;  // the caller's target
+  TYccPlanes* planes = nullptr;  // or, for a raw decode, the caller's planes
   bool allocated = false;    // the target has the picture's size
   std::string* exif = nullptr;  // the caller's, when it wants the EXIF block
   std::string* icc = nullptr;   // the caller's, when it wants the colour profile
@@ -138,6 +140,20 @@ void StoreRow(TJpegState* state, const JSAMPLE* src, int y) {
   }
 }
 
+void ChooseScale(TJpegState* state) {
+  if (state->minLongSide <= 0) return;
+  // M/8 scaling leaves out the finer DCT coefficients: fewer rows and
+  // columns to transform, convert and store. Only the halvings have
+  // libjpeg-turbo's vector transforms; the scales between them take
+  // longer than decoding the picture whole.
+  jpeg_decompress_struct& cinfo = state->cinfo;
+  const unsigned longSide = std::max(cinfo.image_width, cinfo.image_height);
+  unsigned m = 1;
+  while (m < 8 && (longSide * m + 7) / 8 < static_cast<unsigned>(state->minLongSide)) m *= 2;
+  cinfo.scale_num = m;
+  cinfo.scale_denom = 8;
+}
+
 // No object with a destructor may live in this frame.
 void Decode(TJpegState* state) {
   jpeg_decompress_struct& cinfo = state->cinfo;
@@ -186,17 +202,7 @@ void Decode(TJpegState* state) {
 #endif
       break;
   }
-  if (state->minLongSide > 0) {
-    // M/8 scaling leaves out the finer DCT coefficients: fewer rows and
-    // columns to transform, convert and store. Only the halvings have
-    // libjpeg-turbo's vector transforms; the scales between them take
-    // longer than decoding the picture whole.
-    const unsigned longSide = std::max(cinfo.image_width, cinfo.image_height);
-    unsigned m = 1;
-    while (m < 8 && (longSide * m + 7) / 8 < static_cast<unsigned>(state->minLongSide)) m *= 2;
-    cinfo.scale_num = m;
-    cinfo.scale_denom = 8;
-  }
+  ChooseScale(state);
   jpeg_calc_output_dimensions(&cinfo);
   const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
   if (!AllocateTarget(state, static_cast<int>(width), static_cast<int>(height))) {
@@ -227,6 +233,116 @@ void Decode(TJpegState* state) {
     state->rowsDone = y + 1;
   }
   if (state->rowsDone == static_cast<int>(cinfo.output_height)) jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+}
+
+#if JPEG_LIB_VERSION >= 70
+int ScaledBlock(const jpeg_component_info& component) { return component.DCT_v_scaled_size; }
+int SmallestScaledBlock(const jpeg_decompress_struct& cinfo) { return cinfo.min_DCT_v_scaled_size; }
+#else
+int ScaledBlock(const jpeg_component_info& component) { return component.DCT_scaled_size; }
+int SmallestScaledBlock(const jpeg_decompress_struct& cinfo) { return cinfo.min_DCT_scaled_size; }
+#endif
+
+// Returns normally, so its C++ objects are safe.
+bool AllocatePlanes(TJpegState* state) {
+  const jpeg_component_info* c = state->cinfo.comp_info;
+  try {
+    state->allocated =
+        state->planes->Y.Reshape(static_cast<int>(c[0].downsampled_width),
+                                 static_cast<int>(c[0].downsampled_height)) &&
+        state->planes->Cb.Reshape(static_cast<int>(c[1].downsampled_width),
+                                  static_cast<int>(c[1].downsampled_height)) &&
+        state->planes->Cr.Reshape(static_cast<int>(c[2].downsampled_width),
+                                  static_cast<int>(c[2].downsampled_height));
+  } catch (...) {
+    state->allocated = false;
+  }
+  return state->allocated;
+}
+
+// Returns normally: whether the colours as stored are the ones meant.
+bool StoredAsMeant(TJpegState* state) {
+  try {
+    return ProfileKeepsColours(*state->icc);
+  } catch (...) {
+    return false;
+  }
+}
+
+// YCbCr straight from the DCTs, without upsampling or colour conversion.
+// Only a whole, undamaged picture counts; anything else is left to the RGB
+// decode, which knows how to show what could be read. No object with a
+// destructor may live in this frame.
+void DecodeRaw(TJpegState* state) {
+  jpeg_decompress_struct& cinfo = state->cinfo;
+  cinfo.err = jpeg_std_error(&state->error);
+  state->error.error_exit = ErrorExit;
+  state->error.emit_message = EmitMessage;
+  if (setjmp(state->jump)) {
+    state->allocated = false;
+    jpeg_destroy_decompress(&cinfo);
+    return;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
+  state->progress.progress_monitor = MonitorProgress;
+  cinfo.progress = &state->progress;
+  jpeg_mem_src(&cinfo, state->data, state->size);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+  KeepIcc(state);
+  const jpeg_component_info* comp = cinfo.comp_info;
+  if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
+      !WithinPixelLimit(cinfo.image_width, cinfo.image_height) ||
+      !PlausibleJpegSize(cinfo.image_width, cinfo.image_height, state->size) ||
+      cinfo.jpeg_color_space != JCS_YCbCr || cinfo.num_components != 3 ||
+      comp[1].h_samp_factor != comp[2].h_samp_factor ||
+      comp[1].v_samp_factor != comp[2].v_samp_factor || !StoredAsMeant(state)) {
+    jpeg_destroy_decompress(&cinfo);
+    return;
+  }
+  cinfo.raw_data_out = TRUE;
+  ChooseScale(state);
+  jpeg_calc_output_dimensions(&cinfo);
+  if (!AllocatePlanes(state)) {
+    jpeg_destroy_decompress(&cinfo);
+    return;
+  }
+  jpeg_start_decompress(&cinfo);
+  // One iMCU row at a time: each component gives v x its block size rows,
+  // padded to whole blocks across.
+  JSAMPARRAY buffers[3];
+  int rowsPerCall[3];
+  TPlane* targets[3] = {&state->planes->Y, &state->planes->Cb, &state->planes->Cr};
+  for (int c = 0; c < 3; ++c) {
+    if (static_cast<int>(comp[c].downsampled_width) != targets[c]->Width() ||
+        static_cast<int>(comp[c].downsampled_height) != targets[c]->Height()) {
+      state->allocated = false;
+      jpeg_destroy_decompress(&cinfo);
+      return;
+    }
+    rowsPerCall[c] = comp[c].v_samp_factor * ScaledBlock(comp[c]);
+    buffers[c] = (*cinfo.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+        comp[c].width_in_blocks * static_cast<JDIMENSION>(ScaledBlock(comp[c])),
+        static_cast<JDIMENSION>(rowsPerCall[c]));
+  }
+  const JDIMENSION lines = static_cast<JDIMENSION>(cinfo.max_v_samp_factor * SmallestScaledBlock(cinfo));
+  for (int call = 0; cinfo.output_scanline < cinfo.output_height; ++call) {
+    if (jpeg_read_raw_data(&cinfo, buffers, lines) != lines || state->hitEnd) break;
+    for (int c = 0; c < 3; ++c) {
+      const int first = call * rowsPerCall[c];
+      const int rows = std::min(rowsPerCall[c], targets[c]->Height() - first);
+      for (int r = 0; r < rows; ++r)
+        std::memcpy(targets[c]->Row(first + r), buffers[c][r], targets[c]->Stride());
+    }
+    state->rowsDone = static_cast<int>(cinfo.output_scanline);
+  }
+  if (state->rowsDone < static_cast<int>(cinfo.output_height) || state->hitEnd)
+    state->allocated = false;
+  else
+    jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
 }
 
@@ -322,6 +438,24 @@ bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif,
   for (int y = rowsDone; y < target.Height(); ++y)
     std::memset(target.Row(y), 0xFF, target.Stride());
   return true;
+}
+
+bool DecodeJpegPlanes(std::string_view bytes, TYccPlanes& planes, int minLongSide) {
+  if (bytes.empty()) return false;
+  std::unique_ptr<TJpegState> state;
+  std::string icc;
+  try {
+    state = std::make_unique<TJpegState>();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  state->data = reinterpret_cast<const unsigned char*>(bytes.data());
+  state->size = static_cast<unsigned long>(bytes.size());
+  state->planes = &planes;
+  state->icc = &icc;
+  state->minLongSide = minLongSide;
+  DecodeRaw(state.get());
+  return state->allocated;
 }
 
 std::unique_ptr<Bitmap> DecodeJpeg(std::string_view bytes, std::string* exif,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "imaging/Bitmap.h"
+#include "imaging/Plane.h"
 
 namespace zelvora::imaging_detail {
 
@@ -27,6 +28,12 @@ std::unique_ptr<Bitmap> DecodeJpeg(std::string_view bytes, std::string* exif = n
 // long side is at least that (or whole when none is), which is much quicker.
 bool DecodeJpegInto(std::string_view bytes, Bitmap& target, std::string* exif = nullptr,
                     std::string* icc = nullptr, int minLongSide = 0);
+
+// A YCbCr picture whose colours are sRGB (no profile, or one that changes
+// nothing) as its planes, at the scale DecodeJpegInto would choose, without
+// any EXIF turn. False for any other picture, and for one that is damaged
+// anywhere: those take DecodeJpegInto.
+bool DecodeJpegPlanes(std::string_view bytes, TYccPlanes& planes, int minLongSide = 0);
 
 // The picture's size as stored (before any EXIF turn), from the header.
 bool JpegStoredSize(std::string_view bytes, int& width, int& height);

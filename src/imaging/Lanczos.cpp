@@ -126,16 +126,18 @@ void DownScalar(const std::int16_t* const* rows, const std::int16_t* w, int taps
   }
 }
 
-// One target row of the across pass, from one row of the down pass.
+// One target row of the across pass, from one row of the down pass, for
+// pixels of C channels.
+template <int C>
 void AcrossScalar(const std::int16_t* line, std::uint8_t* dst, const TAxis& axis, int width) {
   for (int x = 0; x < width; ++x) {
     const std::int16_t* w = &axis.weights[static_cast<std::size_t>(x) * axis.taps];
-    const std::int16_t* s = line + 3 * static_cast<std::size_t>(axis.first[static_cast<std::size_t>(x)]);
-    for (int c = 0; c < 3; ++c) {
+    const std::int16_t* s = line + C * static_cast<std::size_t>(axis.first[static_cast<std::size_t>(x)]);
+    for (int c = 0; c < C; ++c) {
       std::int16_t sum = 0;
       for (int k = 0; k < axis.taps; ++k)
-        sum = static_cast<std::int16_t>(sum + HighHalf(s[3 * k + c], w[k]));
-      dst[3 * x + c] = static_cast<std::uint8_t>(AcrossValue(sum));
+        sum = static_cast<std::int16_t>(sum + HighHalf(s[C * k + c], w[k]));
+      dst[C * x + c] = static_cast<std::uint8_t>(AcrossValue(sum));
     }
   }
 }
@@ -229,25 +231,26 @@ constexpr int kStrip = 16;
     }
 }
 
-// The across pass over a strip on its side: target value 3x + c of each
-// row from the source values 3 (first + k) + c.
+// The across pass over a strip on its side: target value C x + c of each
+// row from the source values C (first + k) + c.
+template <int C>
 [[gnu::target("avx2")]] void AcrossAvx2(const std::int16_t* side, const TAxis& axis, int width,
                                         std::int16_t* out) {
   const __m256i half = _mm256_set1_epi16(1 << (kAcrossShift - 1));
   const __m256i top = _mm256_set1_epi16(255);
+  constexpr std::size_t kPixel = 16 * C;
   for (int x = 0; x < width; ++x) {
     const std::int16_t* w = &axis.weights[static_cast<std::size_t>(x) * axis.taps];
-    const std::int16_t* s = side + 48 * static_cast<std::size_t>(axis.first[static_cast<std::size_t>(x)]);
-    __m256i blue = _mm256_setzero_si256(), green = blue, red = blue;
-    for (int k = 0; k < axis.taps; ++k, s += 48) {
+    const std::int16_t* s = side + kPixel * static_cast<std::size_t>(axis.first[static_cast<std::size_t>(x)]);
+    __m256i sums[C];
+    for (int c = 0; c < C; ++c) sums[c] = _mm256_setzero_si256();
+    for (int k = 0; k < axis.taps; ++k, s += kPixel) {
       const __m256i weight = _mm256_set1_epi16(w[k]);
-      blue = _mm256_add_epi16(blue, _mm256_mulhrs_epi16(Load256(s), weight));
-      green = _mm256_add_epi16(green, _mm256_mulhrs_epi16(Load256(s + 16), weight));
-      red = _mm256_add_epi16(red, _mm256_mulhrs_epi16(Load256(s + 32), weight));
+      for (int c = 0; c < C; ++c)
+        sums[c] = _mm256_add_epi16(sums[c], _mm256_mulhrs_epi16(Load256(s + 16 * c), weight));
     }
-    std::int16_t* o = out + 48 * static_cast<std::size_t>(x);
-    const __m256i sums[3] = {blue, green, red};
-    for (int c = 0; c < 3; ++c)
+    std::int16_t* o = out + kPixel * static_cast<std::size_t>(x);
+    for (int c = 0; c < C; ++c)
       Store256(o + 16 * c,
                _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(_mm256_add_epi16(sums[c], half),
                                                                    kAcrossShift),
@@ -258,7 +261,8 @@ constexpr int kStrip = 16;
 
 // The across pass's strip back on its feet, as bytes, into `rows` target
 // rows from y on.
-[[gnu::target("avx2")]] void FromSide(const std::int16_t* side, std::size_t count, Bitmap& target,
+template <typename TImage>
+[[gnu::target("avx2")]] void FromSide(const std::int16_t* side, std::size_t count, TImage& target,
                                       int y, int rows) {
   std::size_t p = 0;
   for (; p + 8 <= count; p += 8)
@@ -280,9 +284,10 @@ constexpr int kStrip = 16;
 // The source rows a target row of the down pass reads, as 16-bit values,
 // each widened once: the rows wanted only move down, so `taps` slots
 // suffice.
+template <typename TImage>
 class TRowRing {
  public:
-  TRowRing(const Bitmap& source, std::size_t length, int taps, bool vectors)
+  TRowRing(const TImage& source, std::size_t length, int taps, bool vectors)
       : source_(source), length_(length), vectors_(vectors),
         values_(static_cast<std::size_t>(taps) * length, 0),
         held_(static_cast<std::size_t>(taps), -1) {}
@@ -304,7 +309,7 @@ class TRowRing {
   }
 
  private:
-  const Bitmap& source_;
+  const TImage& source_;
   std::size_t length_;
   bool vectors_;
   std::vector<std::int16_t> values_;
@@ -316,7 +321,9 @@ class TRowRing {
 // stay exactly flat. Larger reductions go in steps.
 constexpr double kMostPerPass = 2.5;
 
-bool Resample(const Bitmap& source, Bitmap& target, int width, int height, bool vectors) {
+// TImage is a Bitmap (C = 3) or a TPlane (C = 1).
+template <typename TImage, int C>
+bool Resample(const TImage& source, TImage& target, int width, int height, bool vectors) {
   if (&source == &target || source.Empty() || width <= 0 || height <= 0) return false;
   try {
     auto step = [](int from, int to) {
@@ -324,16 +331,16 @@ bool Resample(const Bitmap& source, Bitmap& target, int width, int height, bool 
     };
     if (const int w = step(source.Width(), width), h = step(source.Height(), height);
         w != source.Width() || h != source.Height()) {
-      Bitmap between;
-      return Resample(source, between, w, h, vectors) &&
-             Resample(between, target, width, height, vectors);
+      TImage between;
+      return Resample<TImage, C>(source, between, w, h, vectors) &&
+             Resample<TImage, C>(between, target, width, height, vectors);
     }
     const TAxis across = AxisFilter(source.Width(), width, 1);
     const TAxis down = AxisFilter(source.Height(), height, 1);
     // A row of the down pass, in whole vectors; the values past the
     // source's stay zero.
     const std::size_t length = (source.Stride() + 15) / 16 * 16;
-    TRowRing ring(source, length, down.taps, vectors);
+    TRowRing<TImage> ring(source, length, down.taps, vectors);
     if (!target.Reshape(width, height)) return false;
     std::vector<const std::int16_t*> rows(static_cast<std::size_t>(down.taps));
     auto downRow = [&](int y, std::int16_t* out) {
@@ -353,7 +360,7 @@ bool Resample(const Bitmap& source, Bitmap& target, int width, int height, bool 
         const int count = std::min(kStrip, height - y);
         for (int i = 0; i < count; ++i) downRow(y + i, &strip[static_cast<std::size_t>(i) * length]);
         ToSide(strip.data(), length, length, side.data());
-        AcrossAvx2(side.data(), across, width, made.data());
+        AcrossAvx2<C>(side.data(), across, width, made.data());
         FromSide(made.data(), target.Stride(), target, y, count);
       }
       return true;
@@ -362,7 +369,7 @@ bool Resample(const Bitmap& source, Bitmap& target, int width, int height, bool 
     std::vector<std::int16_t> line(length, 0);
     for (int y = 0; y < height; ++y) {
       downRow(y, line.data());
-      AcrossScalar(line.data(), target.Row(y), across, width);
+      AcrossScalar<C>(line.data(), target.Row(y), across, width);
     }
     return true;
   } catch (...) {
@@ -382,21 +389,42 @@ bool HasAvx2() {
 }  // namespace
 
 bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height) {
-  return Resample(source, target, width, height, HasAvx2());
+  return Resample<Bitmap, 3>(source, target, width, height, HasAvx2());
+}
+
+bool ResampleLanczos(const TPlane& source, TPlane& target, int width, int height) {
+  return Resample<TPlane, 1>(source, target, width, height, HasAvx2());
 }
 
 namespace imaging_detail {
 
 bool ResampleLanczosPlain(const Bitmap& source, Bitmap& target, int width, int height) {
-  return Resample(source, target, width, height, false);
+  return Resample<Bitmap, 3>(source, target, width, height, false);
+}
+
+bool ResampleLanczosPlain(const TPlane& source, TPlane& target, int width, int height) {
+  return Resample<TPlane, 1>(source, target, width, height, false);
 }
 
 }  // namespace imaging_detail
 
 namespace {
 
-bool Chain(const Bitmap& source, Bitmap* reusable, const std::vector<TChainSize>& sizes,
-           const std::function<bool(std::size_t, const Bitmap&)>& take) {
+bool ResampleTo(const Bitmap& source, Bitmap& target, int width, int height) {
+  return ResampleLanczos(source, target, width, height);
+}
+
+// Copies are encoded 4:2:0: the chroma planes at half the size, rounded up.
+bool ResampleTo(const TYccPlanes& source, TYccPlanes& target, int width, int height) {
+  const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+  return ResampleLanczos(source.Y, target.Y, width, height) &&
+         ResampleLanczos(source.Cb, target.Cb, cw, ch) &&
+         ResampleLanczos(source.Cr, target.Cr, cw, ch);
+}
+
+template <typename TImage>
+bool Chain(const TImage& source, TImage* reusable, const std::vector<TChainSize>& sizes,
+           const std::function<bool(std::size_t, const TImage&)>& take) {
   std::vector<std::size_t> order(sizes.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -411,15 +439,15 @@ bool Chain(const Bitmap& source, Bitmap* reusable, const std::vector<TChainSize>
   bool chained = true;
   for (std::size_t i = 1; i < order.size(); ++i)
     chained = chained && fits(sizes[order[i]], sizes[order[i - 1]]);
-  Bitmap own[2];
-  Bitmap* slots[2] = {&own[0], reusable != nullptr && chained ? reusable : &own[1]};
-  const Bitmap* previous = nullptr;
+  TImage own[2];
+  TImage* slots[2] = {&own[0], reusable != nullptr && chained ? reusable : &own[1]};
+  const TImage* previous = nullptr;
   for (std::size_t step = 0; step < order.size(); ++step) {
     const TChainSize size = sizes[order[step]];
     const bool fromPrevious = previous != nullptr && previous->Width() >= size.Width &&
                               previous->Height() >= size.Height;
-    Bitmap& next = *slots[step % 2];
-    if (!ResampleLanczos(fromPrevious ? *previous : source, next, size.Width, size.Height))
+    TImage& next = *slots[step % 2];
+    if (!ResampleTo(fromPrevious ? *previous : source, next, size.Width, size.Height))
       return false;
     if (!take(order[step], next)) return false;
     previous = &next;
@@ -431,12 +459,17 @@ bool Chain(const Bitmap& source, Bitmap* reusable, const std::vector<TChainSize>
 
 bool ResampleChain(const Bitmap& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const Bitmap&)>& take) {
-  return Chain(source, nullptr, sizes, take);
+  return Chain<Bitmap>(source, nullptr, sizes, take);
 }
 
 bool ResampleChain(Bitmap&& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const Bitmap&)>& take) {
-  return Chain(source, &source, sizes, take);
+  return Chain<Bitmap>(source, &source, sizes, take);
+}
+
+bool ResampleChain(const TYccPlanes& source, const std::vector<TChainSize>& sizes,
+                   const std::function<bool(std::size_t, const TYccPlanes&)>& take) {
+  return Chain<TYccPlanes>(source, nullptr, sizes, take);
 }
 
 }  // namespace zelvora

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/Bitmap.h"
+#include "imaging/Plane.h"
 
 namespace zelvora {
 
@@ -17,6 +18,8 @@ namespace zelvora {
 // cannot be allocated. Source and target must be different bitmaps. A side
 // reduced by more than 2.5 times is reduced in steps.
 bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height);
+// The same for one channel.
+bool ResampleLanczos(const TPlane& source, TPlane& target, int width, int height);
 
 struct TChainSize {
   int Width = 0, Height = 0;
@@ -35,9 +38,15 @@ bool ResampleChain(const Bitmap& source, const std::vector<TChainSize>& sizes,
 bool ResampleChain(Bitmap&& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const Bitmap&)>& take);
 
+// The same for a JPEG's planes: the luma at each size, the chroma at half
+// of it each way (rounded up), as a 4:2:0 copy is encoded.
+bool ResampleChain(const TYccPlanes& source, const std::vector<TChainSize>& sizes,
+                   const std::function<bool(std::size_t, const TYccPlanes&)>& take);
+
 namespace imaging_detail {
 // ResampleLanczos without the processor's vector units: the same bytes.
 bool ResampleLanczosPlain(const Bitmap& source, Bitmap& target, int width, int height);
+bool ResampleLanczosPlain(const TPlane& source, TPlane& target, int width, int height);
 }  // namespace imaging_detail
 
 }  // namespace zelvora

@@ -201,6 +201,19 @@ Bitmap MakeTestPattern(int width, int height, int colours) {
   return picture;
 }
 
+Bitmap MakeTextChart(int width, int height) {
+  Bitmap chart = MakePhotoLikePicture(width, height, 7);
+  for (int y = kChartPatch + 8; y + 5 < height; y += 9)
+    for (int x = (y / 9) % 5; x + 3 < width; x += 7) {
+      chart.FillRect(x, y, x + 1, y + 5, kColorBlack);
+      chart.FillRect(x, y + 4, x + 3, y + 5, kColorBlack);
+    }
+  for (int i = 0; i < 8 && (i + 1) * kChartPatch <= width; ++i)
+    chart.FillRect(i * kChartPatch, 0, (i + 1) * kChartPatch, std::min(kChartPatch, height),
+                   kChartPatches[i]);
+  return chart;
+}
+
 Bitmap MakePhotoLikePicture(int width, int height, unsigned seed) {
   Bitmap picture;
   if (!picture.Resize(width, height)) throw std::runtime_error("bad picture size");

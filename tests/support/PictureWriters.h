@@ -24,6 +24,13 @@ TColor TestPatternColor(int index);
 // Smooth gradients with some fine detail and a little noise, like a photo;
 // for benchmarks and lossy round trips.
 Bitmap MakePhotoLikePicture(int width, int height, unsigned seed = 1);
+// A photo-like picture with fine black strokes over it, like small print,
+// and along its top 64-pixel patches of kChartPatches (grey, white, black,
+// then saturated colours).
+inline constexpr TColor kChartPatches[] = {0x808080, 0xFFFFFF, 0x000000, 0x0000FF,
+                                           0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF};
+inline constexpr int kChartPatch = 64;
+Bitmap MakeTextChart(int width, int height);
 // True when every pixel of a and b is equal (and the sizes are).
 bool SamePixels(const Bitmap& a, const Bitmap& b);
 // The largest difference of one channel between two pictures of one size;

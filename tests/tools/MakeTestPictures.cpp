@@ -20,10 +20,11 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: zelvora-test-pictures jpeg|bmp|gif|ico|broken-gif|sideways-jpeg|quadrants-pam|dng "
+      "usage: zelvora-test-pictures jpeg|chart-jpeg|bmp|gif|ico|broken-gif|sideways-jpeg|quadrants-pam|dng "
       "WIDTH HEIGHT OUTPUT [SEED]\n"
       "  quadrants-pam: upright quadrants for the formats' own tools to convert\n"
-      "  dng: a raw file whose embedded preview is the upright quadrants\n",
+      "  dng: a raw file whose embedded preview is the upright quadrants\n"
+      "  chart-jpeg: fine strokes over a photo, colour patches along the top\n",
       stderr);
   return 2;
 }
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     std::string bytes;
     if (kind == "jpeg") {
       bytes = MakeJpeg(MakePhotoLikePicture(width, height, seed));
+    } else if (kind == "chart-jpeg") {
+      bytes = MakeJpeg(MakeTextChart(width, height), {95});
     } else if (kind == "bmp") {
       bytes = MakeBmp(MakeTestPattern(width, height));
     } else if (kind == "gif") {
