@@ -121,6 +121,12 @@ void TStep5Page::ResetProgress() {
 
 bool TStep5Page::RunActive() const { return controller_->Active(); }
 
+void TStep5Page::Entered() {
+  if (RunActive()) return;
+  ShowStaleFiles(false);
+  ResetProgress();
+}
+
 void TStep5Page::StopRunForClose() {
   checker_->Stop();
   controller_->StopAndWait();
