@@ -426,6 +426,7 @@ class Step5Test : public QObject {
       QCOMPARE(test::ReadFileBytes(w.output + "images/b.jpg") == "my b", !yes);
       QCOMPARE(std::filesystem::exists(w.output + "thumbnails"), yes);
       QCOMPARE(w.window.NextMode(), yes ? TNextMode::ShowMe : TNextMode::Create);
+      QCOMPARE(w.window.findChild<QLabel*>("RunStatusLabel")->text().isEmpty(), yes);
     }
   }
 
