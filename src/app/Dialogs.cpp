@@ -26,10 +26,21 @@ QString QtFilterFromPipes(const QString& filter) {
   return entries.join(QStringLiteral(";;"));
 }
 
+bool AskBeforeReplacing(IDialogs& dialogs, QWidget* parent, const QString& caption,
+                        const QString& text) {
+  return dialogs.Message(parent, QMessageBox::Question, caption, text,
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 QMessageBox::StandardButton TQtDialogs::Message(QWidget* parent, QMessageBox::Icon icon,
                                                 const QString& caption, const QString& text,
-                                                QMessageBox::StandardButtons buttons) {
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton) {
   QMessageBox box(icon, caption, text, buttons, parent);
+  if (defaultButton != QMessageBox::NoButton && (buttons & defaultButton)) {
+    box.setDefaultButton(defaultButton);
+    if (defaultButton == QMessageBox::No) box.setEscapeButton(QMessageBox::No);
+  }
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -41,7 +52,8 @@ TOverwriteReply TQtDialogs::AskOverwrite(QWidget* parent, const QString& caption
   QPushButton* noToAll = box.addButton(QStringLiteral("N&o to All"), QMessageBox::NoRole);
   QPushButton* yesToAll = box.addButton(QStringLiteral("Y&es to All"), QMessageBox::YesRole);
   QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-  box.setDefaultButton(yes);
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   if (clicked == yes) return TOverwriteReply::Yes;

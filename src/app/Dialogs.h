@@ -31,10 +31,14 @@ class IDialogs {
   virtual ~IDialogs() = default;
 
   // A message box; returns the button pressed (or NoButton when closed).
-  virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
-                                              const QString& caption, const QString& text,
-                                              QMessageBox::StandardButtons buttons) = 0;
-  // Yes, No, Cancel, "N&o to All" and "Y&es to All".
+  // defaultButton is what Enter presses (NoButton: the box's own choice);
+  // a default No is also what Escape answers.
+  virtual QMessageBox::StandardButton Message(
+      QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
+      QMessageBox::StandardButtons buttons,
+      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+  // Yes, No, Cancel, "N&o to All" and "Y&es to All". Enter and Escape
+  // answer No: a stray key never replaces a file.
   virtual TOverwriteReply AskOverwrite(QWidget* parent, const QString& caption,
                                        const QString& text) = 0;
   // A one-line input box; nullopt when cancelled.
@@ -58,9 +62,10 @@ class IDialogs {
 // The real boxes and choosers.
 class TQtDialogs : public IDialogs {
  public:
-  QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
-                                      const QString& caption, const QString& text,
-                                      QMessageBox::StandardButtons buttons) override;
+  QMessageBox::StandardButton Message(
+      QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
+      QMessageBox::StandardButtons buttons,
+      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
   TOverwriteReply AskOverwrite(QWidget* parent, const QString& caption,
                                const QString& text) override;
   std::optional<QString> InputBox(QWidget* parent, const QString& caption, const QString& prompt,
@@ -72,6 +77,11 @@ class TQtDialogs : public IDialogs {
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& startFolder) override;
   std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
 };
+
+// A Yes/No question whose Yes replaces or removes something the user made:
+// Enter and Escape answer No. True only for Yes.
+bool AskBeforeReplacing(IDialogs& dialogs, QWidget* parent, const QString& caption,
+                        const QString& text);
 
 // "Name (*.a;*.b)|*.a;*.b|All Files (*.*)|*.*" as Qt's ";;"-separated
 // filter list: "Name (*.a *.b);;All Files (*)".

@@ -34,10 +34,9 @@ void SaveListWithDialogs(IDialogs& dialogs, QWidget* parent, const TImageGallery
   const std::string path = ListFileNameFor(ToBytes(typed), filterIndex);
   if (path.empty()) return;
   if (FileExists(path)) {
-    const QMessageBox::StandardButton answer = dialogs.Message(
-        parent, QMessageBox::Question, ToQString(InterfaceText(TextId::OverwriteConfirmation)),
-        ToQString(OverwriteQuestionText(path)), QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes) return;
+    if (!AskBeforeReplacing(dialogs, parent, ToQString(InterfaceText(TextId::OverwriteConfirmation)),
+                            ToQString(OverwriteQuestionText(path))))
+      return;
   }
   if (!SaveListFile(list, path, ListFormOfFilter(filterIndex))) {
     ShowFileError(dialogs, parent, TextId::FileWriteError, path);
@@ -69,9 +68,7 @@ bool LoadListWithDialogs(IDialogs& dialogs, QWidget* parent, TImageGalleryList& 
     const std::string question = path + "\r\n\r\n" + std::to_string(contents.UnreadableLines) +
                                  " " + InterfaceText(TextId::ListLinesUnreadable) + "\r\n" +
                                  InterfaceText(TextId::ListReplaceQuestion);
-    if (dialogs.Message(parent, QMessageBox::Question, ApplicationTitle(), ToQString(question),
-                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-      return false;
+    if (!AskBeforeReplacing(dialogs, parent, ApplicationTitle(), ToQString(question))) return false;
   }
   // Cleared only now: the user's list is never given up for a file that
   // was not chosen or cannot be read in the chosen form.

@@ -285,7 +285,8 @@ void TMainForm::BuildMenu() {
             LoadLanguageFile(context_->programFolder + "Languages" + PathSeparator() +
                              "language.en.txt");
           });
-  connect(TaggedAction(languages, QStringLiteral("German"), 0, "GermanItem"), &QAction::triggered,
+  // Each language is named in its own words, whatever language is shown.
+  connect(TaggedAction(languages, QStringLiteral("Deutsch"), 0, "GermanItem"), &QAction::triggered,
           this, [this] {
             LoadLanguageFile(context_->programFolder + "Languages" + PathSeparator() +
                              "language.de.txt");
@@ -435,6 +436,7 @@ bool TMainForm::LoadLanguageFile(const std::string& path) {
   NameBuddiesAfterLabels(this);
   step2_->RepaintLinkSwatches();
   step2_->ShowPageStyleNames();
+  step2_->ShowNoHomeLinkWord();
   step4_->ShowVideoConvertNames();
   step1_->AlbumPanel()->ShowNames();
   // The second pass set Next to the 1002 text whatever its mode; the mode's
@@ -602,7 +604,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   if (step5_->RunActive() &&
       context_->dialogs.Message(this, QMessageBox::Question, ApplicationTitle(),
                                 ToQString(InterfaceText(TextId::StopRunToClose)),
-                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+                                QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) != QMessageBox::Yes) {
     event->ignore();
     return;
   }

@@ -160,8 +160,7 @@ bool TRunController::ConfirmReplaceFiles(const std::vector<std::string>& paths,
   // A plain yes or no: the question is about all the files at once.
   auto reply = std::make_shared<bool>(false);
   CallOnWindowThread([this, reply, caption = ToQString(caption), text = ToQString(text)] {
-    *reply = dialogs_.Message(dialogParent_, QMessageBox::Question, caption, text,
-                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    *reply = AskBeforeReplacing(dialogs_, dialogParent_, caption, text);
   });
   return *reply;
 }

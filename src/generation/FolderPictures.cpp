@@ -428,7 +428,7 @@ TVideoProblem TFolderMaker::CopyVideo(const TFolderPlan& plan, const std::string
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // A guess from the first few seconds says little.
     if (done > 0.02 && seconds > 2)
-      ctx_.Host.SetStatus(VideoTimeLeftText(seconds * (1 - done) / done));
+      ctx_.Host.SetStatus(VideoTimeLeftText(seconds * (1 - done) / done, kind));
   };
   // Freeze holds the copy where it is; Abort ends it, leaving no file.
   // The buttons set their flags at once; the host's events are let run

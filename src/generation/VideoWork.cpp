@@ -6,6 +6,7 @@
 #include "imaging/JpegWriter.h"
 #include "imaging/Resample.h"
 #include "texts/InterfaceTexts.h"
+#include "texts/StepTexts.h"
 #include "video/VideoPoster.h"
 
 namespace zelvora {
@@ -38,8 +39,9 @@ std::string PosterFingerprint(const TGallerySet& options) {
          ";convert=" + std::string(VideoConvertName(options.Video_Convert));
 }
 
-std::string VideoTimeLeftText(double seconds) {
-  return InterfaceText(TextId::VideoTimeLeft) + " " + FormatVideoDuration(seconds);
+std::string VideoTimeLeftText(double seconds, TVideoCopyKind kind) {
+  const int words = kind == TVideoCopyKind::Convert ? TextId::VideoConvertTimeLeft : TextId::VideoTimeLeft;
+  return InterfaceText(words) + " " + FormatVideoDuration(seconds);
 }
 
 TIndexKind VideoCopyIndexKind(TVideoCopyKind kind) {

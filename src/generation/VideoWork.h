@@ -48,8 +48,9 @@ TPixelSize VideoPlayedSize(const TVideoInfo& info, TVideoCopyKind kind, int maxS
 // them (see PictureFingerprint).
 std::string VideoCopyFingerprint(TVideoCopyKind kind, const TGallerySet& options);
 std::string PosterFingerprint(const TGallerySet& options);
-// The status line's words for a copy with that many seconds of work left.
-std::string VideoTimeLeftText(double seconds);
+// The status line's words for a copy of that kind with that many seconds
+// of work left: a conversion says so.
+std::string VideoTimeLeftText(double seconds, TVideoCopyKind kind);
 // The index kind of a video copy: its own bytes, or converted.
 TIndexKind VideoCopyIndexKind(TVideoCopyKind kind);
 

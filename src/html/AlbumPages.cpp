@@ -297,6 +297,11 @@ TGallerySet AlbumPageOptions(const TAlbumTree& tree, int album, const TGallerySe
   albumOptions.CustomPageTitle =
       options.CustomPageTitle.empty() ? a.Title : a.Title + " - " + options.CustomPageTitle;
   albumOptions.HTMLPage_Background = FromAlbum(a.Depth, options.HTMLPage_Background);
+  // A home link relative to the gallery folder leads to the same page from
+  // the album's folder; "<none>" (no link) and fragments stay as they are.
+  const std::string home = Trim(options.Navig_HomeURL);
+  if (!home.empty() && home.front() != '#' && LowerCase(home) != "<none>")
+    albumOptions.Navig_HomeURL = FromAlbum(a.Depth, home);
   return albumOptions;
 }
 

@@ -220,8 +220,9 @@ std::string ThumbCaption(const TImageGalleryItem& entry, const TGallerySet& opti
         d.HideFileNameExtension ? BaseNameOf(entry.ImageName) : FileNameOf(entry.ImageName);
     lines.push_back(InterfaceText(TextId::NameLabel) + " " + HTMLEscape(URLDecode(name)));
   }
+  // A narrow card on a phone breaks the line at a blank, never inside a number.
   if (d.Has(Show_ImageSides))
-    lines.push_back(std::to_string(entry.ImageWidth) + "&nbsp;x&nbsp;" +
+    lines.push_back(std::to_string(entry.ImageWidth) + "&nbsp;x " +
                     std::to_string(entry.ImageHeight) + " " + InterfaceText(TextId::PixelsWord));
   if (d.Has(Show_FileSize))
     lines.push_back(InterfaceText(TextId::SizeLabel) + " " + FileSizeText(entry.FileSize));

@@ -260,7 +260,7 @@ class TChecker {
       const TResolvedLink target = ResolveLink(link.Address, folder);
       if (target.Target == TLinkTarget::Script) {
         Add(TProblemKind::ScriptLink, page, link.Address);
-      } else if (target.Target == TLinkTarget::Outside && IsHomeLink(link.Address)) {
+      } else if (target.Target == TLinkTarget::Outside && IsHomeLink(link.Address, folder)) {
         // One note for the gallery: the first page that has it.
         if (!homeNoted_) notes_.push_back({TProblemKind::HomeLinkLeavesGallery, page, link.Address});
         homeNoted_ = true;
@@ -272,9 +272,18 @@ class TChecker {
     }
   }
 
-  bool IsHomeLink(const std::string& address) const {
+  // Pages in album folders lead to a relative home one level up per folder.
+  bool IsHomeLink(const std::string& address, const std::string& pageFolder) const {
     const std::string trimmed = Trim(address);
-    return std::find(homeAddresses_.begin(), homeAddresses_.end(), trimmed) != homeAddresses_.end();
+    std::string up;
+    for (char c : pageFolder)
+      if (c == '/') up += "../";
+    for (const std::string& home : homeAddresses_) {
+      const bool relative = home.find(':') == std::string::npos && !home.starts_with('/') &&
+                            !home.starts_with('#');
+      if (trimmed == home || (relative && trimmed == up + home)) return true;
+    }
+    return false;
   }
 
   void CheckTarget(const std::string& page, const TPageLink& link, const std::string& path) {

@@ -1,4 +1,5 @@
 #include "texts/InterfaceTexts.h"
+#include "texts/StepTexts.h"
 
 #include <map>
 #include <mutex>
@@ -117,6 +118,7 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::VideoCarriesLocation, "the video tells where it was shot"},
       {TextId::VideoTimeLeft, "Copying the video, time left:"},
       {TextId::VideoWord, "Video"},
+      {TextId::VideoConvertTimeLeft, "Converting the video, time left:"},
       {TextId::PageLanguageCode, "en"},
       {TextId::PagesNavLabel, "Pages"},
       {TextId::PictureNavLabel, "Pictures"},
@@ -133,6 +135,9 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::UnsupportedReason, "unsupported kind"},
       {TextId::DamagedPictures,
        "These pictures are damaged. The gallery shows them as far as they could be read:"},
+      {TextId::CommentsDropped, "Comments you typed for pictures that the new list leaves out:"},
+      {TextId::CommentsDropQuestion, "Replace the list and drop these comments?"},
+      {TextId::NoHomeLinkChoice, "<none>"},
       {TextId::SortByList, "list order"},
       {TextId::SortByName, "file name"},
       {TextId::SortByDate, "date taken"},

@@ -65,6 +65,23 @@ class AlbumOptionsTest : public QObject {
     QCOMPARE(again.Options().SortBy, TSortBy::List);
   }
 
+  // A library whose pictures all sit in subfolders: ticking albums reads
+  // them at once, without another Enter in the folder box.
+  void TickingAlbumsReadsTheSubfoldersAtOnce() {
+    test::TWizardFixture fixture;
+    fixture.Temp().Write("library/2024/a.jpg", test::MakeJpeg(test::MakeTestPattern(8, 8)));
+    fixture.Temp().Write("library/2025/Rome/b.jpg", test::MakeJpeg(test::MakeTestPattern(8, 8)));
+    fixture.Store().WriteString(kHistoryKeyPath, "ImageSourceFolder", fixture.Temp().File("library"));
+    fixture.Store().WriteBool(kOptionsKeyPath, "AutoFillImageList", true);
+    TMainForm& window = fixture.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!Step1(window)->Busy());
+    QCOMPARE(window.List().Count(), 0);
+    QTest::mouseClick(Step1(window)->AlbumPanel()->AlbumsBox(), Qt::LeftButton, {}, QPoint(6, 6));
+    QTRY_COMPARE(window.List().Count(), 2);
+  }
+
   void ListTellsAlbumAndDateTaken() {
     test::TWizardFixture fixture;
     TMainForm& window = fixture.Window();

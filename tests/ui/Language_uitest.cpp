@@ -15,6 +15,7 @@
 
 #include "app/AdvancedTuningForm.h"
 #include "app/ApplicationTitle.h"
+#include "app/steps/Step2Page.h"
 #include "app/steps/StepPage.h"
 #include "controls/BorderedPanel.h"
 #include "gallery/GallerySet.h"
@@ -86,8 +87,15 @@ class LanguageTest : public QObject {
     const QString before = ApplicationTitle();
     {
       TMainForm& window = fixture.Window();
+      QCOMPARE(MenuItem(window, "GermanItem")->text(), QStringLiteral("Deutsch"));
       MenuItem(window, "GermanItem")->trigger();
       QCOMPARE(window.NextButton()->text(), QStringLiteral("  &Weiter  >>"));
+      QCOMPARE(MenuItem(window, "EnglishItem")->text(), QStringLiteral("English"));
+      // "No home link" is said in German and still means no link.
+      QComboBox* home = window.Step2()->HomeLinkBox();
+      QCOMPARE(home->itemText(0), QStringLiteral("<keiner>"));
+      home->setEditText(home->itemText(0));
+      QCOMPARE(window.Options().Navig_HomeURL, std::string("<none>"));
       QCOMPARE(window.AdvancedForm()->findChild<QLabel*>("CustomPageTitleLabel")->text(),
                QStringLiteral("Titel der Galerieseiten"));
       fixture.CloseWindow();

@@ -283,7 +283,7 @@ class Step1PageTest : public QObject {
       auto* page = static_cast<TStep1Page*>(window.Page(1));
       window.show();
       QVERIFY(QTest::qWaitForWindowExposed(&window));
-      const int expected = files ? 2 : 3;
+      const int expected = 2;  // a named folder without its subfolders, as the box is set
       QTRY_COMPARE(window.List().Count(), expected);
       QTRY_VERIFY(!page->Busy());
       QCOMPARE(window.List().Items(0)->FileName, temp.File(files ? "trip/b.jpg" : "trip/a.jpg"));
@@ -311,6 +311,48 @@ class Step1PageTest : public QObject {
       step.fixture.CloseWindow();
       QVERIFY(step.fixture.Window().findChild<QCheckBox*>("InclSubfoldersCheckBox")->isChecked());
     }
+  }
+
+  // Comments typed in the list stay with their pictures when the folder is
+  // read again. A new list that would drop some asks first; No (and Enter)
+  // keep the list as it is.
+  void TypedCommentsSurviveARescanOrAreAskedAbout() {
+    test::TempDir temp;
+    for (const char* name : {"A/a.jpg", "A/b.jpg", "B/x.jpg"}) temp.Write(name, "");
+    TStep1 step(temp.File("A"));
+    test::TScriptedDialogs& dialogs = step.fixture.Dialogs();
+    dialogs.ClearAsked();  // the note of a first start
+    step.List().Items(1)->Comment = "our beach";
+    QComboBox* box = step.Find<QComboBox>("SourceFolderNameEdit");
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(step.Names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    QCOMPARE(step.List().Items(1)->Comment, std::string("our beach"));
+    QVERIFY(dialogs.Asked().empty());
+
+    box->setEditText(QString::fromStdString(temp.File("B")));
+    for (const test::TScriptedDialogs::TAnswer& keep :
+         {test::TScriptedDialogs::TAnswer(QMessageBox::No), test::TScriptedDialogs::TAnswer(test::TPressEnter{})}) {
+      dialogs.Queue(keep);
+      QTest::keyClick(box, Qt::Key_Return);
+      QCOMPARE(step.Names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+      QCOMPARE(step.List().Items(1)->Comment, std::string("our beach"));
+    }
+    QCOMPARE(dialogs.Asked().back().text,
+             QStringLiteral("Comments you typed for pictures that the new list leaves out: 1\r\n\r\n"
+                            "Replace the list and drop these comments?"));
+    dialogs.Queue(QMessageBox::Yes);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(step.Names(), (std::vector<std::string>{"x.jpg"}));
+  }
+
+  // The status line names the picture the keys move to, as it names the one under the mouse.
+  void StatusLineFollowsTheKeys() {
+    test::TempDir temp;
+    for (const char* name : {"a.jpg", "b.jpg"}) temp.Write(name, "");
+    TStep1 step(temp.Path().string());
+    step.SelectImageRows({0});
+    QTest::keyClick(step.images, Qt::Key_Down);
+    QCOMPARE(step.Find<QLabel>("StatusLabel1")->text().toStdString(), temp.File("b.jpg"));
   }
 
   void SeparatorCommentsStayAndApplySetsSeveral() {
@@ -377,12 +419,16 @@ class Step1PageTest : public QObject {
     temp.Write("raw.txt", "old");
     dialogs.SelectedFilter = 1;
     dialogs.ClearAsked();
-    dialogs.Queue(QString::fromStdString(temp.File("raw")));
-    dialogs.Queue(QMessageBox::No);
-    step.Trigger("SaveListItem");
-    QCOMPARE(dialogs.Asked().back().caption, QStringLiteral("Overwrite confirmation"));
-    QVERIFY(dialogs.Asked().back().text.contains(QString::fromStdString(temp.File("raw.txt"))));
-    QCOMPARE(test::ReadFileBytes(temp.File("raw.txt")), std::string("old"));
+    // No, and Enter as well, keep the file.
+    for (const test::TScriptedDialogs::TAnswer& keep :
+         {test::TScriptedDialogs::TAnswer(QMessageBox::No), test::TScriptedDialogs::TAnswer(test::TPressEnter{})}) {
+      dialogs.Queue(QString::fromStdString(temp.File("raw")));
+      dialogs.Queue(keep);
+      step.Trigger("SaveListItem");
+      QCOMPARE(dialogs.Asked().back().caption, QStringLiteral("Overwrite confirmation"));
+      QVERIFY(dialogs.Asked().back().text.contains(QString::fromStdString(temp.File("raw.txt"))));
+      QCOMPARE(test::ReadFileBytes(temp.File("raw.txt")), std::string("old"));
+    }
     dialogs.Queue(QString::fromStdString(temp.File("raw")));
     dialogs.Queue(QMessageBox::Yes);
     step.Trigger("SaveListItem");

@@ -3,6 +3,7 @@
 // the full disk, Show me! and closing the window mid-run.
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <set>
 
 #include "app/StepIndicator.h"
+#include "app/steps/Step1Page.h"
 #include "app/steps/Step4Page.h"
 #include "app/steps/Step5Page.h"
 #include "gallery/AddFolderImages.h"
@@ -234,6 +236,7 @@ class Step5Test : public QObject {
     w.window.Options().Albums = TAlbums::No;
     w.window.GoToStep(4, false);
     w.window.GoToStep(5, false);
+    QVERIFY(told->isHidden());  // the last run's words are gone before Create
     w.Click();
     QCOMPARE(w.WaitForEnd(finished), TRunOutcome::Done);
     QVERIFY2(!told->text().contains(QStringLiteral("Albums")), qPrintable(told->text()));
@@ -399,12 +402,17 @@ class Step5Test : public QObject {
   }
 
   void AFolderOfTheUsersOwnIsAskedAboutOnceAndNoLeavesItAsItWas() {
-    for (const bool yes : {false, true}) {
+    // Enter answers as No does: a stray key replaces nothing.
+    const std::vector<test::TScriptedDialogs::TAnswer> answers = {
+        QMessageBox::No, test::TPressEnter{}, QMessageBox::Yes};
+    for (const auto& answer : answers) {
+      const bool yes = std::holds_alternative<QMessageBox::StandardButton>(answer) &&
+                       std::get<QMessageBox::StandardButton>(answer) == QMessageBox::Yes;
       TStep5Window w;
       QSignalSpy finished(w.page, &TStep5Page::RunFinished);
       w.fixture.Temp().Write("out/index.html", "my home");
       w.fixture.Temp().Write("out/images/b.jpg", "my b");
-      w.fixture.Dialogs().Queue(yes ? QMessageBox::Yes : QMessageBox::No);
+      w.fixture.Dialogs().Queue(answer);
       w.Click();
       QCOMPARE(w.WaitForEnd(finished), yes ? TRunOutcome::Done : TRunOutcome::Stopped);
       const auto& asked = w.fixture.Dialogs().Asked();
@@ -418,6 +426,7 @@ class Step5Test : public QObject {
       QCOMPARE(test::ReadFileBytes(w.output + "images/b.jpg") == "my b", !yes);
       QCOMPARE(std::filesystem::exists(w.output + "thumbnails"), yes);
       QCOMPARE(w.window.NextMode(), yes ? TNextMode::ShowMe : TNextMode::Create);
+      QCOMPARE(w.window.findChild<QLabel*>("RunStatusLabel")->text().isEmpty(), yes);
     }
   }
 
@@ -521,6 +530,55 @@ class Step5Test : public QObject {
       w.fixture.CloseWindow();
       QVERIFY(w.fixture.Store().ValueExists(kOptionsKeyPath, "FolderHistoryLimit"));
     }
+  }
+
+  // No to "Stop making it and close?" takes the close back entirely: step 1
+  // reads folders afterwards as before.
+  void ARefusedCloseLeavesStepOneReadingFolders() {
+    TStep5Window w;
+    QSignalSpy finished(w.page, &TStep5Page::RunFinished);
+    TWriteGate gate("a_thumb.jpg");
+    gate.Install(w.fs);
+    w.Click();
+    QTRY_VERIFY(gate.Reached());
+    w.fixture.Dialogs().Queue(QMessageBox::No);
+    QVERIFY(!w.window.close());
+    QCOMPARE(w.fixture.Dialogs().Asked().back().defaultButton, QMessageBox::No);
+    gate.Open();
+    QCOMPARE(w.WaitForEnd(finished), TRunOutcome::Done);
+
+    for (const char* name : {"other/x.jpg", "other/y.jpg"})
+      w.fixture.Temp().Write(name, test::MakeJpeg(test::MakePhotoLikePicture(8, 8)));
+    w.window.GoToStep(1, false);
+    auto* step1 = static_cast<TStep1Page*>(w.window.Page(1));
+    step1->findChild<QCheckBox*>("AutoFillCheckBox")->setChecked(true);
+    step1->findChild<QComboBox*>("SourceFolderNameEdit")
+        ->setEditText(QString::fromStdString(w.fixture.Temp().File("other")));
+    step1->OpenSourceFolder();
+    QCOMPARE(w.window.List().ImageCount(), 2);
+  }
+
+  // A home page beside the gallery is reached from the album pages too,
+  // and the check after the run finds nothing wrong with their links.
+  void AlbumPagesLinkHomeFromTheirOwnFolder() {
+    TStep5Window w;
+    QSignalSpy checked(w.page, &TStep5Page::GalleryChecked);
+    w.AddPicture("Crete/d.jpg");
+    w.window.Options().Albums = TAlbums::Folders;
+    w.window.Options().Navig_HomeURL = "../myhome.html";
+    w.window.Options().PageStyle = TPageStyle::Modern;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.Click();
+    QVERIFY(checked.wait(20000));
+    QCOMPARE(w.window.findChild<QLabel*>("CheckResultLabel")->text(),
+             QStringLiteral("Gallery checked: no problems"));
+    int linked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(w.output + "crete")) {
+      const std::string page = test::ReadFileBytes(entry.path().string());
+      QVERIFY2(page.find("\"../myhome.html\"") == std::string::npos, entry.path().c_str());
+      linked += page.find("\"../../myhome.html\"") != std::string::npos;
+    }
+    QVERIFY(linked > 0);
   }
 
   void BackgroundPictureOfStepTwoGoesIntoTheGallery() {

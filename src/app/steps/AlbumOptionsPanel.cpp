@@ -71,8 +71,14 @@ void TAlbumOptionsPanel::ShowNames() {
 void TAlbumOptionsPanel::JoinStep1(QBoxLayout* row, QCheckBox* subfolders, TImageListModel& list,
                                    std::function<std::string()> sourceFolder) {
   row->addWidget(this);
+  // Ticked as the user would tick it, so the folder is read again with its
+  // subfolders at once, not only at the next Enter in the folder box.
   connect(albums_, &QCheckBox::toggled, subfolders, [subfolders](bool on) {
-    if (on) subfolders->setChecked(true);
+    if (!on || subfolders->isChecked()) return;
+    if (subfolders->isEnabled())
+      subfolders->click();
+    else
+      subfolders->setChecked(true);
   });
   list.SetToolTipProvider([this, sourceFolder = std::move(sourceFolder)](const TImageGalleryItem& item) {
     return PictureNote(item.FileName, sourceFolder());

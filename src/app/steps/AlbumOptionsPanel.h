@@ -27,7 +27,7 @@ class TAlbumOptionsPanel : public QWidget {
 
   // Fills step 1's row of its own, under the folder choices: on theirs the
   // captions of longer languages would be cut. Albums are made of the
-  // subfolders, so turning them on ticks `subfolders`; the list's tooltips
+  // subfolders, so turning them on clicks `subfolders`; the list's tooltips
   // tell each picture's album below the folder sourceFolder names.
   void JoinStep1(QBoxLayout* row, QCheckBox* subfolders, TImageListModel& list,
                  std::function<std::string()> sourceFolder);

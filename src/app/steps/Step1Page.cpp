@@ -26,6 +26,7 @@
 #include "app/steps/AlbumOptionsPanel.h"
 #include "app/steps/BuddyNames.h"
 #include "app/steps/CommentText.h"
+#include "app/steps/ListRefill.h"
 #include "app/steps/PicturePreview.h"
 #include "controls/UsefulFileBox.h"
 #include "gallery/AddFolderImages.h"
@@ -165,7 +166,8 @@ void TStep1Page::ConnectControls() {
           &TStep1Page::OnImageListSelectionChanged);
   images->installEventFilter(this);
   images->viewport()->installEventFilter(this);
-  connect(model_, &TImageListModel::FilesDropped, this, &TStep1Page::AddDroppedPaths);
+  connect(model_, &TImageListModel::FilesDropped, this,
+          [this](const QStringList& paths, int row) { AddDroppedPaths(paths, row); });
   // The status line speaks of a line of the list as it was: any change of
   // the list clears it.
   QLabel* status = ui.StatusLabel1;
@@ -288,7 +290,8 @@ void TStep1Page::OpenStartPaths() {
   RemoveAll();
   QStringList named;
   for (const std::string& path : paths) named.push_back(ToQString(path));
-  AddDroppedPaths(named, 0);
+  // A folder named at the start is read as the box would read it.
+  AddDroppedPaths(named, 0, ui_->InclSubfoldersCheckBox->isChecked());
 }
 
 std::string TStep1Page::SourceFolderText() const {
@@ -300,6 +303,9 @@ std::string TStep1Page::SourceFolderText() const {
 bool TStep1Page::BeginWork() {
   if (busy_) return false;
   busy_ = true;
+  // Only a close asked for during this piece of work stops it: one the user
+  // took back earlier (No to stopping a run) must not stop every later scan.
+  closeRequested_ = false;
   focusBeforeWork_ = QApplication::focusWidget();
   lastEventsRun_ = 0;  // the first chance to run events shows the busy window at once
   context_.frame.SetBusy(true);
@@ -351,11 +357,15 @@ void TStep1Page::OpenSourceFolder() {
       } else {
         files->SetDirectory(folder);
       }
-      if (ui_->AutoFillCheckBox->isChecked()) {
-        if (ui_->ClearListBeforeAddCheckBox->isChecked()) RemoveAll();
-        AddFolderImages(context_.list, folder, ui_->InclSubfoldersCheckBox->isChecked(), WorkHooks(),
-                        &context_.options);
-      }
+      const bool subfolders = ui_->InclSubfoldersCheckBox->isChecked();
+      const TFolderScan scan = [&](TImageGalleryList& into) {
+        return AddFolderImages(into, folder, subfolders, WorkHooks(), &context_.options) &&
+               !closeRequested_;
+      };
+      if (ui_->AutoFillCheckBox->isChecked() && ui_->ClearListBeforeAddCheckBox->isChecked())
+        RefillKeepingComments(context_.list, context_.dialogs, window(), scan, [this] { RemoveAll(); });
+      else if (ui_->AutoFillCheckBox->isChecked())
+        scan(context_.list);
     }
   } catch (...) {
     // The window is enabled again below whatever happened.
@@ -616,6 +626,8 @@ void TStep1Page::ApplyComment() {
 
 void TStep1Page::OnImageListSelectionChanged() {
   if (activeList_ != TActiveList::Images) return;
+  // The status line names the line the keys moved to, as it does the one the mouse is over.
+  ShowLineStatus(ui_->GalleryImageListBox->currentIndex().row());
   UpdatePreview();
   UpdateCommentPanel();
 }
@@ -708,7 +720,11 @@ void TStep1Page::OnListKey(QKeyEvent* key, bool* consumed) {
 
 void TStep1Page::OnImageListMouseMove(const QPoint& position) {
   const QModelIndex index = ui_->GalleryImageListBox->indexAt(position);
-  const TImageGalleryItem* item = index.isValid() ? context_.list.Items(index.row()) : nullptr;
+  if (index.isValid()) ShowLineStatus(index.row());
+}
+
+void TStep1Page::ShowLineStatus(int row) {
+  const TImageGalleryItem* item = context_.list.Items(row);
   if (!item) return;
   const QString text = item->IsSeparator() ? EditorFromComment(item->Comment) : StatusTextOfPath(item->FileName);
   if (ui_->StatusLabel1->text() != text) ui_->StatusLabel1->setText(text);
@@ -729,71 +745,6 @@ void TStep1Page::OpenImageListEntry() {
 void TStep1Page::ShowListMenuBelowCaption() {
   QWidget* caption = ui_->ImageListCaptionPanel;
   listMenu_->popup(caption->mapToGlobal(QPoint(0, caption->height())));
-}
-
-// ---- the list menu ----
-
-void TStep1Page::AfterListCommand() {
-  ShowCount();
-  UpdatePreview();
-  UpdateCommentPanel();
-}
-
-void TStep1Page::SortCommand(int key) {
-  if (key < 0)
-    context_.list.SortByDisplayName();
-  else
-    context_.list.SortByKey(static_cast<TSortKey>(key));
-  AfterListCommand();
-}
-
-void TStep1Page::SaveListAs() { SaveListWithDialogs(context_.dialogs, window(), context_.list); }
-
-void TStep1Page::LoadListFrom() {
-  TListLoadHooks hooks;
-  hooks.ClearList = [this] { RemoveAll(); };
-  hooks.ShowCount = [this] { ShowCount(); };
-  LoadListWithDialogs(context_.dialogs, window(), context_.list,
-                      ui_->ClearListBeforeAddCheckBox->isChecked(), hooks);
-  UpdateCommentPanel();
-}
-
-void TStep1Page::ImportGalleryFolder() {
-  const std::optional<QString> chosen = context_.dialogs.ChooseFolder(window(), chooserFolder_);
-  if (!chosen) return;
-  chooserFolder_ = *chosen;
-  const TImportResult result = ImportGallery(ToBytes(*chosen), context_.options, context_.list);
-  context_.frame.ShowOptionSet(context_.options);
-  ShowCount();
-  UpdatePreview();
-  UpdateCommentPanel();
-  TellImportResult(context_.dialogs, window(), result);
-}
-
-// ---- drag and drop ----
-
-void TStep1Page::AddDroppedPaths(const QStringList& paths, int row) {
-  if (!BeginWork()) return;
-  TImageGalleryList& list = context_.list;
-  const int before = list.Count();
-  try {
-    for (const QString& dropped : paths) {
-      const std::string path = ToBytes(dropped);
-      if (DirectoryExists(path)) {
-        AddFolderImages(list, path, true, WorkHooks(), &context_.options);
-      } else {
-        list.AddFile(path);
-      }
-      if (closeRequested_) break;
-    }
-    const int added = list.Count() - before;
-    const int at = std::clamp(row, 0, before);
-    MoveTailTo(list, before, at);
-    if (added > 0) SelectRows(at, at + added - 1, at);
-  } catch (...) {
-  }
-  ShowCount();
-  EndWork();
 }
 
 }  // namespace zelvora

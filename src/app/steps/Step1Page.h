@@ -69,7 +69,7 @@ class TStep1Page : public TStepPage {
   void ImportGalleryFolder();
   void ApplyComment();
   // Adds dropped files (and the pictures of dropped folders) at row.
-  void AddDroppedPaths(const QStringList& paths, int row);
+  void AddDroppedPaths(const QStringList& paths, int row, bool subfolders = true);
 
   TAlbumOptionsPanel* AlbumPanel() const { return albumPanel_; }
   TActiveList ActiveList() const { return activeList_; }
@@ -97,6 +97,8 @@ class TStep1Page : public TStepPage {
   void OnImageListSelectionChanged();
   void OnListKey(QKeyEvent* key, bool* consumed);
   void OnImageListMouseMove(const QPoint& position);
+  // The line's path (or a separator's text) in the status line.
+  void ShowLineStatus(int row);
   void OpenFileListEntry();
   void OpenImageListEntry();
   void ShowListMenuBelowCaption();

@@ -20,6 +20,7 @@
 #include "settings/SettingsTable.h"
 #include "settings/UsefulRegistry.h"
 #include "texts/InterfaceTexts.h"
+#include "texts/StepTexts.h"
 #include "ui_Step2Page.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
@@ -27,8 +28,27 @@
 namespace zelvora {
 namespace {
 
-// The home-link entry that means "no home link", in any letter case.
-bool IsNoHomeLink(const std::string& text) { return LowerCase(text) == "<none>"; }
+// The home-link entry that means "no home link", in any letter case. The
+// options and the history keep "<none>"; the box says it in the language
+// shown.
+constexpr const char* kNoHomeLink = "<none>";
+std::string NoHomeLinkWord() { return InterfaceText(TextId::NoHomeLinkChoice); }
+bool IsNoHomeLink(const std::string& text) {
+  const std::string lower = LowerCase(Trim(text));
+  return lower == kNoHomeLink || lower == LowerCase(NoHomeLinkWord());
+}
+std::string StoredHomeLink(const QString& shown) {
+  const std::string text = ToBytes(shown);
+  return IsNoHomeLink(text) ? std::string(kNoHomeLink) : text;
+}
+QString ShownHomeLink(const std::string& link) {
+  return ToQString(IsNoHomeLink(link) ? NoHomeLinkWord() : link);
+}
+TStringList StoredHomeLinks(const QComboBox* box) {
+  TStringList items;
+  for (int i = 0; i < box->count(); ++i) items.push_back(StoredHomeLink(box->itemText(i)));
+  return items;
+}
 
 constexpr TColor TGallerySet::*kLinkColorMembers[TStep2Page::kLinkColorCount] = {
     &TGallerySet::HTMLPage_TextColor, &TGallerySet::HTMLPage_LinkColor,
@@ -66,11 +86,12 @@ TStep2Page::TStep2Page(TWizardContext& context, QWidget* parent)
   NameBuddiesAfterLabels(this);
 
   const TSettingDef* homeItems = FindSetting("NavigHomeURLList");
-  SetItems(ui_->HomeLinkComboBox, homeItems ? homeItems->list : TStringList{});
-  ui_->HomeLinkComboBox->setEditText(ToQString(kFirstRunHomeURL));
+  noHomeLinkShown_ = ToQString(NoHomeLinkWord());
+  SetHomeLinkItems(homeItems ? homeItems->list : TStringList{});
+  ui_->HomeLinkComboBox->setEditText(ShownHomeLink(std::string(kFirstRunHomeURL)));
   context_.options.Navig_HomeURL = std::string(kFirstRunHomeURL);
   connect(ui_->HomeLinkComboBox, &QComboBox::editTextChanged, this,
-          [this](const QString& text) { context_.options.Navig_HomeURL = ToBytes(text); });
+          [this](const QString& text) { context_.options.Navig_HomeURL = StoredHomeLink(text); });
   KeepCurrentItemAtText(ui_->HomeLinkComboBox);
   connect(ui_->HomeLinkComboBox, &QComboBox::activated, this, &TStep2Page::OnHomeLinkActivated);
 
@@ -282,14 +303,28 @@ void TStep2Page::OnHomeLinkActivated(int index) {
   const int top = IsNoHomeLink(ToBytes(box->itemText(0))) && !IsNoHomeLink(ToBytes(text)) ? 1 : 0;
   box->insertItem(top, text);
   box->setCurrentIndex(top);
-  context_.options.Navig_HomeURL = ToBytes(text);
+  context_.options.Navig_HomeURL = StoredHomeLink(text);
 }
 
 void TStep2Page::SetHomeLinkItems(TStringList items) {
   // "<none>" stays the first choice, wherever an older history put it.
   const auto none = std::find_if(items.begin(), items.end(), IsNoHomeLink);
   if (none != items.end()) std::rotate(items.begin(), none, none + 1);
+  for (std::string& item : items)
+    if (IsNoHomeLink(item)) item = NoHomeLinkWord();
   SetItems(ui_->HomeLinkComboBox, items);
+}
+
+void TStep2Page::ShowNoHomeLinkWord() {
+  // The word of the language shown before is still in the box.
+  QComboBox* box = ui_->HomeLinkComboBox;
+  const QString word = ToQString(NoHomeLinkWord());
+  const QSignalBlocker quiet(box);
+  for (int i = 0; i < box->count(); ++i)
+    if (box->itemText(i).compare(noHomeLinkShown_, Qt::CaseInsensitive) == 0) box->setItemText(i, word);
+  if (box->currentText().trimmed().compare(noHomeLinkShown_, Qt::CaseInsensitive) == 0)
+    box->setEditText(word);
+  noHomeLinkShown_ = word;
 }
 
 // Item i of the drop-down is the style with that value.
@@ -307,8 +342,8 @@ bool TStep2Page::LeaveCheck() {
   if (context_.frame.CurrentStep() > 2) return true;
   context_.options.ThumbTableRowCount = ui_->ThumbVNumSpinEdit->value();
   context_.options.ThumbTableColumnCount = ui_->ThumbHNumSpinEdit->value();
-  TStringList items = ItemsOf(ui_->HomeLinkComboBox);
-  if (AddToHistory(items, ToBytes(ui_->HomeLinkComboBox->currentText()), HistoryLimit()) >= 0) {
+  TStringList items = StoredHomeLinks(ui_->HomeLinkComboBox);
+  if (AddToHistory(items, StoredHomeLink(ui_->HomeLinkComboBox->currentText()), HistoryLimit()) >= 0) {
     SetHomeLinkItems(items);
   }
   return true;
@@ -317,7 +352,7 @@ bool TStep2Page::LeaveCheck() {
 void TStep2Page::ShowOptionSet(const TGallerySet& options) {
   ui_->NavigationTopCheckBox->setChecked(options.Navig_PageTop);
   ui_->NavigationBottomCheckBox->setChecked(options.Navig_PageBottom);
-  ui_->HomeLinkComboBox->setEditText(ToQString(options.Navig_HomeURL));
+  ui_->HomeLinkComboBox->setEditText(ShownHomeLink(options.Navig_HomeURL));
   ui_->FramesCheckBox->setChecked(options.Framed_ThumbTablePage);
   ui_->PageStyleComboBox->setCurrentIndex(options.PageStyle == TPageStyle::Modern ? 1 : 0);
   context_.options.PageStyle = options.PageStyle;
@@ -385,9 +420,9 @@ void TStep2Page::LoadStartupSetting(int step) {
     }
     case 13: {
       TSettingValue text;
-      text.text = ToBytes(ui_->HomeLinkComboBox->currentText());
-      ui_->HomeLinkComboBox->setEditText(ToQString(ReadNamed(store, "GalPage_NavigHomeURL", &text).text));
-      options.Navig_HomeURL = ToBytes(ui_->HomeLinkComboBox->currentText());
+      text.text = StoredHomeLink(ui_->HomeLinkComboBox->currentText());
+      ui_->HomeLinkComboBox->setEditText(ShownHomeLink(ReadNamed(store, "GalPage_NavigHomeURL", &text).text));
+      options.Navig_HomeURL = StoredHomeLink(ui_->HomeLinkComboBox->currentText());
       // The built-in items stay unless a stored list begins.
       if (store.ValueExists(kHistoryKeyPath, "NavigHomeURLList1")) {
         TStringList items;
@@ -403,7 +438,7 @@ void TStep2Page::LoadStartupSetting(int step) {
 
 void TStep2Page::SaveCloseSetting(int stage) {
   if (stage != kCloseHomeLinkHistory) return;
-  context_.store.WriteList(kHistoryKeyPath, "NavigHomeURLList", ItemsOf(ui_->HomeLinkComboBox), 1);
+  context_.store.WriteList(kHistoryKeyPath, "NavigHomeURLList", StoredHomeLinks(ui_->HomeLinkComboBox), 1);
 }
 
 }  // namespace zelvora

@@ -45,6 +45,8 @@ class TStep2Page : public TStepPage {
   // The names of the page styles in the drop-down, as the interface texts
   // say them now.
   void ShowPageStyleNames();
+  // "<none>" in the home-link box in the language shown now.
+  void ShowNoHomeLinkWord();
 
   // The parts tests and the language pass reach.
   QComboBox* HomeLinkBox() const;
@@ -79,6 +81,7 @@ class TStep2Page : public TStepPage {
   std::unique_ptr<Ui::Step2Page> ui_;
   std::string backgroundImagePath_;
   QImage backgroundImage_;  // the picture as loaded, scaled into the preview on demand
+  QString noHomeLinkShown_;  // how the box says "<none>" now
 };
 
 }  // namespace zelvora

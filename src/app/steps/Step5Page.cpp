@@ -76,6 +76,7 @@ void TStep5Page::OnCreateGalleryClick() {
   params.UseBackgroundImage = !params.BackgroundImagePath.empty();
   params.RemoveStaleFiles = context_.store.ReadBool(kOptionsKeyPath, kRemoveStaleFilesKey, false);
   ShowStaleFiles(false);
+  ui_->RunStatusLabel->clear();
   params.PageStyleFolder = context_.programFolder + kPageStyleDataFolder;
   // The run counts the pictures that tell a place as it ends, from its index.
   params.PublishedPictures = PublishedPicturePaths;
@@ -120,6 +121,13 @@ void TStep5Page::ResetProgress() {
 }
 
 bool TStep5Page::RunActive() const { return controller_->Active(); }
+
+void TStep5Page::Entered() {
+  if (RunActive()) return;
+  ui_->RunStatusLabel->clear();
+  ShowStaleFiles(false);
+  ResetProgress();
+}
 
 void TStep5Page::StopRunForClose() {
   checker_->Stop();
@@ -173,6 +181,8 @@ void TStep5Page::EndRun(TRunOutcome outcome) {
   } else {
     frame.SetNextButtonMode(TNextMode::Create);
     ResetProgress();
+    // Abort, or No to a question, stops the run: say so rather than nothing.
+    ui_->RunStatusLabel->setText(ToQString(InterfaceText(TextId::CreationAborted)));
   }
   ShowStaleFiles(outcome == TRunOutcome::Done);
   frame.SetPrevEnabled(true);

@@ -45,6 +45,9 @@ class TStep5Page : public TStepPage {
   void ResetProgress();
   // True while a run is going (also while it is paused).
   bool RunActive() const;
+  // What the last run made belongs to that run: a step 5 entered anew
+  // shows none of it before Create.
+  void Entered() override;
   // The window is closing: abort a run and wait until it has stopped at its
   // check point, so the list and the option set outlive it.
   void StopRunForClose();

@@ -18,12 +18,20 @@ std::optional<T> TScriptedDialogs::Next(const char* kind) {
 
 QMessageBox::StandardButton TScriptedDialogs::Message(QWidget*, QMessageBox::Icon,
                                                       const QString& caption, const QString& text,
-                                                      QMessageBox::StandardButtons buttons) {
-  asked_.push_back({QStringLiteral("message"), caption, text, {}});
+                                                      QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::StandardButton defaultButton) {
+  asked_.push_back({QStringLiteral("message"), caption, text, {}, defaultButton});
   // A box with only OK needs no script.
   if (buttons == QMessageBox::Ok &&
       (answers_.empty() || !std::holds_alternative<QMessageBox::StandardButton>(answers_.front()))) {
     return QMessageBox::Ok;
+  }
+  if (!answers_.empty() && std::holds_alternative<TPressEnter>(answers_.front())) {
+    answers_.pop_front();
+    if (defaultButton != QMessageBox::NoButton) return defaultButton;
+    for (QMessageBox::StandardButton first : {QMessageBox::Ok, QMessageBox::Yes})
+      if (buttons & first) return first;
+    return QMessageBox::NoButton;
   }
   return Next<QMessageBox::StandardButton>("message").value_or(QMessageBox::NoButton);
 }
@@ -31,6 +39,10 @@ QMessageBox::StandardButton TScriptedDialogs::Message(QWidget*, QMessageBox::Ico
 TOverwriteReply TScriptedDialogs::AskOverwrite(QWidget*, const QString& caption,
                                                const QString& text) {
   asked_.push_back({QStringLiteral("overwrite"), caption, text, {}});
+  if (!answers_.empty() && std::holds_alternative<TPressEnter>(answers_.front())) {
+    answers_.pop_front();
+    return TOverwriteReply::No;
+  }
   return Next<TOverwriteReply>("overwrite").value_or(TOverwriteReply::Closed);
 }
 

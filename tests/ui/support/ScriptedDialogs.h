@@ -19,7 +19,12 @@ struct TAskedDialog {
   QString caption;  // box caption or chooser caption
   QString text;     // message text, prompt, or the chooser's filter
   QString detail;   // the chooser's start folder or file name, the input box's text
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;  // a message box's
 };
+
+// Answers a message box or the overwrite question as a press of Enter: the
+// box's default button (a Yes/No box without one takes Yes, as Qt does).
+struct TPressEnter {};
 
 // Drives one of the program's own modal windows as a user would (keys,
 // typing) and returns its result.
@@ -28,7 +33,8 @@ using TDialogScript = std::function<int(QDialog&)>;
 class TScriptedDialogs : public IDialogs {
  public:
   using TAnswer =
-      std::variant<QMessageBox::StandardButton, TOverwriteReply, QString, QColor, TDialogScript>;
+      std::variant<QMessageBox::StandardButton, TOverwriteReply, QString, QColor, TDialogScript,
+                   TPressEnter>;
 
   // Answers, used in order by the next questions of any kind. A QString
   // answers input boxes, file and folder choosers (empty = cancelled); a
@@ -41,9 +47,10 @@ class TScriptedDialogs : public IDialogs {
   void ClearAsked() { asked_.clear(); }
   int Pending() const { return static_cast<int>(answers_.size()); }
 
-  QMessageBox::StandardButton Message(QWidget*, QMessageBox::Icon, const QString& caption,
-                                      const QString& text,
-                                      QMessageBox::StandardButtons buttons) override;
+  QMessageBox::StandardButton Message(
+      QWidget*, QMessageBox::Icon, const QString& caption, const QString& text,
+      QMessageBox::StandardButtons buttons,
+      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
   TOverwriteReply AskOverwrite(QWidget*, const QString& caption, const QString& text) override;
   std::optional<QString> InputBox(QWidget*, const QString& caption, const QString& prompt,
                                   const QString& text) override;
