@@ -15,6 +15,7 @@
 #include "cli/GalleryFiles.h"
 #include "cli/GalleryInput.h"
 #include "cli/OptionKeys.h"
+#include "cli/PublishCommand.h"
 #include "cli/TerminalHost.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
@@ -198,6 +199,7 @@ int Main(int argc, char** argv) {
     return kExitWritten;
   }
   if (line->Check) return CheckGalleryFolder(line->OutputFolder, line->Quiet, line->Jobs);
+  if (line->PublishOnly()) return PublishFolder(*line, line->OutputFolder);
 
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   TTerminalHost host(interactive, !line->Quiet, line->Overwrite);
@@ -294,6 +296,7 @@ int Main(int argc, char** argv) {
   }
 
   std::cout << run.GalleryStartPage() << "\n";
+  if (!line->PublishUrl.empty()) return PublishFolder(*line, outputFolder);
   return kExitWritten;
 }
 
