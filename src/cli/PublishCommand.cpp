@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "cli/ProgramMessages.h"
 #include "cli/TerminalHost.h"
 #include "upload/Publisher.h"
 #include "upload/Targets.h"
@@ -25,12 +26,6 @@ namespace fs = std::filesystem;
 constexpr int kExitDone = 0;
 constexpr int kExitStopped = 1;
 constexpr int kExitBadInput = 2;
-
-void Say(const std::string& message) { std::cerr << "zelvora-make: " << message << "\n"; }
-
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 std::string Bytes(std::int64_t bytes) {
   if (bytes < 10 * 1024) return std::to_string(bytes) + " bytes";

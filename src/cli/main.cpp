@@ -15,6 +15,7 @@
 #include "cli/GalleryFiles.h"
 #include "cli/GalleryInput.h"
 #include "cli/OptionKeys.h"
+#include "cli/ProgramMessages.h"
 #include "cli/PublishCommand.h"
 #include "cli/TerminalHost.h"
 #include "gallery/GallerySet.h"
@@ -33,15 +34,12 @@ constexpr int kExitWritten = 0;
 constexpr int kExitStopped = 1;
 constexpr int kExitBadInput = 2;
 
-void Say(const std::string& message) { std::cerr << "zelvora-make: " << message << "\n"; }
+using zelvora::cli::Count;
+using zelvora::cli::Say;
 
 int Fail(const std::string& message) {
   Say(message);
   return kExitBadInput;
-}
-
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // The system's reason why a folder cannot be made; empty when it can.
