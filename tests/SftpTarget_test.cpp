@@ -84,7 +84,8 @@ class SftpTargetTest : public ::testing::Test {
                                    "KbdInteractiveAuthentication no\nPermitRootLogin yes\n"
                                    "Subsystem sftp internal-sftp\n");
     if (::geteuid() == 0) fs::create_directories("/run/sshd");
-    if (RunCommand("/usr/sbin/sshd -f " + ShellQuote(dir_->File("sshd_config")) + " -E " +
+    // The server runs as the system has it, without what a sanitizer preloads here.
+    if (RunCommand("env -u LD_PRELOAD /usr/sbin/sshd -f " + ShellQuote(dir_->File("sshd_config")) + " -E " +
                    ShellQuote(dir_->File("sshd.log")))
             .status != 0)
       return;

@@ -25,8 +25,7 @@ bool IsWorkingFileName(std::string_view name);
 // then the pages, deeper ones first, the start page last, so that a visitor
 // never meets a page whose pictures are not there yet. A symbolic link is
 // sent as the file it leads to only when that is inside the gallery; the
-// others are named in leftOut. Nullopt-like empty result with ok false when
-// the folder cannot be read.
+// others are named in leftOut. ok is false when the folder cannot be read.
 std::vector<TUploadFile> FilesToPublish(const std::string& folder,
                                         std::vector<std::string>& leftOut, bool& ok);
 
