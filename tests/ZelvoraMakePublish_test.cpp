@@ -41,6 +41,11 @@ TEST(ZelvoraMakePublish, MakesPublishesAndThenSendsNothing) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_THAT(r.out, HasSubstr("nothing changed"));
 
+  // A folder inside the gallery would be published into itself.
+  r = ZelvoraMake("--publish " + ShellQuote("file://" + gallery + "/copy") + " " + ShellQuote(gallery));
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("inside it"));
+
   // Wrong arguments are told before anything happens.
   for (const char* args : {"--publish sftp://a:b@host/x g", "--verify g", "--publish file:///x"}) {
     r = ZelvoraMake(args);
