@@ -227,6 +227,8 @@ class TGalleryIndex {
   bool Batch();
   // Starts a transaction when none is open.
   bool InTransaction();
+  // Commits the open batch, so that the next write is on the disk at once.
+  bool CommitBatch();
   // Path relative to the folder, a view into path; empty when outside.
   std::string_view Relative(std::string_view path) const;
   // Lets the database go, and keeps the folder's lock.

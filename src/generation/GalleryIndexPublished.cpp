@@ -19,6 +19,14 @@ bool StepDone(TStatement& statement) {
 
 }  // namespace
 
+bool TGalleryIndex::CommitBatch() {
+  if (!inTransaction_) return true;
+  if (!Execute("COMMIT")) return false;
+  inTransaction_ = false;
+  batched_ = 0;
+  return true;
+}
+
 std::unordered_map<std::string, TGalleryIndex::TPublishedFile> TGalleryIndex::PublishedTo(
     const std::string& target) {
   std::unordered_map<std::string, TPublishedFile> files;
@@ -37,11 +45,7 @@ bool TGalleryIndex::RecordPublished(const std::string& target, const std::string
   std::unique_lock<std::mutex> lock(mutex_);
   if (!UseDatabase(lock)) return false;
   // What a run batched goes first: this row must be on the disk now.
-  if (inTransaction_) {
-    if (!Execute("COMMIT")) return false;
-    inTransaction_ = false;
-    batched_ = 0;
-  }
+  if (!CommitBatch()) return false;
   TStatement upsert(db_,
                     "INSERT OR REPLACE INTO published (target, path, size, content_hash)"
                     " VALUES (?1, ?2, ?3, ?4)");
@@ -56,11 +60,7 @@ bool TGalleryIndex::RecordPublished(const std::string& target, const std::string
 bool TGalleryIndex::ForgetPublished(const std::string& target, const std::string& path) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!UseDatabase(lock)) return false;
-  if (inTransaction_) {
-    if (!Execute("COMMIT")) return false;
-    inTransaction_ = false;
-    batched_ = 0;
-  }
+  if (!CommitBatch()) return false;
   TStatement remove(db_, "DELETE FROM published WHERE target = ?1 AND path = ?2");
   if (!remove) return false;
   remove.Bind(1, target);
