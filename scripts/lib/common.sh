@@ -18,6 +18,10 @@ ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
 # What a file holds, as a hash (util/ContentHash.h): the gallery index and
 # the publish record keep it.
 ZELVORA_BUILD_PACKAGES+=(libxxhash-dev)
+# Publishing over SFTP (src/upload/).
+ZELVORA_BUILD_PACKAGES+=(libssh-dev)
+# The servers the publishing tests start on 127.0.0.1: OpenSSH's sshd.
+ZELVORA_SERVER_PACKAGES=(openssh-server)
 # The range of an AVIF's alpha, from its AV1 sequence header.
 ZELVORA_BUILD_PACKAGES+=(libdav1d-dev)
 # Videos: probe, poster frame, remux and conversion over FFmpeg's libraries.

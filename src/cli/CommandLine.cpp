@@ -54,6 +54,17 @@ bool SetJobs(TCommandLine& line, const std::string& value, std::string& error) {
   return true;
 }
 
+bool SetBandwidth(TCommandLine& line, const std::string& value, std::string& error) {
+  const bool digits = !value.empty() && value.size() <= 9 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  line.BandwidthKib = digits ? std::stoll(value) : 0;
+  if (line.BandwidthKib < 1) {
+    error = "--bandwidth takes a number of KiB per second, not \"" + value + "\"";
+    return false;
+  }
+  return true;
+}
+
 const TOptionSpec kOptions[] = {
     {"--options", nullptr, "FILE.gof",
      "gallery options file to start from (after the start-up\nfiles of Templates/)",
@@ -95,6 +106,36 @@ const TOptionSpec kOptions[] = {
      "pictures,\nleft-over files, places taken) instead of making one:\none line per problem "
      "and a summary (--quiet: the\nproblems only)",
      [](TCommandLine& l, const std::string&, std::string&) { return l.Check = true, true; }},
+    {"--publish", nullptr, "URL",
+     "publish the finished gallery in the folder argument\n(made first when --list or --folder "
+     "is given) to\nsftp://user@host[:port]/path or file:///path; only\nwhat changed since the "
+     "last publish there is sent",
+     [](TCommandLine& l, const std::string& v, std::string&) { return l.PublishUrl = v, true; }},
+    {"--identity", nullptr, "FILE",
+     "with --publish: the SSH key to log in with (default:\nthe ssh agent and ~/.ssh's keys; a "
+     "password comes\nfrom ZELVORA_PASSWORD or is asked on the terminal)",
+     [](TCommandLine& l, const std::string& v, std::string&) { return l.Identity = v, true; }},
+    {"--known-hosts", nullptr, "FILE",
+     "with --publish: the known hosts file (default:\n~/.ssh/known_hosts)",
+     [](TCommandLine& l, const std::string& v, std::string&) { return l.KnownHosts = v, true; }},
+    {"--host-key", nullptr, "SHA256:...",
+     "with --publish: the fingerprint of a server's host key\nthat known_hosts does not have yet: "
+     "it is taken and\nremembered (a terminal asks instead)",
+     [](TCommandLine& l, const std::string& v, std::string&) { return l.HostKey = v, true; }},
+    {"--verify", nullptr, nullptr,
+     "with --publish: list the server's folder and send\nagain what is missing there or has "
+     "another size",
+     [](TCommandLine& l, const std::string&, std::string&) { return l.Verify = true, true; }},
+    {"--dry-run", nullptr, nullptr,
+     "with --publish: list what would be sent and removed,\nand send nothing",
+     [](TCommandLine& l, const std::string&, std::string&) { return l.DryRun = true, true; }},
+    {"--ignore-problems", nullptr, nullptr,
+     "with --publish: publish even when the check before it\nfinds problems (a terminal asks)",
+     [](TCommandLine& l, const std::string&, std::string&) {
+       return l.IgnoreProblems = true, true;
+     }},
+    {"--bandwidth", nullptr, "KIB", "with --publish: send at most KIB KiB per second",
+     SetBandwidth},
     {"--list-keys", nullptr, nullptr,
      "print every key of the options file with its type,\ndefault and meaning, and exit",
      [](TCommandLine& l, const std::string&, std::string&) { return l.ListKeys = true, true; }},
@@ -118,6 +159,7 @@ std::string UsageText() {
   std::string text =
       "Usage: zelvora-make [OPTION]... (--list FILE | --folder DIR) OUTPUT_FOLDER\n"
       "  or:  zelvora-make --check [--quiet] GALLERY_FOLDER\n"
+      "  or:  zelvora-make --publish URL [OPTION]... GALLERY_FOLDER\n"
       "Makes a static web gallery of the pictures in a list file or a folder: thumbnail\n"
       "pages, a page per picture, thumbnails and copies of the pictures. Prints the\n"
       "path of the gallery's start page.\n"
@@ -154,9 +196,10 @@ std::string UsageText() {
       "An argument after \"--\" is the output folder even when it starts with \"-\".\n"
       "\n"
       "Exit status:\n"
-      "  0  the gallery was written (--check: it has no problem)\n"
+      "  0  the gallery was written (--check: it has no problem; --publish: it\n"
+      "     was published)\n"
       "  1  the run stopped, or there was nothing to write (--check: problems\n"
-      "     were found)\n"
+      "     were found; --publish: the publish stopped or failed)\n"
       "  2  wrong arguments, an input that cannot be read or an output folder that\n"
       "     cannot be made\n";
   return text;
@@ -203,6 +246,26 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
     }
     if (!option->Apply(line, value, error)) return std::nullopt;
     if (line.Help || line.Version || line.ListKeys) return line;
+  }
+  const bool publishDetails = !line.Identity.empty() || !line.KnownHosts.empty() ||
+                              !line.HostKey.empty() || line.Verify || line.DryRun ||
+                              line.IgnoreProblems || line.BandwidthKib > 0;
+  if (publishDetails && line.PublishUrl.empty()) {
+    error = "--identity, --known-hosts, --host-key, --verify, --dry-run, --ignore-problems and "
+            "--bandwidth go with --publish";
+    return std::nullopt;
+  }
+  if (!line.PublishUrl.empty() && line.Check) {
+    error = "--publish runs the check itself: give --check or --publish";
+    return std::nullopt;
+  }
+  if (line.PublishOnly()) {
+    if (positional.size() != 1 || positional.front().empty()) {
+      error = "--publish takes one gallery folder";
+      return std::nullopt;
+    }
+    line.OutputFolder = positional.front();
+    return line;
   }
   if (line.Check) {
     if (!line.ListFile.empty() || !line.Folder.empty() || positional.size() != 1 ||

@@ -28,6 +28,16 @@ struct TCommandLine {
   std::string OutputFolder;
   // --check: the folder argument is a gallery to check, not to make.
   bool Check = false;
+  // --publish: where the finished gallery goes, and how.
+  std::string PublishUrl;
+  std::string Identity, KnownHosts, HostKey;
+  bool Verify = false;
+  bool DryRun = false;
+  bool IgnoreProblems = false;
+  long long BandwidthKib = 0;  // 0: no cap
+  // --publish without --list or --folder: the folder argument is a
+  // finished gallery to publish, not one to make.
+  bool PublishOnly() const { return !PublishUrl.empty() && ListFile.empty() && Folder.empty(); }
 };
 
 // The parsed arguments, or nullopt with the reason in error. --help,

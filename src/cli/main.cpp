@@ -15,6 +15,8 @@
 #include "cli/GalleryFiles.h"
 #include "cli/GalleryInput.h"
 #include "cli/OptionKeys.h"
+#include "cli/ProgramMessages.h"
+#include "cli/PublishCommand.h"
 #include "cli/TerminalHost.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
@@ -32,15 +34,12 @@ constexpr int kExitWritten = 0;
 constexpr int kExitStopped = 1;
 constexpr int kExitBadInput = 2;
 
-void Say(const std::string& message) { std::cerr << "zelvora-make: " << message << "\n"; }
+using zelvora::cli::Count;
+using zelvora::cli::Say;
 
 int Fail(const std::string& message) {
   Say(message);
   return kExitBadInput;
-}
-
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // The system's reason why a folder cannot be made; empty when it can.
@@ -198,6 +197,7 @@ int Main(int argc, char** argv) {
     return kExitWritten;
   }
   if (line->Check) return CheckGalleryFolder(line->OutputFolder, line->Quiet, line->Jobs);
+  if (line->PublishOnly()) return PublishFolder(*line, line->OutputFolder);
 
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   TTerminalHost host(interactive, !line->Quiet, line->Overwrite);
@@ -294,6 +294,7 @@ int Main(int argc, char** argv) {
   }
 
   std::cout << run.GalleryStartPage() << "\n";
+  if (!line->PublishUrl.empty()) return PublishFolder(*line, outputFolder);
   return kExitWritten;
 }
 

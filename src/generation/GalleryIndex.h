@@ -184,6 +184,27 @@ class TGalleryIndex {
   // Drops the states of folders this run neither found nor recorded.
   void ForgetOtherFolderStates();
 
+  // The publish record (GalleryIndexPublished.cpp): what publishing sent to
+  // a target, named by its address without a password, by path relative to
+  // the gallery folder ("/" between folders). Each change is committed at
+  // once, so that a publish killed half-way knows what arrived.
+  struct TPublishedFile {
+    std::int64_t Size = 0;
+    std::string ContentHash;
+  };
+  std::unordered_map<std::string, TPublishedFile> PublishedTo(const std::string& target);
+  bool RecordPublished(const std::string& target, const std::string& path,
+                       const TPublishedFile& file);
+  bool ForgetPublished(const std::string& target, const std::string& path);
+  // The content hashes runs noted for the files they wrote, by relative
+  // path, with the size and time each file had then.
+  struct TWrittenHash {
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0;
+    std::string ContentHash;
+  };
+  std::unordered_map<std::string, TWrittenHash> WrittenContentHashes();
+
   // A path's 64-bit hash, as the run notes the paths it has met.
   static std::uint64_t PathKey(std::string_view path) {
     return std::hash<std::string_view>{}(path);
@@ -206,6 +227,8 @@ class TGalleryIndex {
   bool Batch();
   // Starts a transaction when none is open.
   bool InTransaction();
+  // Commits the open batch, so that the next write is on the disk at once.
+  bool CommitBatch();
   // Path relative to the folder, a view into path; empty when outside.
   std::string_view Relative(std::string_view path) const;
   // Lets the database go, and keeps the folder's lock.

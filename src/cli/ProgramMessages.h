@@ -1,0 +1,19 @@
+#pragma once
+// How zelvora-make speaks on standard error, and counts what it tells.
+
+#include <cstddef>
+#include <iostream>
+#include <string>
+
+namespace zelvora::cli {
+
+inline void Say(const std::string& message) {
+  std::cerr << "zelvora-make: " << message << "\n";
+}
+
+// "1 file", "2 files".
+inline std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace zelvora::cli

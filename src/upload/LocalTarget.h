@@ -1,0 +1,29 @@
+#pragma once
+// Publishing into a folder of this computer: a local disk or a mounted
+// share (file:///path).
+
+#include <string>
+
+#include "upload/Target.h"
+
+namespace zelvora {
+
+class TLocalTarget : public ITarget {
+ public:
+  explicit TLocalTarget(std::string folder);
+
+  bool Connect(TTargetError& error) override;
+  void Disconnect() override {}
+  bool MakeFolder(const std::string& path, TTargetError& error) override;
+  bool Upload(const std::string& localFile, const std::string& path, const TSentBytes& sent,
+              TTargetError& error) override;
+  bool Rename(const std::string& from, const std::string& to, TTargetError& error) override;
+  bool Remove(const std::string& path, TTargetError& error) override;
+  bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) override;
+
+ private:
+  std::string Full(const std::string& path) const;
+  std::string folder_;  // without a trailing separator
+};
+
+}  // namespace zelvora

@@ -1,0 +1,268 @@
+#include "upload/Publisher.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "generation/GalleryIndex.h"
+#include "publish/IndexVouch.h"
+#include "upload/PublishedFiles.h"
+#include "util/FileUtils.h"
+
+namespace zelvora {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Keeps the bytes sent under a rate by waiting after each piece.
+class TThrottle {
+ public:
+  explicit TThrottle(std::int64_t bytesPerSecond)
+      : rate_(bytesPerSecond), start_(TClock::now()) {}
+  void Pace(std::int64_t bytes) {
+    if (rate_ <= 0) return;
+    total_ += bytes;
+    const auto due = start_ + std::chrono::microseconds(total_ * 1'000'000 / rate_);
+    if (due > TClock::now()) std::this_thread::sleep_until(due);
+  }
+
+ private:
+  std::int64_t rate_;
+  TClock::time_point start_;
+  std::int64_t total_ = 0;
+};
+
+// The target with its connection, and every step tried again, after a
+// growing pause and on a new connection, while it fails for a reason that
+// may pass.
+class TSession {
+ public:
+  TSession(ITarget& target, IPublishHost& host, const TPublishOptions& options)
+      : target_(target), host_(host), options_(options) {}
+  ~TSession() {
+    if (connected_) target_.Disconnect();
+  }
+
+  template <typename TStep>
+  bool Retried(TStep step, TTargetError& error) {
+    int delay = options_.FirstRetryDelayMs;
+    for (int attempt = 1;; ++attempt) {
+      error = {};
+      if (!connected_) connected_ = target_.Connect(error);
+      if (connected_) {
+        if (step(error)) return true;
+        if (error.Kind == TTargetFailure::Transient) {
+          target_.Disconnect();
+          connected_ = false;
+        }
+      }
+      if (error.Kind != TTargetFailure::Transient || attempt >= options_.Attempts) return false;
+      host_.Retrying(error, delay);
+      if (!Pause(delay)) {
+        error = {TTargetFailure::Stopped, "stopped"};
+        return false;
+      }
+      delay *= 2;
+    }
+  }
+
+ private:
+  // Waits, looking whether the user stops meanwhile.
+  bool Pause(int ms) {
+    const auto end = TClock::now() + std::chrono::milliseconds(ms);
+    while (TClock::now() < end) {
+      if (host_.StopRequested()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 50)));
+    }
+    return true;
+  }
+
+  ITarget& target_;
+  IPublishHost& host_;
+  const TPublishOptions& options_;
+  bool connected_ = false;
+};
+
+// Every folder a path lies in, outermost first: "a/b/c.jpg" gives "a", "a/b".
+std::vector<std::string> FoldersOf(const std::string& path) {
+  std::vector<std::string> folders;
+  for (std::size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    folders.push_back(path.substr(0, slash));
+  return folders;
+}
+
+TPublishResult Fail(TPublishResult result, TPublishOutcome outcome, const TTargetError& error) {
+  result.Outcome = error.Kind == TTargetFailure::Stopped ? TPublishOutcome::Stopped : outcome;
+  result.Error = error;
+  return result;
+}
+
+}  // namespace
+
+std::string TemporaryUploadName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, nameStart) + ".zelvora-upload-" + path.substr(nameStart) + ".tmp";
+}
+
+TPublishResult PublishGallery(const std::string& folder, ITarget& target,
+                              const std::string& targetKey, IPublishHost& host,
+                              const TPublishOptions& options) {
+  TPublishResult result;
+  bool readable = false;
+  const std::vector<TUploadFile> files = FilesToPublish(folder, result.LeftOut, readable);
+  if (!readable)
+    return Fail(result, TPublishOutcome::NoGallery,
+                {TTargetFailure::Other, "cannot read the gallery folder " + folder});
+  if (options.Check) {
+    // What the index vouches for is not decoded again.
+    TIndexVouch vouch(folder);
+    result.Check = CheckGallery(folder, {}, options.CheckJobs, vouch.Vouch());
+    if (!result.Check.Completed)
+      return Fail(result, TPublishOutcome::NoGallery,
+                  {TTargetFailure::Other, "cannot check the gallery folder " + folder});
+    if (!result.Check.Problems.empty() && !host.PublishDespite(result.Check)) {
+      result.Outcome = TPublishOutcome::CheckFailed;
+      return result;
+    }
+  }
+
+  TGalleryIndex index;
+  const TGalleryIndex::TOpened opened = index.Open(folder);
+  if (opened == TGalleryIndex::TOpened::InUse)
+    return Fail(result, TPublishOutcome::InUse,
+                {TTargetFailure::Other, "a run is making the gallery in " + folder});
+  if (opened == TGalleryIndex::TOpened::Unavailable) {
+    // Without a record every file goes, and nothing is removed.
+    index.Open(folder, TIndexPlace::InMemory);
+    result.Recorded = false;
+  }
+  const auto written = index.WrittenContentHashes();
+  const auto sent = index.PublishedTo(targetKey);
+  const bool firstPublish = sent.empty();
+
+  std::vector<std::string> hashes(files.size());
+  std::vector<std::size_t> toSend;
+  std::set<std::string> current;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const TUploadFile& file = files[i];
+    current.insert(file.Path);
+    const auto known = written.find(file.Path);
+    if (known != written.end() && known->second.Size == file.Size &&
+        known->second.ModifiedNs == file.ModifiedNs) {
+      hashes[i] = known->second.ContentHash;
+    } else if (std::optional<std::string> hash = FileContentHash(file.Local)) {
+      hashes[i] = std::move(*hash);
+    } else {
+      return Fail(result, TPublishOutcome::Failed,
+                  {TTargetFailure::Other, "cannot read " + file.Local});
+    }
+    const auto record = sent.find(file.Path);
+    if (record == sent.end() || record->second.Size != file.Size ||
+        record->second.ContentHash != hashes[i])
+      toSend.push_back(i);
+  }
+  for (const auto& [path, record] : sent)
+    if (!current.contains(path)) result.ToRemove.push_back(path);
+  std::sort(result.ToRemove.begin(), result.ToRemove.end());
+
+  TSession session(target, host, options);
+  TTargetError error;
+  if (options.Verify || (firstPublish && !toSend.empty())) {
+    std::map<std::string, std::int64_t> remote;
+    if (!session.Retried([&](TTargetError& e) { return target.List(remote, e); }, error))
+      return Fail(result, TPublishOutcome::Failed, error);
+    if (options.Verify) {
+      // What the record says arrived but the target lacks, or holds at
+      // another size, goes again.
+      const std::set<std::size_t> queued(toSend.begin(), toSend.end());
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto there = remote.find(files[i].Path);
+        if (!queued.contains(i) && (there == remote.end() || there->second != files[i].Size))
+          toSend.push_back(i);
+      }
+      std::sort(toSend.begin(), toSend.end());
+    }
+    if (firstPublish) {
+      std::vector<std::string> existing;
+      for (const std::size_t i : toSend)
+        if (remote.contains(files[i].Path)) existing.push_back(files[i].Path);
+      if (!existing.empty() && !options.DryRun && !host.ReplaceExisting(existing)) {
+        result.Outcome = TPublishOutcome::Refused;
+        result.ToSend = std::move(existing);
+        return result;
+      }
+    }
+  }
+  for (const std::size_t i : toSend) {
+    result.ToSend.push_back(files[i].Path);
+    result.BytesToSend += files[i].Size;
+  }
+  if (options.DryRun || (toSend.empty() && result.ToRemove.empty())) {
+    result.Outcome = TPublishOutcome::Done;
+    return result;
+  }
+
+  TThrottle throttle(options.BytesPerSecond);
+  TPublishProgress progress;
+  progress.FilesTotal = static_cast<int>(toSend.size());
+  progress.BytesTotal = result.BytesToSend;
+  std::set<std::string> folders;
+  for (const std::size_t i : toSend) {
+    const TUploadFile& file = files[i];
+    if (host.StopRequested())
+      return Fail(result, TPublishOutcome::Stopped, {TTargetFailure::Stopped, "stopped"});
+    progress.Current = file.Path;
+    host.Progress(progress);
+    for (const std::string& parent : FoldersOf(file.Path)) {
+      if (folders.contains(parent)) continue;
+      if (!session.Retried([&](TTargetError& e) { return target.MakeFolder(parent, e); }, error))
+        return Fail(result, TPublishOutcome::Failed, error);
+      folders.insert(parent);
+    }
+    // The temporary file is noted before it is made, so that a publish
+    // killed meanwhile still removes it later.
+    const std::string temporary = TemporaryUploadName(file.Path);
+    index.RecordPublished(targetKey, temporary, {-1, {}});
+    const auto sentBytes = [&](std::int64_t bytes) {
+      throttle.Pace(bytes);
+      progress.BytesDone += bytes;
+      result.BytesSent += bytes;
+      host.Progress(progress);
+      return !host.StopRequested();
+    };
+    if (!session.Retried(
+            [&](TTargetError& e) { return target.Upload(file.Local, temporary, sentBytes, e); },
+            error))
+      return Fail(result, TPublishOutcome::Failed, error);
+    // A target that cannot replace at once has the old file away for a
+    // moment: until the new one is recorded, the old one is not vouched for.
+    if (sent.contains(file.Path)) index.ForgetPublished(targetKey, file.Path);
+    if (!session.Retried([&](TTargetError& e) { return target.Rename(temporary, file.Path, e); },
+                         error))
+      return Fail(result, TPublishOutcome::Failed, error);
+    index.RecordPublished(targetKey, file.Path, {file.Size, hashes[i]});
+    index.ForgetPublished(targetKey, temporary);
+    ++result.FilesSent;
+    ++progress.FilesDone;
+  }
+  host.Progress(progress);
+  // Only now, with every page of the new gallery in place.
+  for (const std::string& path : result.ToRemove) {
+    if (host.StopRequested())
+      return Fail(result, TPublishOutcome::Stopped, {TTargetFailure::Stopped, "stopped"});
+    if (!session.Retried([&](TTargetError& e) { return target.Remove(path, e); }, error))
+      return Fail(result, TPublishOutcome::Failed, error);
+    index.ForgetPublished(targetKey, path);
+    if (sent.at(path).Size >= 0) ++result.FilesRemoved;
+  }
+  result.Outcome = TPublishOutcome::Done;
+  return result;
+}
+
+}  // namespace zelvora

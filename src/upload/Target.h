@@ -1,0 +1,53 @@
+#pragma once
+// A place a gallery is published to, as the sender uses it: one unit per
+// protocol implements it. Paths are relative to the target's folder, "/"
+// between folders.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace zelvora {
+
+enum class TTargetFailure {
+  None,
+  Transient,   // the connection failed or broke: worth another try
+  Login,       // the server refused the login
+  HostKey,     // the server's key is unknown or changed
+  DiskFull,    // the server has no room
+  Permission,  // the server refused the file or folder
+  NotAFolder,  // a folder of the gallery is a file there
+  Stopped,     // the user stopped the publish
+  Other,
+};
+
+struct TTargetError {
+  TTargetFailure Kind = TTargetFailure::None;
+  std::string Message;
+};
+
+// Told how many more bytes went out; false stops the transfer.
+using TSentBytes = std::function<bool(std::int64_t bytes)>;
+
+class ITarget {
+ public:
+  virtual ~ITarget() = default;
+  // Opens the connection, or opens it again after a failure; makes the
+  // target's folder when it is not there.
+  virtual bool Connect(TTargetError& error) = 0;
+  virtual void Disconnect() = 0;
+  // Makes one folder whose parent is there; one that is there is fine.
+  virtual bool MakeFolder(const std::string& path, TTargetError& error) = 0;
+  // Writes the local file's bytes to path, replacing what is there.
+  virtual bool Upload(const std::string& localFile, const std::string& path,
+                      const TSentBytes& sent, TTargetError& error) = 0;
+  // Puts the file at from in the place of to, replacing what is there.
+  virtual bool Rename(const std::string& from, const std::string& to, TTargetError& error) = 0;
+  // Removes a file; one that is not there is no failure.
+  virtual bool Remove(const std::string& path, TTargetError& error) = 0;
+  // Every file below the target's folder with its size.
+  virtual bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) = 0;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,32 @@
+#pragma once
+// Where a gallery is published: an address such as
+// sftp://user@host:2222/srv/www or file:///mnt/share/gallery, taken apart.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelvora {
+
+struct TTargetAddress {
+  std::string Scheme;  // "sftp" or "file", lower case
+  std::string User;
+  std::string Password;  // only to be refused: a password is never an argument
+  std::string Host;
+  int Port = 0;  // 0: the protocol's own
+  // The folder, decoded: absolute ("/srv/www"), or below the login folder
+  // where the address says "/~/" (kept without that prefix), or empty for
+  // the login folder itself.
+  std::string Path;
+  bool Absolute = true;
+
+  // The address without a password, the same for every spelling of one
+  // folder: the publish record's name for the target.
+  std::string RecordKey() const;
+};
+
+// Takes url apart; nullopt with the reason in error when it is not an
+// address this program can publish to.
+std::optional<TTargetAddress> ParseTargetAddress(std::string_view url, std::string& error);
+
+}  // namespace zelvora

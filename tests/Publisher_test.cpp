@@ -1,0 +1,218 @@
+// Publishing into a local folder: what goes, in which order, what the
+// record spares the next time, and how failures and interruptions end.
+
+#include "upload/Publisher.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "upload/LocalTarget.h"
+
+namespace zelvora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+// The local target, counting what it is asked, and failing where a test says.
+class TWatchedTarget : public TLocalTarget {
+ public:
+  using TLocalTarget::TLocalTarget;
+  bool Upload(const std::string& local, const std::string& path, const TSentBytes& sent,
+              TTargetError& error) override {
+    ++uploads;
+    if (failUploadsFrom >= 0 && uploads > failUploadsFrom) {
+      error = {failKind, "injected"};
+      if (failKind == TTargetFailure::Transient) failUploadsFrom = -1;  // once
+      return false;
+    }
+    return TLocalTarget::Upload(local, path, sent, error);
+  }
+  bool Rename(const std::string& from, const std::string& to, TTargetError& error) override {
+    placed.push_back(to);
+    return TLocalTarget::Rename(from, to, error);
+  }
+  bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) override {
+    ++lists;
+    return TLocalTarget::List(files, error);
+  }
+  int uploads = 0, lists = 0;
+  int failUploadsFrom = -1;
+  TTargetFailure failKind = TTargetFailure::Other;
+  std::vector<std::string> placed;
+};
+
+class TScriptedHost : public IPublishHost {
+ public:
+  bool PublishDespite(const TGalleryCheckResult&) override { return goOn; }
+  bool ReplaceExisting(const std::vector<std::string>& paths) override {
+    asked = paths;
+    return replace;
+  }
+  void Retrying(const TTargetError&, int) override { ++retries; }
+  bool goOn = false, replace = false;
+  std::vector<std::string> asked;
+  int retries = 0;
+};
+
+class PublisherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gallery = dir.File("gallery");
+    server = dir.File("server");
+    dir.Write("gallery/index.html", "<html>start</html>");
+    dir.Write("gallery/page1.html", "<html>one</html>");
+    dir.Write("gallery/images/a b#c%d.jpg", "picture one");
+    dir.Write("gallery/images/\xC3\xBC" "ber.jpg", "picture two");
+    dir.Write("gallery/thumbnails/a_thumb.jpg", "thumb");
+    dir.Write("gallery/album/index.html", "<html>album</html>");
+    dir.Write("gallery/style.css", "body{}");
+    // Working files and what a link leads to outside: never sent.
+    dir.Write("gallery/ImageIndex.igl", "/home/someone/a.jpg");
+    dir.Write("gallery/.zelvora-index.sqlite.damaged", "x");
+    dir.Write("gallery/Thumbs.db", "x");
+    dir.Write("gallery/images/.zelvora-123-1.tmp", "half");
+    dir.Write("private.txt", "secret");
+    fs::create_symlink(dir.File("private.txt"), dir.File("gallery/leak.txt"));
+    options.Check = false;
+    options.FirstRetryDelayMs = 1;
+  }
+
+  TPublishResult Publish(TWatchedTarget& target) {
+    return PublishGallery(gallery, target, "file://" + server, host, options);
+  }
+
+  // The server folder's files and bytes, as the gallery's would be.
+  std::map<std::string, std::string> ServerFiles() { return test::GalleryFilesBelow(server); }
+  std::map<std::string, std::string> Expected() {
+    std::map<std::string, std::string> files;
+    for (const char* name : {"index.html", "page1.html", "images/a b#c%d.jpg",
+                             "images/\xC3\xBC" "ber.jpg", "thumbnails/a_thumb.jpg",
+                             "album/index.html", "style.css"})
+      files[name] = test::ReadFileBytes(dir.File(std::string("gallery/") + name));
+    return files;
+  }
+
+  TempDir dir;
+  std::string gallery, server;
+  TScriptedHost host;
+  TPublishOptions options;
+};
+
+TEST_F(PublisherTest, FirstPublishSendsTheGalleryWithoutWorkingFilesPagesLast) {
+  TWatchedTarget target(server);
+  const TPublishResult result = Publish(target);
+  ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
+  EXPECT_EQ(ServerFiles(), Expected());
+  EXPECT_THAT(result.LeftOut, ElementsAre("leak.txt"));
+  // Everything a page shows is in place before the pages; the start page last.
+  ASSERT_EQ(target.placed.size(), 7u);
+  EXPECT_THAT(std::vector<std::string>(target.placed.end() - 3, target.placed.end()),
+              ElementsAre("album/index.html", "page1.html", "index.html"));
+}
+
+TEST_F(PublisherTest, RecordSparesWhatArrivedAndRemovesOnlyWhatItSent) {
+  TWatchedTarget first(server);
+  ASSERT_EQ(Publish(first).Outcome, TPublishOutcome::Done);
+
+  TWatchedTarget again(server);
+  const TPublishResult unchanged = Publish(again);
+  EXPECT_EQ(unchanged.Outcome, TPublishOutcome::Done);
+  EXPECT_EQ(again.uploads + again.lists, 0) << "nothing changed: the server is not even asked";
+
+  dir.Write("gallery/page1.html", "<html>one, longer now</html>");
+  fs::remove(dir.File("gallery/thumbnails/a_thumb.jpg"));
+  dir.Write("server/mine.txt", "the user's own file");
+  TWatchedTarget changed(server);
+  const TPublishResult result = Publish(changed);
+  ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
+  EXPECT_THAT(result.ToSend, ElementsAre("page1.html"));
+  EXPECT_THAT(result.ToRemove, ElementsAre("thumbnails/a_thumb.jpg"));
+  std::map<std::string, std::string> expected = Expected();
+  expected.erase("thumbnails/a_thumb.jpg");
+  expected["mine.txt"] = "the user's own file";
+  EXPECT_EQ(ServerFiles(), expected);
+}
+
+TEST_F(PublisherTest, FirstPublishOverFilesOfTheGallerysNamesAsks) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    fs::remove_all(server);
+    test::RemoveGalleryIndex(gallery);
+    dir.Write("server/page1.html", "someone else's page");
+    host.replace = replace;
+    TWatchedTarget target(server);
+    const TPublishResult result = Publish(target);
+    EXPECT_THAT(host.asked, ElementsAre("page1.html"));
+    if (replace) {
+      EXPECT_EQ(result.Outcome, TPublishOutcome::Done);
+      EXPECT_EQ(ServerFiles(), Expected());
+    } else {
+      EXPECT_EQ(result.Outcome, TPublishOutcome::Refused);
+      EXPECT_EQ(target.uploads, 0);
+      EXPECT_EQ(test::ReadFileBytes(dir.File("server/page1.html")), "someone else's page");
+    }
+  }
+}
+
+TEST_F(PublisherTest, VerifySendsAgainWhatTheServerLostOrChanged) {
+  TWatchedTarget first(server);
+  ASSERT_EQ(Publish(first).Outcome, TPublishOutcome::Done);
+  fs::remove(dir.File("server/style.css"));
+  dir.Write("server/page1.html", "changed by hand on the server");
+  options.Verify = true;
+  TWatchedTarget target(server);
+  const TPublishResult result = Publish(target);
+  ASSERT_EQ(result.Outcome, TPublishOutcome::Done);
+  EXPECT_THAT(result.ToSend, ElementsAre("style.css", "page1.html"));
+  EXPECT_EQ(ServerFiles(), Expected());
+}
+
+TEST_F(PublisherTest, InterruptedPublishResumesWithoutSendingTwice) {
+  TWatchedTarget broken(server);
+  broken.failUploadsFrom = 3;
+  const TPublishResult stopped = Publish(broken);
+  EXPECT_EQ(stopped.Outcome, TPublishOutcome::Failed);
+  EXPECT_EQ(stopped.FilesSent, 3);
+  EXPECT_FALSE(fs::exists(dir.File("server/index.html"))) << "the start page comes last";
+
+  TWatchedTarget resumed(server);
+  const TPublishResult result = Publish(resumed);
+  ASSERT_EQ(result.Outcome, TPublishOutcome::Done);
+  EXPECT_EQ(resumed.uploads, 4);
+  EXPECT_EQ(ServerFiles(), Expected()) << "the left temporary file is gone too";
+}
+
+TEST_F(PublisherTest, TransientFailureIsTriedAgain) {
+  TWatchedTarget flaky(server);
+  flaky.failUploadsFrom = 1;
+  flaky.failKind = TTargetFailure::Transient;
+  const TPublishResult result = Publish(flaky);
+  ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
+  EXPECT_EQ(host.retries, 1);
+  EXPECT_EQ(ServerFiles(), Expected());
+}
+
+TEST_F(PublisherTest, CheckProblemStopsUnlessTheUserGoesOn) {
+  dir.Write("gallery/page1.html", "<html><a href=\"missing.html\">x</a></html>");
+  options.Check = true;
+  TWatchedTarget target(server);
+  const TPublishResult stopped = Publish(target);
+  EXPECT_EQ(stopped.Outcome, TPublishOutcome::CheckFailed);
+  EXPECT_THAT(stopped.Check.Problems, Not(IsEmpty()));
+  EXPECT_EQ(target.uploads, 0);
+  host.goOn = true;
+  EXPECT_EQ(Publish(target).Outcome, TPublishOutcome::Done);
+}
+
+}  // namespace
+}  // namespace zelvora
