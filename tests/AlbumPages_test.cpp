@@ -120,7 +120,7 @@ TEST(AlbumPages, ModernCoversFromRowThumbnailsAndCrumbsApart) {
                               "<img src=\"summer-in-crete/thumbnails/h180/a.jpg\" "
                               "srcset=\"summer-in-crete/thumbnails/h180/a.jpg 240w, "
                               "summer-in-crete/thumbnails/h360/a.jpg 480w\" "
-                              "sizes=\"(max-width: 599px) 240px, 360px\" width=\"240\" height=\"180\""));
+                              "sizes=\"auto, (max-width: 599px) 239px, 360px\" width=\"240\" height=\"180\""));
   EXPECT_THAT(year, HasSubstr("<header><nav class=\"crumbs\""));
 
   const TGallerySet own = AlbumPageOptions(gallery.tree, gallery.Album("2024/summer-in-crete/"),

@@ -97,8 +97,18 @@ TEST_F(AlbumRunTest, FolderTreeBecomesATreeOfAlbumPages) {
     const std::string crete = Page("2024/summer-in-crete/index.html");
     EXPECT_THAT(crete, HasSubstr("Hot days."));
     EXPECT_THAT(crete, HasSubstr("href=\"../../index.html\""));
-    EXPECT_TRUE(fs::exists(dir.Path() / "out/2024/summer-in-crete/page1.html"));
-    EXPECT_THAT(Page("2024/summer-in-crete/page1.html"), HasSubstr("href=\"../index.html\">2024</a>"));
+    if (std::string(style) == "classic") {
+      EXPECT_TRUE(fs::exists(dir.Path() / "out/2024/summer-in-crete/page1.html"));
+      EXPECT_THAT(Page("2024/summer-in-crete/page1.html"), HasSubstr("href=\"../index.html\">2024</a>"));
+    } else {
+      // The album page is its first thumbnail page: no copy of it, and its
+      // pictures lead back to it; it says what it holds.
+      EXPECT_FALSE(fs::exists(dir.Path() / "out/2024/summer-in-crete/page1.html"));
+      EXPECT_THAT(Page("2024/summer-in-crete/img-20240812-100000.html"),
+                  HasSubstr("href=\"index.html#p-img-20240812-100000\""));
+      EXPECT_THAT(crete, HasSubstr("<meta name=\"description\" content=\"Hot days.\">"));
+      EXPECT_THAT(year, HasSubstr("<meta name=\"description\" content=\"3 pictures, 1 Jun"));
+    }
     // Folders only where files go: a year that holds albums alone has no
     // thumbnails and no copies.
     for (const char* folder : {"2024/thumbnails", "2024/images", "2025/thumbnails", "2025/images"})

@@ -96,7 +96,7 @@ TEST_F(ModernPagesTest, RowThumbnailsOfferEveryHeightWithSizesForTheRow) {
       "<li id=\"p-beach\" style=\"--r:1.3333;flex-grow:133\"><a href=\"beach.html\">"
       "<img src=\"thumbnails/h180/p1_thumb.jpg\" srcset=\"thumbnails/h180/p1_thumb.jpg 240w, "
       "thumbnails/h360/p1_thumb.jpg 480w, thumbnails/h540/p1_thumb.jpg 720w\" "
-      "sizes=\"(max-width: 599px) 160px, 360px\" width=\"240\" height=\"180\""));
+      "sizes=\"(max-width: 599px) 239px, 360px\" width=\"240\" height=\"180\""));
   // A small picture is never enlarged: its own height closes the list.
   EXPECT_THAT(page, HasSubstr("srcset=\"thumbnails/h180/p2_thumb.jpg 270w, "
                               "thumbnails/h200/p2_thumb.jpg 300w\""));

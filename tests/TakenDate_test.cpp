@@ -57,6 +57,43 @@ TEST(TakenDate, OffsetsMeetOnOneClock) {
   EXPECT_EQ(bogus->SortKey, bogus->Shown);  // an unreadable offset is no offset
 }
 
+// A UTC time is shown on this machine's clock; an offset moves only the
+// sort key, as an EXIF offset does; zero dates are no dates.
+TEST(TakenDate, ContainerDates) {
+  const auto utc = ParseContainerDate("2023-07-03T10:15:30.000000Z", kNow);
+  ASSERT_TRUE(utc);
+  EXPECT_EQ(utc->Source, TDateSource::Container);
+  EXPECT_EQ(utc->Shown, utc->SortKey);
+  EXPECT_NEAR(utc->SortKey, DateFromUnixTime(1688379330), 1e-6);
+  const struct {
+    std::string_view text;
+    const char* shown;
+    const char* sameMomentAs;  // "" when no offset was read
+  } cases[] = {
+      {"2023-07-03T12:15:30+0200", "2023-07-03 12:15:30", "2023-07-03T10:15:30Z"},
+      {"2023-07-03T12:15:30+02:00", "2023-07-03 12:15:30", "2023-07-03T10:15:30Z"},
+      {"2023-07-03T05:15:30-05", "2023-07-03 05:15:30", "2023-07-03T10:15:30Z"},
+      {"2023-07-03 12:15:30", "2023-07-03 12:15:30", ""},
+      {"2023-07-03 12:15:30.250", "2023-07-03 12:15:30", ""},
+      {"1904-01-01T00:00:00.000000Z", "none", ""},
+      {"1970-01-01T00:00:00.000000Z", "none", ""},
+      {"2023-07-03T12:15:30+2", "none", ""},
+      {"2023-07-03T12:15:30 CEST", "none", ""},
+      {"2023-07-03", "none", ""},
+      {"2099-07-03T12:15:30Z", "none", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto date = ParseContainerDate(c.text, kNow);
+    EXPECT_EQ(Shown(date), c.shown);
+    if (date && *c.sameMomentAs) {
+      EXPECT_NEAR(date->SortKey, ParseContainerDate(c.sameMomentAs, kNow)->SortKey, 1e-6);
+    } else if (date) {
+      EXPECT_EQ(date->SortKey, date->Shown);
+    }
+  }
+}
+
 TEST(TakenDate, DatesInFileNames) {
   const struct {
     const char* name;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "gallery/TakenDate.h"
 #include "support/TestSupport.h"
 #include "support/VideoClips.h"
 #include "video/VideoKind.h"
@@ -129,6 +130,43 @@ TEST_F(VideoProbeTest, BadInputGivesAReason) {
     EXPECT_EQ(poster.Info.Problem, c.problem);
     EXPECT_FALSE(poster.Picture);
     EXPECT_FALSE(VideoProblemText(c.problem).empty());
+  }
+}
+
+// A clip's recorded date comes from its container, before its name and
+// its file time.
+TEST_F(VideoProbeTest, ClipsAreDatedByTheirContainer) {
+  const std::string source = "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v libx264 ";
+  const struct {
+    const char* name;
+    std::string arguments;
+    const char* recorded;  // the date the container holds; nullptr: none
+  } cases[] = {
+      {"utc.mp4", source + "-metadata creation_time=2023-07-03T10:15:30Z",
+       "2023-07-03T10:15:30Z"},
+      {"apple.mov", source + "-movflags use_metadata_tags "
+                             "-metadata com.apple.quicktime.creationdate=2023-07-03T14:15:30+0400 "
+                             "-metadata creation_time=2020-01-01T00:00:00Z",
+       "2023-07-03T14:15:30+0400"},
+      {"recorded.mkv", source + "-metadata DATE_RECORDED=\"2023-07-03 12:15:30\"",
+       "2023-07-03 12:15:30"},
+      {"VID_20220105_101010.mp4", source + "-map_metadata -1", nullptr},
+  };
+  const TDateTime now = Now();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string clip = test::MakeClip(*dir_, c.name, c.arguments);
+    ASSERT_FALSE(clip.empty());
+    const TTakenDate date = ReadTakenDate(clip, now);
+    if (c.recorded) {
+      const std::optional<TTakenDate> expected = ParseContainerDate(c.recorded, now);
+      ASSERT_TRUE(expected);
+      EXPECT_EQ(date.Source, TDateSource::Container);
+      EXPECT_NEAR(date.Shown, expected->Shown, 1e-6);
+      EXPECT_NEAR(date.SortKey, expected->SortKey, 1e-6);
+    } else {
+      EXPECT_EQ(date.Source, TDateSource::FileName);
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
+#include "video/VideoKind.h"
+#include "video/VideoProbe.h"
 
 namespace zelvora {
 
@@ -167,6 +169,40 @@ std::optional<TTakenDate> ParseExifDate(std::string_view text, std::string_view 
   return date;
 }
 
+std::optional<TTakenDate> ParseContainerDate(std::string_view text, TDateTime now) {
+  text = TrimView(text);
+  if (text.size() < 19) return std::nullopt;
+  std::string_view clock = text.substr(0, 19), rest = text.substr(19);
+  if (clock.ends_with("00:00:00") &&
+      (clock.starts_with("1904-01-01") || clock.starts_with("1970-01-01")))
+    return std::nullopt;  // a camera that never had its clock set
+  if (!rest.empty() && rest.front() == '.') {
+    rest.remove_prefix(1);
+    while (!rest.empty() && IsDigit(rest.front())) rest.remove_prefix(1);
+  }
+  std::string offset;
+  const bool utc = rest == "Z" || rest == "z";
+  if (utc) {
+    offset = "+00:00";
+  } else if (!rest.empty()) {
+    // "+0200", "+02:00" or "+02".
+    std::string digits;
+    for (char c : rest.substr(1))
+      if (c != ':') digits += c;
+    if ((rest.front() != '+' && rest.front() != '-') || (digits.size() != 4 && digits.size() != 2))
+      return std::nullopt;
+    if (digits.size() == 2) digits += "00";
+    offset = std::string(1, rest.front()) + digits.substr(0, 2) + ":" + digits.substr(2);
+  }
+  std::optional<TTakenDate> date = ParseExifDate(clock, offset, now);
+  if (!date) return std::nullopt;
+  date->Source = TDateSource::Container;
+  // A UTC time says nothing of the clock where it was taken: this
+  // machine's is the best guess.
+  if (utc) date->Shown = date->SortKey;
+  return date;
+}
+
 std::optional<TTakenDate> ExifTakenDate(std::string_view fileBytes, TDateTime now) {
   for (const TExifDateText& text : ReadExifDateTexts(fileBytes))
     if (std::optional<TTakenDate> date = ParseExifDate(text.DateTime, text.Offset, now)) return date;
@@ -200,6 +236,13 @@ TTakenDate ChooseTakenDate(const std::optional<TTakenDate>& exif, std::string_vi
 }
 
 TTakenDate ReadTakenDate(const std::string& path, TDateTime now) {
+  if (IsVideoFile(path)) {
+    const TVideoInfo info = ProbeVideoFile(path);
+    std::optional<TTakenDate> recorded;
+    for (const std::string* text : {&info.AppleCreationDate, &info.DateRecorded, &info.CreationTime})
+      if (!recorded) recorded = ParseContainerDate(*text, now);
+    return ChooseTakenDate(recorded, FileNameOf(path), FileDateOf(path), now);
+  }
   std::string bytes = ReadHead(path, kExifHeadBytes);
   std::optional<TTakenDate> exif = ExifTakenDate(bytes, now);
   const bool jpeg = bytes.starts_with("\xFF\xD8");

@@ -13,7 +13,8 @@
 
 namespace zelvora {
 
-enum class TDateSource { None, Exif, FileName, FileTime };
+// Container: the date a video's container records.
+enum class TDateSource { None, Exif, FileName, FileTime, Container };
 
 struct TTakenDate {
   // The clock time where the picture was taken, as its camera showed it;
@@ -40,6 +41,13 @@ std::optional<TTakenDate> ParseExifDate(std::string_view dateTime, std::string_v
 // order ReadExifDateTexts trusts them.
 std::optional<TTakenDate> ExifTakenDate(std::string_view fileBytes, TDateTime now);
 
+// A date as video containers write it: "2023-07-03T10:15:30.000000Z"
+// (UTC: shown and sorted in this machine's time zone),
+// "2023-07-03T12:15:30+0200" (the clock shown, sorted by its offset),
+// "2023-07-03 12:15:30" (the clock, no offset). Nullopt for what
+// ParseExifDate refuses and for the zero dates of QuickTime and Unix.
+std::optional<TTakenDate> ParseContainerDate(std::string_view text, TDateTime now);
+
 // A date in a file name without its folder: "IMG_20240812_153012",
 // "PXL_20240812_153012345", "20240812_153012", "2024-08-12 15.30.12",
 // "WhatsApp Image 2024-08-12 at 15.30.12", "Screenshot_2024-08-12-15-30-12",
@@ -54,7 +62,9 @@ TTakenDate ChooseTakenDate(const std::optional<TTakenDate>& exif, std::string_vi
 
 // ChooseTakenDate for a picture file: its EXIF date (the file is read up
 // to where its EXIF block ends, at most kMaxTakenDateBytes), the date in
-// its name, its modification time.
+// its name, its modification time. For a video the date its container
+// records stands for the EXIF date: Apple's local date, then Matroska's
+// DATE_RECORDED, then the creation time.
 inline constexpr std::size_t kMaxTakenDateBytes = 64u << 20;
 TTakenDate ReadTakenDate(const std::string& path, TDateTime now);
 

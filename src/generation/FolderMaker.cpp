@@ -359,6 +359,10 @@ std::string TFolderMaker::ImagePagePath(const TFolderPlan& plan, int index) cons
               : ImagePageFileName(item.Number));
 }
 
+bool TFolderMaker::AlbumPageIsFirst(const TFolderPlan& plan, int page) const {
+  return page == 1 && plan.Modern && plan.Options.AlbumFolder;
+}
+
 std::string TFolderMaker::TablePagePath(const TFolderPlan& plan, int page) const {
   return plan.OutputFolder +
          (plan.Modern ? ModernThumbPageFileName(page, plan.Options) : PageFileName(page));
@@ -407,7 +411,8 @@ std::vector<std::string> TFolderMaker::FolderFiles(const TFolderPlan& plan) cons
     files.push_back(ImagePagePath(plan, i));
   }
   const int pages = plan.List.PageCount(plan.PerPage);  // a walk over the whole list
-  for (int page = 1; page <= pages; ++page) files.push_back(TablePagePath(plan, page));
+  for (int page = 1; page <= pages; ++page)
+    if (!AlbumPageIsFirst(plan, page)) files.push_back(TablePagePath(plan, page));
   if (plan.Modern)
     for (const char* name : kPageStyleFiles) files.push_back(plan.OutputFolder + name);
   return files;

@@ -97,6 +97,8 @@ class TFolderMaker {
   void KeepFolderState(TFolderPlan& plan);
   std::string ImagePagePath(const TFolderPlan& plan, int index) const;
   std::string TablePagePath(const TFolderPlan& plan, int page) const;
+  // A modern album's first thumbnail page is its album page, written apart.
+  bool AlbumPageIsFirst(const TFolderPlan& plan, int page) const;
   // The page index: pageindex.html beside a frameset or modern pages, else
   // the start page itself.
   std::string PageIndexPath(const TFolderPlan& plan) const;

@@ -86,7 +86,8 @@ bool TFolderMaker::WriteTablePages(TFolderPlan& plan) {
         plan.Modern
             ? WriteModernThumbPage(position, page, pageCount, plan.List, plan.Options, plan.Extras)
             : WriteThumbTablePage(position, page, pageCount, plan.List, plan.Options);
-    if (!ctx_.WritePage(TablePagePath(plan, page), text)) return false;
+    if (!AlbumPageIsFirst(plan, page) && !ctx_.WritePage(TablePagePath(plan, page), text))
+      return false;
     ctx_.Advance(TProgressBar::Pages);
     if (ctx_.Guards.CheckPoint()) return false;
     if (position <= start) break;  // a writer that does not move on must not loop forever

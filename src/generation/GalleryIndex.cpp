@@ -44,11 +44,12 @@ std::optional<T> ValueNamed(const TNames<T, N>& names, std::string_view text) {
   return std::nullopt;
 }
 
-constexpr TNames<TDateSource, 4> kDateSourceNames = {{
+constexpr TNames<TDateSource, 5> kDateSourceNames = {{
     {TDateSource::None, "none"},
     {TDateSource::Exif, "exif"},
     {TDateSource::FileName, "file name"},
     {TDateSource::FileTime, "file time"},
+    {TDateSource::Container, "container"},
 }};
 
 constexpr TNames<TIndexKind, 11> kKindNames = {{

@@ -11,6 +11,7 @@
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
+#include "video/VideoKind.h"
 
 namespace zelvora {
 
@@ -544,7 +545,10 @@ TListPictures TGalleryWriter::ListPicturesWithDates(const TImageGalleryList& lis
     const std::optional<TSourceLook>& look = looks_.Look(path);
     if (!look || !look->Regular) return ReadTakenDate(path, now);
     const TFileStamp& stamp = look->Stamp;
-    if (std::optional<TTakenDate> known = index_.FindTakenDate(path, stamp)) return *known;
+    // A clip's date from its name or file time may have been found before
+    // its container's date was read: look again.
+    std::optional<TTakenDate> known = index_.FindTakenDate(path, stamp);
+    if (known && (known->Source == TDateSource::Container || !IsVideoFile(path))) return *known;
     const TTakenDate date = ReadTakenDate(path, now);
     index_.RecordTakenDate(path, stamp, date);
     return date;

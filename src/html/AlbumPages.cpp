@@ -149,9 +149,7 @@ std::string CoverImage(const TAlbumTree& tree, int album, const TAlbumThumb& thu
       srcset += (srcset.empty() ? "" : ", ") + Encoded(CoverURL(tree, album, url)) + " " +
                 std::to_string(width) + "w";
     const double ratio = static_cast<double>(thumb.Width) / thumb.Height;
-    img += " srcset=\"" + srcset + "\" sizes=\"" +
-           RowSizes(ratio, kAlbumPhoneRowHeight, kAlbumPhoneRowStretch, kRowHeight, kRowStretch) +
-           "\"";
+    img += " srcset=\"" + srcset + "\" sizes=\"" + RowSizes(ratio, true) + "\"";
   }
   // The title beside it names the link: the picture says nothing more.
   return img + SizeAttributes(thumb) + " alt=\"\" loading=\"lazy\" decoding=\"async\">";
@@ -192,9 +190,23 @@ std::string ModernPageLinks(const TImageGalleryList& own, const TGallerySet& opt
     const std::string title = n - 1 < static_cast<int>(titles.size())
                                   ? titles[n - 1]
                                   : InterfaceText(TextId::PageWord) + " " + std::to_string(n);
-    nav += "<li><a href=\"" + PageFileName(n) + "\">" + title + "</a></li>\r\n";
+    nav += "<li><a href=\"" + ModernThumbPageFileName(n, options) + "\"" +
+           (n == 1 ? " aria-current=\"page\"" : "") + ">" + title + "</a></li>\r\n";
   }
   return nav + "</ul></nav>\r\n";
+}
+
+// What a search result says of an album page: its own text, else how
+// many pictures from when, and the albums it holds.
+std::string AlbumDescription(const TAlbumTree& tree, int album) {
+  const TAlbum& a = tree.Albums[album];
+  if (!a.Description.empty()) return a.Description;
+  std::string text = PictureCountText(a.PictureCount);
+  const std::string dates = DateRangeText(a.First, a.Last);
+  if (!dates.empty()) text += ", " + dates;
+  for (std::size_t i = 0; i < a.Albums.size(); ++i)
+    text += (i == 0 ? ": " : ", ") + tree.Albums[a.Albums[i]].Title;
+  return text;
 }
 
 std::string ModernAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumbTable& thumbs,
@@ -214,7 +226,8 @@ std::string ModernAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumb
   TGallerySet pageOptions = options;
   pageOptions.AlbumCrumbs = MakeAlbumBreadcrumbs(tree, album, options, false);
   pageOptions.HTMLPage_Background = FromAlbum(a.Depth, options.HTMLPage_Background);
-  return ModernPageText(title, "class=\"album-page\"", "", body, pageOptions);
+  return ModernPageText(title, "class=\"album-page\"",
+                        ModernShareTags(title, AlbumDescription(tree, album)), body, pageOptions);
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
     }
     img = "<img src=\"" + EncodedURL(RowThumbURL(entry, options, first)) + "\"" +
           Attr("srcset", srcset) +
-          Attr("sizes", RowSizes(ratio, kPhoneRowHeight, kPhoneRowStretch, kRowHeight, kRowStretch)) +
+          Attr("sizes", RowSizes(ratio, shown >= kEagerThumbs)) +
           Attr("width", std::to_string(firstWidth)) + Attr("height", std::to_string(first));
   } else {
     const std::string src =
@@ -658,8 +658,9 @@ std::vector<std::string> ModernPageStems(const TImageGalleryList& list) {
   return stems;
 }
 
-std::string ModernThumbPageFileName(int n, const TGallerySet& options) {
-  return n <= 1 && !options.AlbumFolder ? std::string(kStartPageFileName) : PageFileName(n);
+std::string ModernThumbPageFileName(int n, const TGallerySet&) {
+  // An album's own page holds its first thumbnails: no copy of it as page1.
+  return n <= 1 ? std::string(kStartPageFileName) : PageFileName(n);
 }
 
 std::string ModernImagePageFileName(const TImageGalleryItem& entry, const std::string& stem) {
@@ -730,17 +731,21 @@ std::string ModernThumbList(int& pageStart, const TImageGalleryList& list,
   return items.empty() ? std::string() : "<ul class=\"thumbs\">\r\n" + items + "</ul>\r\n";
 }
 
+std::string ModernShareTags(const std::string& title, const std::string& description) {
+  return ShareTags(title, HTMLEscape(Shortened(OneLine(description), kDescriptionLength)));
+}
+
 std::string RowItemStyle(double ratio) {
   return "--r:" + Number(ratio) + ";flex-grow:" + std::to_string(std::max(std::lround(ratio * 100), 1L));
 }
 
-std::string RowSizes(double ratio, int phoneRow, double phoneStretch, int row, double stretch) {
+std::string RowSizes(double ratio, bool lazy) {
   // The width at the tallest a row may draw it: never short of pixels.
   const auto drawn = [&](int height, double by) {
     return std::to_string(std::lround(ratio * height * by));
   };
-  return "(max-width: 599px) " + drawn(phoneRow, phoneStretch) + "px, " + drawn(row, stretch) +
-         "px";
+  return std::string(lazy ? "auto, " : "") + "(max-width: 599px) " +
+         drawn(kPhoneRowHeight, kPhoneRowStretch) + "px, " + drawn(kRowHeight, kRowStretch) + "px";
 }
 
 }  // namespace zelvora

@@ -39,18 +39,15 @@ inline constexpr int kDisplayLongSide = 2048;
 
 // The stylesheet's row height (CSS pixels) and how far a row may stretch
 // its pictures to fill the width, on screens 600 pixels wide and wider and
-// on narrower ones. Thumbnails are made at 1x, 2x and 3x the wider row's
-// height, which covers either row at its tallest on screens up to 2x and
-// 3x dense.
+// on narrower ones, where two or three pictures make a row. Thumbnails are
+// made at 1x, 2x and 3x the wider row's height, which covers either row at
+// its tallest on screens up to 2x and 3x dense (the page script keeps its
+// rows within that on denser screens).
 inline constexpr int kRowHeight = 180;
 inline constexpr double kRowStretch = 1.5;
-inline constexpr int kPhoneRowHeight = 60;
-inline constexpr double kPhoneRowStretch = 2.0;
+inline constexpr int kPhoneRowHeight = 130;
+inline constexpr double kPhoneRowStretch = 1.38;
 inline constexpr int kRowThumbHeights[] = {kRowHeight, 2 * kRowHeight, 3 * kRowHeight};
-// Album covers on phones: higher rows than the thumbnails', for two covers
-// and their titles side by side; still covered by the row thumbnails at 3x.
-inline constexpr int kAlbumPhoneRowHeight = 120;
-inline constexpr double kAlbumPhoneRowStretch = 1.5;
 // Widths of the display copies (browsers choose a source by its width).
 inline constexpr int kDisplayWidths[] = {640, 1280, 1920, 2560, 3840};
 
@@ -95,8 +92,8 @@ std::vector<TCopySize> DisplaySizesFor(int width, int height);
 std::vector<std::string> ModernPageStems(const TImageGalleryList& list);
 // The stems the gallery folder keeps for its other files.
 std::vector<std::string> ModernReservedStems();
-// index.html for page 1, else "page" n ".html"; in an album's folder,
-// whose index.html is the album page, page1.html too.
+// index.html for page 1 (in an album's folder the album page, which
+// holds the first thumbnails), else "page" n ".html".
 std::string ModernThumbPageFileName(int n, const TGallerySet& options);
 // The picture page's file name: "<stem>.html", or "image N.html" when the
 // stem is unknown.
@@ -131,11 +128,15 @@ std::string ModernPageText(const std::string& title, const std::string& bodyAttr
 // lists them (an empty text when it holds none); pageStart moves on.
 std::string ModernThumbList(int& pageStart, const TImageGalleryList& list,
                             const TGallerySet& options, const TPictureExtrasTable& extras);
+// A page's description for search results and shared links: title is
+// HTML, description plain text (cut to what search results show).
+std::string ModernShareTags(const std::string& title, const std::string& description);
 // The style of a row item of this aspect ratio: its ratio and its share
 // of the row's growth.
 std::string RowItemStyle(double ratio);
 // The sizes attribute of a row picture of this aspect ratio: the width at
-// the tallest each row may draw it, on phones and on wider screens.
-std::string RowSizes(double ratio, int phoneRow, double phoneStretch, int row, double stretch);
+// the tallest each row may draw it, on phones and on wider screens; a lazy
+// picture asks for the width it is laid out at where the browser can.
+std::string RowSizes(double ratio, bool lazy);
 
 }  // namespace zelvora

@@ -20,7 +20,7 @@ namespace zelvora::video_detail {
 
 // Raised whenever this table changes, so that a module of another build is
 // refused rather than called wrongly.
-inline constexpr int kVideoBackendVersion = 1;
+inline constexpr int kVideoBackendVersion = 2;
 
 struct TVideoBackend {
   int Version = kVideoBackendVersion;  // first: the loader checks it

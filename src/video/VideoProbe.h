@@ -54,6 +54,10 @@ struct TVideoInfo {
   // A place is written in the file: QuickTime's location, Apple's ISO 6709
   // key, or GPS in its XMP.
   bool HasLocation = false;
+  // When the clip was recorded, as the container writes it (empty where it
+  // does not): QuickTime's and Matroska's creation time (UTC), Apple's
+  // date with its offset, Matroska's DATE_RECORDED.
+  std::string CreationTime, AppleCreationDate, DateRecorded;
 
   bool Ok() const { return Problem == TVideoProblem::None; }
   // The size a visitor sees, turned.

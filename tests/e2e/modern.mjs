@@ -7,6 +7,7 @@
 // no serious or critical fault.
 
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { pathToFileURL } from 'node:url';
@@ -20,6 +21,21 @@ export const SCREENS = [
   { name: 'laptop', viewport: { width: 1440, height: 900 }, deviceScaleFactor: 2 },
   { name: 'wide', viewport: { width: 2560, height: 1440 }, deviceScaleFactor: 1 },
 ];
+
+// The gallery over HTTP on 127.0.0.1, as a visitor's browser reads it (a
+// page may read another only so).
+function serve(dir) {
+  const types = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript',
+                  '.jpg': 'image/jpeg' };
+  const server = http.createServer((request, response) => {
+    const file = path.join(dir, decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    fs.readFile(file, (error, data) => {
+      response.writeHead(error ? 404 : 200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(error ? undefined : data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
 
 function urlOf(gallery, name) {
   return pathToFileURL(path.join(gallery.dir, name)).href;
@@ -58,61 +74,79 @@ function sourceWidths(page, selector) {
   })), selector);
 }
 
+// The rows of the lists `selector` picks, as a visitor sees them: every
+// row but the last of a list fills the width (90 % or more) with pictures
+// equally high, no thumbnail on a phone is under 100 CSS pixels high (a
+// cover under 160 wide), and none is drawn above its file's pixels unless
+// it shows the largest the gallery has.
+async function checkRows(page, selector, screen, at, check) {
+  await page.evaluate((sel) => Promise.all(Array.from(document.querySelectorAll(`${sel} img`), (img) => {
+    img.loading = 'eager';
+    return img.decode().catch(() => {});
+  })), selector);
+  const lists = await page.evaluate((sel) => Array.from(document.querySelectorAll(sel), (list) => {
+    const style = getComputedStyle(list);
+    const box = list.getBoundingClientRect();
+    const items = Array.from(list.children).map((li) => {
+      const r = li.getBoundingClientRect();
+      const ir = li.querySelector('img').getBoundingClientRect();
+      return { top: Math.round(r.top + window.scrollY), left: r.left, right: r.right,
+               height: ir.height, width: ir.width };
+    });
+    return { left: box.left + parseFloat(style.paddingLeft), right: box.right - parseFloat(style.paddingRight),
+             cover: list.classList.contains('albums'), items };
+  }), selector);
+  const phone = screen.viewport.width < 600;
+  for (const list of lists) {
+    const rows = new Map();
+    for (const item of list.items) rows.set(item.top, [...(rows.get(item.top) || []), item]);
+    const tops = [...rows.keys()].sort((a, b) => a - b);
+    const width = list.right - list.left;
+    for (const top of tops.slice(0, -1)) {
+      const row = rows.get(top);
+      const span = row[row.length - 1].right - row[0].left;
+      check(span >= 0.9 * width && Math.abs(row[0].left - list.left) <= 2,
+            `${at}: row at ${top} spans ${Math.round(span)} of ${Math.round(width)}`);
+      const heights = row.map((i) => i.height);
+      check(Math.max(...heights) - Math.min(...heights) <= 3, `${at}: row at ${top} heights ${heights}`);
+    }
+    if (phone) {
+      for (const item of list.items) {
+        check(item.height >= 99.5 && (!list.cover || item.width >= 159.5),
+              `${at}: a ${list.cover ? 'cover' : 'thumbnail'} drawn ${Math.round(item.width)}x${Math.round(item.height)}`);
+      }
+    }
+  }
+  const facts = await page.evaluate((sel) => Array.from(document.querySelectorAll(`${sel} img`), (img) => ({
+    width: img.getBoundingClientRect().width,
+    height: img.getBoundingClientRect().height,
+    ratio: Number(img.getAttribute('width')) / Number(img.getAttribute('height')),
+    loaded: img.complete && img.naturalWidth > 0,
+    largest: Math.max(...img.srcset.split(',').map((c) => parseInt(c.trim().split(' ')[1], 10) || 0)),
+  })), selector);
+  const pixels = await sourceWidths(page, `${selector} img`);
+  for (const [i, item] of facts.entries()) {
+    check(item.loaded, `${at}: thumbnail ${i} does not load`);
+    // A picture cropped to its row is drawn wider than its box says.
+    const drawn = Math.max(item.width, item.height * item.ratio);
+    const need = Math.floor(drawn * screen.deviceScaleFactor);
+    check(pixels[i] >= need - 1 || pixels[i] >= item.largest,
+          `${at}: thumbnail ${i} drawn ${Math.round(drawn)} wide at ${screen.deviceScaleFactor}x from ${pixels[i]} pixels`);
+  }
+  return lists;
+}
+
 async function checkThumbnailPage(page, gallery, screen, check) {
   const at = `${gallery.name}/index.html at ${screen.name}`;
   await page.goto(urlOf(gallery, 'index.html'), { waitUntil: 'load' });
   check(await noSidewaysScroll(page), `${at}: scrolls sideways`);
-  const facts = await page.evaluate(() => {
-    const list = document.querySelector('ul.thumbs');
-    const items = Array.from(list.children).map((li) => {
-      const r = li.getBoundingClientRect();
-      const img = li.querySelector('img');
-      const ir = img.getBoundingClientRect();
-      const cap = parseFloat(getComputedStyle(li).maxWidth);
-      return { top: Math.round(r.top), left: r.left, right: r.right, height: ir.height, width: ir.width,
-               capped: r.width >= cap - 1,
-               shown: r.top < window.innerHeight, loaded: img.complete && img.naturalWidth > 0,
-               largest: Math.max(...img.srcset.split(',').map((c) => parseInt(c.trim().split(' ')[1], 10) || 0)),
-               lazy: img.getAttribute('loading') === 'lazy' };
-    });
-    const style = getComputedStyle(list);
-    const box = list.getBoundingClientRect();
-    return { left: box.left + parseFloat(style.paddingLeft), right: box.right - parseFloat(style.paddingRight),
-             row: parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--row')), items };
-  });
+  const lazy = await page.evaluate(() => Array.from(document.querySelectorAll('ul.thumbs img'))
+    .some((img) => img.getAttribute('loading') === 'lazy'));
+  check(lazy, `${at}: no thumbnail loads lazily`);
+  const first = await page.evaluate(() => document.querySelector('ul.thumbs li').getBoundingClientRect().top);
   // Pictures first: the first row starts in the upper third of the screen.
-  check(facts.items.length > 0 && facts.items[0].top < screen.viewport.height / 3,
-        `${at}: the first thumbnail starts at ${facts.items[0] && facts.items[0].top}`);
-  const rows = new Map();
-  for (const item of facts.items) rows.set(item.top, [...(rows.get(item.top) || []), item]);
-  const tops = [...rows.keys()].sort((a, b) => a - b);
-  // Every row but the last fills the width, its pictures equally high; the
-  // last keeps the row height. (A row whose pictures would have to grow
-  // past the stretch their sources allow stays short: sharpness first.)
-  for (const top of tops.slice(0, -1)) {
-    const row = rows.get(top);
-    const last = row[row.length - 1];
-    check((Math.abs(last.right - facts.right) <= 2 || row.every((i) => i.capped)) &&
-          Math.abs(row[0].left - facts.left) <= 2,
-          `${at}: row at ${top} spans ${row[0].left}..${last.right}, not ${facts.left}..${facts.right}`);
-    const heights = row.map((i) => i.height);
-    check(Math.max(...heights) - Math.min(...heights) <= 3, `${at}: row at ${top} heights ${heights}`);
-  }
-  const lastRow = rows.get(tops[tops.length - 1]);
-  check(lastRow.every((i) => Math.abs(i.height - facts.row) <= 2 || i.width < 0.99 * i.largest),
-        `${at}: the last row is ${lastRow.map((i) => i.height)} high, not ${facts.row}`);
-  // No thumbnail drawn above its pixels, but for a picture smaller than that.
-  const pixels = await sourceWidths(page, 'ul.thumbs img');
-  let seen = 0;
-  for (const [i, item] of facts.items.entries()) {
-    if (!item.shown || !item.loaded) continue;
-    seen++;
-    const need = Math.floor(item.width * screen.deviceScaleFactor);
-    check(pixels[i] >= need - 1 || pixels[i] >= item.largest,
-          `${at}: thumbnail ${i} drawn ${item.width} wide at ${screen.deviceScaleFactor}x from ${pixels[i]} pixels`);
-  }
-  check(seen > 0, `${at}: no thumbnail was shown`);
-  check(facts.items.some((i) => i.lazy), `${at}: no thumbnail loads lazily`);
+  check(first < screen.viewport.height / 3, `${at}: the first thumbnail starts at ${first}`);
+  await checkRows(page, 'ul.thumbs', screen, at, check);
   await axeInBothSchemes(page, at, check);
 }
 
@@ -280,16 +314,34 @@ async function checkViewer(context, gallery, screen, pages, check) {
     await page.keyboard.press(' ');
     check(await page.locator('.tools button').first().getAttribute('aria-pressed') === 'false',
           `${at}: the space bar does not pause the slideshow`);
+    // Served, the slideshow swaps the next picture in and full screen holds.
+    const server = await serve(gallery.dir);
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    await page.goto(base + name, { waitUntil: 'load' });
+    await page.locator('.tools button').nth(1).click();
+    await page.keyboard.press(' ');
+    await page.waitForURL(base + next, { timeout: 8000 }).catch(() => {});
+    const shown = await page.evaluate(() => ({ full: document.fullscreenElement !== null,
+      src: decodeURIComponent(document.querySelector('figure.picture img').currentSrc) }));
+    check(page.url() === base + next && shown.full && shown.src.includes(next.replace(/\.html$/, '')),
+          `${at}: served, the slideshow shows ${shown.src} at ${page.url()}, full screen ${shown.full}`);
+    await page.keyboard.press(' ');
+    await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+    server.close();
   }
 
   // Back to the thumbnails at the same place: scrolled down, a thumbnail
-  // opened, then closed.
+  // opened, moved on from, then closed; Back then leaves the gallery as it
+  // would have before the picture.
+  await page.goto('about:blank');
   await page.goto(urlOf(gallery, 'index.html'), { waitUntil: 'load' });
   const last = page.locator('ul.thumbs li a').last();
   await last.scrollIntoViewIfNeeded();
   const scrolled = await page.evaluate(() => window.scrollY);
   await Promise.all([page.waitForLoadState('load'), last.click()]);
   await page.waitForTimeout(300);
+  await painted(page);
+  await Promise.all([page.waitForEvent('load'), page.keyboard.press('ArrowLeft')]);
   const closeButton = page.locator('.tools button').last();
   await Promise.all([settle(page, '**/index.html*'), closeButton.click()]);
   await page.waitForTimeout(500);
@@ -302,6 +354,9 @@ async function checkViewer(context, gallery, screen, pages, check) {
   });
   check(Math.abs(back - scrolled) <= 40 || inView,
         `${at}: closing returns to scroll ${back}, not ${scrolled}, the thumbnail out of view`);
+  check(/\/index\.html(#.*)?$/.test(page.url()), `${at}: Close leads to ${page.url()}`);
+  await page.goBack();
+  check(page.url() === 'about:blank', `${at}: Back after Close leads to ${page.url()}`);
   await page.close();
 }
 
@@ -342,12 +397,12 @@ export async function checkModernGallery(browser, gallery, check, artifacts) {
   await checkPlainLinks(browser, gallery, gallery.viewer, check);
 }
 
-// The album pages of a modern gallery of albums, at a phone and a HiDPI
-// laptop in both schemes: covers in rows that load and are never drawn
-// above their pixels, the breadcrumbs on one line, a cover reached by the
+// The album pages of a modern gallery of albums, at a phone, a tablet and
+// a HiDPI laptop in both schemes: covers and thumbnails in rows as
+// checkRows wants them, the breadcrumbs on one line, a cover reached by the
 // keyboard shows its focus, and axe-core finds no serious fault.
 export async function checkModernAlbums(browser, gallery, check, artifacts) {
-  for (const screen of SCREENS.filter((s) => s.name === 'phone' || s.name === 'laptop')) {
+  for (const screen of SCREENS.filter((s) => s.name !== 'wide')) {
     const { name, ...options } = screen;
     const context = await browser.newContext(options);
     const page = await context.newPage();
@@ -359,18 +414,8 @@ export async function checkModernAlbums(browser, gallery, check, artifacts) {
         return img.decode().catch(() => {});
       })));
       check(await noSidewaysScroll(page), `${at}: scrolls sideways`);
-      const covers = await page.evaluate(() => Array.from(document.querySelectorAll('ul.albums img'), (img) => ({
-        width: img.getBoundingClientRect().width,
-        loaded: img.complete && img.naturalWidth > 0,
-        largest: Math.max(...img.srcset.split(',').map((c) => parseInt(c.trim().split(' ')[1], 10) || 0)),
-      })));
-      const pixels = await sourceWidths(page, 'ul.albums img');
-      for (const [i, cover] of covers.entries()) {
-        check(cover.loaded, `${at}: cover ${i} does not load`);
-        const need = Math.floor(cover.width * screen.deviceScaleFactor);
-        check(pixels[i] >= need - 1 || pixels[i] >= cover.largest,
-              `${at}: cover ${i} drawn ${cover.width} wide at ${screen.deviceScaleFactor}x from ${pixels[i]} pixels`);
-      }
+      const lists = await checkRows(page, 'ul.thumbs', screen, at, check);
+      const covers = lists.filter((list) => list.cover).flatMap((list) => list.items);
       const middles = await page.evaluate(() => Array.from(document.querySelectorAll('.crumbs li'), (li) => {
         const r = (li.querySelector('a') || li).getBoundingClientRect();
         return Math.round(r.top + r.height / 2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 extern "C" {
 #include <libavutil/display.h>
@@ -185,6 +186,16 @@ bool TellsLocation(const AVDictionary* metadata) {
   return false;
 }
 
+// A tag of the container, else of its first stream that has it.
+std::string TagText(const AVFormatContext* format, const char* key) {
+  if (const AVDictionaryEntry* entry = av_dict_get(format->metadata, key, nullptr, 0))
+    return entry->value;
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    if (const AVDictionaryEntry* entry = av_dict_get(format->streams[i]->metadata, key, nullptr, 0))
+      return entry->value;
+  return {};
+}
+
 double DurationSeconds(const AVFormatContext* format, const AVStream* stream) {
   if (format->duration > 0) return static_cast<double>(format->duration) / AV_TIME_BASE;
   if (stream->duration > 0) return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
@@ -206,6 +217,9 @@ void DescribeInput(const TMediaInput& input, TVideoInfo& info) {
   for (unsigned i = 0; i < format->nb_streams && !info.HasLocation; ++i)
     info.HasLocation = TellsLocation(format->streams[i]->metadata);
   info.BitRate = format->bit_rate > 0 ? format->bit_rate : 0;
+  info.CreationTime = TagText(format, "creation_time");
+  info.AppleCreationDate = TagText(format, "com.apple.quicktime.creationdate");
+  info.DateRecorded = TagText(format, "DATE_RECORDED");
 
   const int videoIndex = input.VideoStream();
   if (videoIndex < 0 || !avcodec_find_decoder(format->streams[videoIndex]->codecpar->codec_id)) {
