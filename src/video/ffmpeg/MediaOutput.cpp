@@ -16,15 +16,10 @@ int InterruptCallback(void* opaque) {
   return static_cast<const TInterrupt*>(opaque)->Due() ? 1 : 0;
 }
 
-bool TellsPlace(std::string_view key) {
-  return key.starts_with("location") || key.starts_with("com.apple.quicktime.location") ||
-         key == "xmp";
-}
-
 void CopyDictionary(AVDictionary** target, const AVDictionary* source, bool removeLocation) {
   const AVDictionaryEntry* entry = nullptr;
   while ((entry = av_dict_get(source, "", entry, AV_DICT_IGNORE_SUFFIX)))
-    if (!removeLocation || !TellsPlace(entry->key)) av_dict_set(target, entry->key, entry->value, 0);
+    if (!removeLocation || !IsPlaceKey(entry->key)) av_dict_set(target, entry->key, entry->value, 0);
 }
 
 }  // namespace
