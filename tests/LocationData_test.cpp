@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "publish/LocationSummary.h"
+#include "support/MetadataFiles.h"
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
 
@@ -131,6 +133,9 @@ TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
       RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null");
   EXPECT_EQ(kept.status, 0);
   EXPECT_THAT(kept.out, HasSubstr("3 published pictures tell where they were taken"));
+  // Each by name, with what it tells.
+  EXPECT_THAT(kept.out, ContainsRegex("kept/images/a\\.jpg \\([^)]*GPSLatitude[^)]*IPTC City"));
+  EXPECT_THAT(kept.out, HasSubstr("bg.jpg ("));
   // Unchanged, the copies are counted again from what the index kept of
   // them; as albums, each copy is counted in its album's folder.
   EXPECT_THAT(RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null").out,
@@ -148,6 +153,12 @@ TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
       RunCommand(make + "--set Image_RemoveLocation=yes " + ShellQuote(dir.File("kept")) + " 2>&1");
   EXPECT_EQ(again.status, 0);
   EXPECT_THAT(again.out, Not(HasSubstr("tell")));
+  // A file whose place cannot be removed is named with the reason.
+  const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf="
+                          "'http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                          "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' photoshop:City='Oslo'><a";
+  EXPECT_THAT(PlaceReason(dir.Write("broken.jpg", test::MetadataFile::Jpeg("", xmp, "")), true),
+              HasSubstr("cannot be read whole"));
   EXPECT_THAT(Exiftool("-r -q -a -s -G1 " + ShellQuote(dir.File("kept"))),
               Not(ContainsRegex("Oslo|Norway|59 deg|10 deg")));
 }
