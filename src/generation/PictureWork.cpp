@@ -38,7 +38,7 @@ namespace {
 // Converted and reduced copies carry their picture's EXIF (CopyExifBlock),
 // with or without its place.
 std::string CopyMetadata(const TGallerySet& options) {
-  return options.Image_RemoveLocation ? ";exif;no location" : ";exif";
+  return options.Image_RemoveLocation ? ";exif;no place" : ";exif";
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
              number("background", ColorRGB(options.HTMLPage_BGColor)) + CopyMetadata(options);
     default:
       // The picture's own bytes, less its location when that is asked for.
-      return options.Image_RemoveLocation ? "as is;no location" : "as is";
+      return options.Image_RemoveLocation ? "as is;no place" : "as is";
   }
 }
 

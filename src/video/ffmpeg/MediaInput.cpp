@@ -19,7 +19,7 @@ namespace {
 // Only the containers a camera or a phone writes. Everything else FFmpeg
 // reads (playlists, concat lists, image sequences) could make it open
 // other files or addresses named inside the file.
-constexpr const char* kDemuxers = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi";
+constexpr const char* kDemuxers = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,ogg";
 constexpr int kMaxStreams = 64;
 constexpr int kIoBufferSize = 64 * 1024;
 
