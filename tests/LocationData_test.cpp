@@ -172,7 +172,8 @@ TEST(LocationDataTest, ConvertedAndReducedCopiesKeepTheirMetadata) {
   const std::string heic = dir.File("src/b.heic");
   ASSERT_EQ(RunCommand("convert " + ShellQuote(dir.File("src/a.jpg")) + " " + ShellQuote(heic)).status, 0);
   const std::string tags = "-Make=Apple '-Model=iPhone 13' '-DateTimeOriginal=2024:05:17 10:11:12' "
-                           "-ExposureTime=1/120 -FNumber=1.6";
+                           "-ExposureTime=1/120 -FNumber=1.6 -Software=17.1 -XMP-dc:Title=Boats "
+                           "-XMP-xmp:Rating=4";
   for (const char* name : {"src/a.jpg", "src/b.heic"})
     ASSERT_TRUE(test::TagGpsWithExiftool(dir.File(name), tags));
   const std::string make = ShellQuote(test::ZelvoraMakePath()) +
@@ -186,9 +187,9 @@ TEST(LocationDataTest, ConvertedAndReducedCopiesKeepTheirMetadata) {
                          " 2>/dev/null").status, 0);
     for (const char* copy : {"/images/a.jpg", "/images/b.jpg"}) {
       SCOPED_TRACE(copy);
-      const std::string read = Exiftool("-s3 -Model -DateTimeOriginal -ExposureTime -Orientation " +
-                                        ShellQuote(out + copy));
-      EXPECT_EQ(read, "iPhone 13\n2024:05:17 10:11:12\n1/120\nHorizontal (normal)\n");
+      const std::string read = Exiftool("-s3 -Model -DateTimeOriginal -ExposureTime -Orientation "
+                                        "-Software -XMP:Title -XMP:Rating " + ShellQuote(out + copy));
+      EXPECT_EQ(read, "iPhone 13\n2024:05:17 10:11:12\n1/120\nHorizontal (normal)\n17.1\nBoats\n4\n");
       EXPECT_EQ(MayTellPlace(test::ReadFileBytes(out + copy)), !remove);
     }
     EXPECT_EQ(Exiftool("-s3 -Model " + ShellQuote(out + "/thumbnails/a_thumb.jpg")), "");
