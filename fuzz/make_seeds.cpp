@@ -11,6 +11,7 @@
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
 #include "gallery/ListFiles.h"
+#include "metadata/PngText.h"
 #include "generation/FolderState.h"
 #include "settings/UsefulRegistry.h"
 #include "support/FormatTools.h"
@@ -160,6 +161,19 @@ void PlaceSeeds() {
   const std::string iptc("\x1C\x02\x5A\x00\x04Oslo", 9);
   Seed("place_jpeg", "made.jpg", test::MetadataFile::Jpeg(exif, xmp, iptc));
   Seed("place_png", "made.png", test::MetadataFile::Png(exif, xmp));
+  // Text chunks as ImageMagick writes them: an EXIF tag of its own, and
+  // XMP as a compressed hex profile.
+  std::string profile = "\nxmp\n" + std::to_string(xmp.size()) + "\n";
+  for (const char c : xmp) {
+    static const char kHex[] = "0123456789abcdef";
+    profile += {kHex[static_cast<unsigned char>(c) >> 4], kHex[c & 15]};
+  }
+  Seed("place_png", "text.png",
+       test::MetadataFile::Png(
+           "", "",
+           test::MetadataFile::PngChunk("tEXt", std::string("exif:GPSLatitude\0" "59/1, 54/1, 0/1", 32)) +
+               test::MetadataFile::PngChunk(
+                   "zTXt", PngTextData("zTXt", std::string("Raw profile type xmp\0\0", 22), profile + "\n"))));
   Seed("place_webp", "made.webp", test::MetadataFile::Webp(exif, xmp));
   Seed("place_heif", "made.heic", test::MetadataFile::Heif(exif, xmp, "heic"));
   Seed("place_heif", "idat.avif", test::MetadataFile::Heif(exif, xmp, "avif", true));
@@ -173,6 +187,8 @@ void PlaceSeeds() {
   const std::pair<const char*, std::string> tagged[] = {
       {"place_jpeg", "tagged.jpg|convert {in} {out}"},
       {"place_png", "tagged.png|convert {in} PNG24:{out}"},
+      {"place_png", "magick.png|convert {in} x.jpg && exiftool -q -overwrite_original -GPSLatitude=9.9 "
+                    "-GPSLatitudeRef=S -XMP-photoshop:City=Oslo x.jpg && convert x.jpg PNG24:{out}"},
       {"place_webp", "tagged.webp|convert {in} PNG24:x.png && cwebp -quiet x.png -o {out}"},
       {"place_heif", "tagged.heic|convert {in} PNG24:x.png && heif-enc -q 50 x.png -o {out}"},
       {"place_heif", "tagged.avif|convert {in} PNG24:x.png && avifenc -s 10 x.png {out}"},

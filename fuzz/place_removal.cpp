@@ -1,8 +1,9 @@
 // The in-place location editor over one kind of file (ZELVORA_PLACE_KIND
 // names it): lengths, offsets and IFD chains that lie, items that overlap,
-// XMP that is not well-formed. Whatever the input, the editor keeps the
-// file's length, touches nothing when it refuses, and leaves no place it
-// named.
+// XMP that is not well-formed, PNG text chunks whose profiles lie about
+// their length or do not inflate. Whatever the input, the editor keeps the
+// file's length (a PNG whose text chunks it wrote anew excepted), touches
+// nothing when it refuses, and leaves no place it named.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string edited = original;
   switch (RemovePlaceTaken(edited)) {
     case TPlaceRemoval::Removed:
-      if (edited.size() != original.size() || FindPlaceTaken(edited).TellsPlace()) std::abort();
+      if ((found.container != TMetadataContainer::Png && edited.size() != original.size()) ||
+          FindPlaceTaken(edited).TellsPlace())
+        std::abort();
       break;
     case TPlaceRemoval::Unchanged:
     case TPlaceRemoval::Refused:

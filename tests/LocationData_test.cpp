@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "publish/LocationSummary.h"
+#include "support/MetadataFiles.h"
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
 
@@ -131,6 +133,9 @@ TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
       RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null");
   EXPECT_EQ(kept.status, 0);
   EXPECT_THAT(kept.out, HasSubstr("3 published pictures tell where they were taken"));
+  // Each by name, with what it tells.
+  EXPECT_THAT(kept.out, ContainsRegex("kept/images/a\\.jpg \\([^)]*GPSLatitude[^)]*IPTC City"));
+  EXPECT_THAT(kept.out, HasSubstr("bg.jpg ("));
   // Unchanged, the copies are counted again from what the index kept of
   // them; as albums, each copy is counted in its album's folder.
   EXPECT_THAT(RunCommand(make + ShellQuote(dir.File("kept")) + " 2>&1 >/dev/null").out,
@@ -148,6 +153,12 @@ TEST(LocationDataTest, RunWithOptionPublishesNoPlaceAndSamePixels) {
       RunCommand(make + "--set Image_RemoveLocation=yes " + ShellQuote(dir.File("kept")) + " 2>&1");
   EXPECT_EQ(again.status, 0);
   EXPECT_THAT(again.out, Not(HasSubstr("tell")));
+  // A file whose place cannot be removed is named with the reason.
+  const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf="
+                          "'http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                          "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' photoshop:City='Oslo'><a";
+  EXPECT_THAT(PlaceReason(dir.Write("broken.jpg", test::MetadataFile::Jpeg("", xmp, "")), true),
+              HasSubstr("cannot be read whole"));
   EXPECT_THAT(Exiftool("-r -q -a -s -G1 " + ShellQuote(dir.File("kept"))),
               Not(ContainsRegex("Oslo|Norway|59 deg|10 deg")));
 }
@@ -161,7 +172,8 @@ TEST(LocationDataTest, ConvertedAndReducedCopiesKeepTheirMetadata) {
   const std::string heic = dir.File("src/b.heic");
   ASSERT_EQ(RunCommand("convert " + ShellQuote(dir.File("src/a.jpg")) + " " + ShellQuote(heic)).status, 0);
   const std::string tags = "-Make=Apple '-Model=iPhone 13' '-DateTimeOriginal=2024:05:17 10:11:12' "
-                           "-ExposureTime=1/120 -FNumber=1.6";
+                           "-ExposureTime=1/120 -FNumber=1.6 -Software=17.1 -XMP-dc:Title=Boats "
+                           "-XMP-xmp:Rating=4";
   for (const char* name : {"src/a.jpg", "src/b.heic"})
     ASSERT_TRUE(test::TagGpsWithExiftool(dir.File(name), tags));
   const std::string make = ShellQuote(test::ZelvoraMakePath()) +
@@ -175,9 +187,9 @@ TEST(LocationDataTest, ConvertedAndReducedCopiesKeepTheirMetadata) {
                          " 2>/dev/null").status, 0);
     for (const char* copy : {"/images/a.jpg", "/images/b.jpg"}) {
       SCOPED_TRACE(copy);
-      const std::string read = Exiftool("-s3 -Model -DateTimeOriginal -ExposureTime -Orientation " +
-                                        ShellQuote(out + copy));
-      EXPECT_EQ(read, "iPhone 13\n2024:05:17 10:11:12\n1/120\nHorizontal (normal)\n");
+      const std::string read = Exiftool("-s3 -Model -DateTimeOriginal -ExposureTime -Orientation "
+                                        "-Software -XMP:Title -XMP:Rating " + ShellQuote(out + copy));
+      EXPECT_EQ(read, "iPhone 13\n2024:05:17 10:11:12\n1/120\nHorizontal (normal)\n17.1\nBoats\n4\n");
       EXPECT_EQ(MayTellPlace(test::ReadFileBytes(out + copy)), !remove);
     }
     EXPECT_EQ(Exiftool("-s3 -Model " + ShellQuote(out + "/thumbnails/a_thumb.jpg")), "");

@@ -80,10 +80,6 @@ TEST(FindMetadataBlocks, NamesDamage) {
   const std::string exif = SmallExif();
   std::string jpegCut = MetadataFile::Jpeg(exif, kXmp, "");
   jpegCut.resize(30);
-  std::string pngCompressed = MetadataFile::Png("", kXmp);
-  pngCompressed[8 + 8 + 13 + 4 + 8 + 18] = 1;  // iTXt compression flag
-  std::string pngRawProfile = MetadataFile::Png("", kXmp);
-  pngRawProfile.replace(8 + 8 + 13 + 4 + 8, 22, std::string("Raw profile type exif\0", 22));
   struct Case {
     const char* name;
     std::string file;
@@ -91,8 +87,6 @@ TEST(FindMetadataBlocks, NamesDamage) {
   };
   const std::vector<Case> cases = {
       {"jpeg segment past the end", jpegCut, TMetadataDamage::OutOfBounds},
-      {"compressed png xmp", pngCompressed, TMetadataDamage::Unsupported},
-      {"png exif in a text chunk", pngRawProfile, TMetadataDamage::Unsupported},
       {"heif item past the end", MetadataFile::Heif(exif, kXmp, "heic", false, {.exifOffset = 1u << 30}),
        TMetadataDamage::OutOfBounds},
       {"heif items overlapping", MetadataFile::Heif(exif, kXmp, "heic", false, {.xmpOnExif = true}),

@@ -228,11 +228,18 @@ TEST(PlaceRemovalWithExiftool, RemovesEveryPlaceAndNothingElse) {
     std::string after = before;
     ASSERT_EQ(RemovePlaceTaken(after), TPlaceRemoval::Removed);
     const std::string clean = dir.Write("clean." + std::string(row.kind), after);
-    // Only the named values changed (and, in a PNG, their chunks' checksums).
+    // Only the named values, IFD0 and the GPS directory changed (and, in a
+    // PNG, their chunks' checksums).
+    std::vector<TByteRange> edits;
+    for (const TPlaceField& f : place.fields) edits.push_back(f.range);
+    for (const TGpsDirectory& gps : place.gpsDirectories) {
+      edits.push_back(gps.ifd0);
+      edits.insert(edits.end(), gps.blanks.begin(), gps.blanks.end());
+    }
     for (std::size_t i = 0; i < after.size(); ++i) {
       if (after[i] == before[i]) continue;
-      const bool inField = std::any_of(place.fields.begin(), place.fields.end(), [&](const TPlaceField& f) {
-        return i >= f.range.offset && i < f.range.End();
+      const bool inField = std::any_of(edits.begin(), edits.end(), [&](const TByteRange& r) {
+        return i >= r.offset && i < r.End();
       });
       ASSERT_TRUE(inField || std::string(row.kind) == "png") << "byte " << i << " changed";
     }
@@ -251,7 +258,11 @@ TEST(PlaceRemovalWithExiftool, RemovesEveryPlaceAndNothingElse) {
         }
       }
     }
-    EXPECT_EQ(Exiftool("-validate -warning -a " + clean), Exiftool("-validate -warning -a " + quoted));
+    // No new warning; the GPS directory's own may go with it.
+    const std::string warningsBefore = Exiftool("-validate -warning -a " + quoted);
+    std::istringstream warningsAfter(Exiftool("-validate -warning -a " + clean));
+    for (std::string line; std::getline(warningsAfter, line);)
+      if (line.starts_with("Warning")) { EXPECT_NE(warningsBefore.find(line), std::string::npos) << line; }
     EXPECT_FALSE(FindPlaceTaken(after).TellsPlace());
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "metadata/PlaceRemoval.h"
+#include "metadata/PngText.h"
 #include "metadata/TiffIfd.h"
 #include "metadata/XmpPlaces.h"
 #include "support/MetadataFiles.h"
@@ -81,14 +82,15 @@ std::vector<TaggedFile> TaggedFiles() {
        {0x0006, kTiffRational, std::string("\x0C\0\0\0\1\0\0\0", 8)}});
   const std::string xmp = Packet("><ps:City>Oslo</ps:City><dc:title>T</dc:title>");
   const std::string iptc = std::string("\x1C\x02\x5A\x00\x04Oslo\x1C\x02\x78\x00\x02Hi", 16);
-  const std::vector<std::string> all = {"GPSLatitude", "GPSAltitude", "XMP ps:City"};
+  const std::vector<std::string> all = {"GPSLatitudeRef", "GPSLatitude", "GPSAltitude", "XMP ps:City"};
   return {
-      {"jpeg", MetadataFile::Jpeg(exif, xmp, iptc), {"GPSLatitude", "GPSAltitude", "XMP ps:City", "IPTC City"}},
+      {"jpeg", MetadataFile::Jpeg(exif, xmp, iptc),
+       {"GPSLatitudeRef", "GPSLatitude", "GPSAltitude", "XMP ps:City", "IPTC City"}},
       {"png", MetadataFile::Png(exif, xmp), all},
       {"webp", MetadataFile::Webp(exif, xmp), all},
       {"heif", MetadataFile::Heif(exif, xmp, "heic"), all},
       {"avif", MetadataFile::Heif(exif, xmp, "avif", true), all},
-      {"tiff", exif, {"GPSLatitude", "GPSAltitude"}},
+      {"tiff", exif, {"GPSLatitudeRef", "GPSLatitude", "GPSAltitude"}},
   };
 }
 
@@ -107,12 +109,16 @@ TEST(RemovePlaceTaken, BlanksExactlyTheNamedFieldsInEveryContainer) {
     std::string edited = f.bytes;
     ASSERT_EQ(RemovePlaceTaken(edited), TPlaceRemoval::Removed);
     ASSERT_EQ(edited.size(), f.bytes.size());
-    // Every changed byte lies in a named field (or a PNG checksum).
+    // Every changed byte lies in a named field, IFD0 or the GPS directory
+    // (or a PNG checksum).
+    ASSERT_EQ(before.gpsDirectories.size(), 1u);
+    std::vector<TByteRange> edits = before.gpsDirectories.front().blanks;
+    edits.push_back(before.gpsDirectories.front().ifd0);
+    for (const TPlaceField& field : before.fields) edits.push_back(field.range);
     for (std::size_t i = 0; i < edited.size(); ++i) {
       if (edited[i] == f.bytes[i]) continue;
       bool inField = false;
-      for (const TPlaceField& field : before.fields)
-        inField = inField || (i >= field.range.offset && i < field.range.End());
+      for (const TByteRange& range : edits) inField = inField || (i >= range.offset && i < range.End());
       EXPECT_TRUE(inField || std::string(f.name) == "png") << "byte " << i;
     }
     EXPECT_FALSE(FindPlaceTaken(edited).TellsPlace());
@@ -124,18 +130,60 @@ TEST(RemovePlaceTaken, BlanksExactlyTheNamedFieldsInEveryContainer) {
   }
 }
 
-TEST(RemovePlaceTaken, WritesValidBlanks) {
-  std::string jpeg = TaggedFiles().front().bytes;
-  const TPlaceTaken before = FindPlaceTaken(jpeg);
-  ASSERT_EQ(RemovePlaceTaken(jpeg), TPlaceRemoval::Removed);
-  for (const TPlaceField& field : before.fields) {
-    const std::string value = jpeg.substr(field.range.offset, field.range.size);
-    std::string blank(field.range.size, field.name.starts_with("GPS") ? '\0' : ' ');
-    if (field.name == "GPSAltitude") blank[4] = 1;  // 0/1, a valid zero
-    EXPECT_EQ(value, blank) << field.name;
+// IFD0's tags as (tag, the 12 bytes of the entry) in order, and the GPS pointer's count.
+std::vector<std::string> Ifd0Entries(std::string_view tiff) {
+  std::vector<std::string> entries;
+  WalkTiffIfds(tiff, [&](TIfdKind kind, const TIfdEntry& entry, const TIfdReader&) {
+    if (kind == TIfdKind::Ifd0) entries.emplace_back(tiff.substr(entry.entryOffset, 12));
+  });
+  return entries;
+}
+
+// The GPS directory goes whole, hemispheres and all: IFD0 loses the
+// pointer's entry and nothing else; the directory is zeros; the EXIF IFD
+// and the values of IFD0 stay where they were.
+TEST(RemovePlaceTaken, TakesOutTheGpsDirectoryWhole) {
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big);
+    auto le = [big](std::string v) { return big ? std::string(v.rbegin(), v.rend()) : v; };
+    const std::string tiff = test::MakeTiff(
+        {{0x010F, kTiffAscii, std::string("Camera make\0", 12)}, {0x0131, kTiffAscii, "Zelvora\0"}},
+        {{0x0000, kTiffByte, std::string("\2\3\0\0", 4)}, {0x0001, kTiffAscii, std::string("S\0", 2)},
+         {0x0002, kTiffRational, std::string(24, '\1')}, {0x0003, kTiffAscii, std::string("E\0", 2)}},
+        big, {{0x9003, kTiffAscii, "2024:05:17 10:11:12\0"}, {0xA002, kTiffShort, le(std::string("\x10\0", 2))}});
+    std::string file = tiff;
+    ASSERT_EQ(RemovePlaceTaken(file), TPlaceRemoval::Removed);
+    std::vector<std::string> expected = Ifd0Entries(tiff);
+    std::erase_if(expected, [&](const std::string& e) {
+      return TByteReader(e, big).U16(0) == kTagGpsIfd;
+    });
+    EXPECT_EQ(Ifd0Entries(file), expected);
+    const TPlaceTaken before = FindPlaceTaken(tiff);
+    ASSERT_EQ(before.gpsDirectories.size(), 1u);
+    for (const TByteRange& blank : before.gpsDirectories.front().blanks)
+      EXPECT_EQ(file.substr(blank.offset, blank.size), std::string(blank.size, '\0'));
+    EXPECT_NE(file.find("2024:05:17 10:11:12"), std::string::npos);
+    EXPECT_NE(file.find("Camera make"), std::string::npos);
+    const TPlaceTaken after = FindPlaceTaken(file);
+    EXPECT_EQ(after.damage, TMetadataDamage::None) << after.damageNote;
+    EXPECT_TRUE(after.gpsDirectories.empty());
+    EXPECT_EQ(file.size(), tiff.size());
   }
-  // The reference and the version stay: alone they tell no place.
-  EXPECT_NE(jpeg.find(std::string("N\0", 2)), std::string::npos);
+}
+
+// A GPS pointer of no length (exiftool's "Empty GPSInfo data") or an empty
+// directory is no damage and tells no place.
+TEST(FindPlaceTaken, EmptyGpsDirectoryIsNoDamage) {
+  std::string tiff = test::MakeTiff({}, {{0x0000, kTiffByte, std::string("\2\3\0\0", 4)}});
+  std::string emptyPointer = tiff;
+  for (const TIfdEntry& entry : TIfdReader(tiff, false).ReadIfd(8)->entries)
+    if (entry.tag == kTagGpsIfd) test::PutTiff32(emptyPointer, entry.entryOffset + 4, 0, false);
+  for (const std::string& exif : {tiff, emptyPointer}) {
+    const std::string jpeg = MetadataFile::Jpeg(exif, "", "");
+    const TPlaceTaken place = FindPlaceTaken(jpeg);
+    EXPECT_EQ(place.damage, TMetadataDamage::None) << place.damageNote;
+    EXPECT_FALSE(place.TellsPlace());
+  }
 }
 
 TEST(RemovePlaceTaken, MakerNotePlaces) {
@@ -210,6 +258,97 @@ TEST(RemovePlaceTaken, RefusesHostileFilesUntouched) {
     EXPECT_EQ(RemovePlaceTaken(file, &why), TPlaceRemoval::Refused);
     EXPECT_EQ(file, c.file);
     EXPECT_FALSE(why.empty());
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+using namespace std::string_literals;
+
+// ImageMagick's raw profile: name, length, then the bytes in hex lines.
+std::string RawProfile(std::string_view name, std::string_view bytes) {
+  char length[16];
+  std::snprintf(length, sizeof length, "%8zu", bytes.size());
+  std::string text = "\n" + std::string(name) + "\n" + length;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 36 == 0) text += '\n';
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
+    text += hex;
+  }
+  return text + "\n";
+}
+
+// A text chunk; compressed ones packed by the reader's own writer.
+std::string TextChunk(std::string_view type, std::string_view keyword, std::string_view text) {
+  std::string head = std::string(keyword) + '\0';
+  if (type == "zTXt") head += '\0';
+  if (type == "iTXt") head += std::string("\1\0\0\0", 4);
+  return MetadataFile::PngChunk(type, PngTextData(type, head, text));
+}
+
+// The places in PNG text chunks, in each form the tools write them: named,
+// removed (the chunk dropped or its profile edited and packed again), and
+// the chunks of no concern left byte for byte.
+TEST(RemovePlaceTaken, PngTextChunks) {
+  const std::string exif = test::MakeTiff({{0x010F, kTiffAscii, std::string("Cam\0", 4)}},
+                                          {{0x0001, kTiffAscii, std::string("S\0", 2)},
+                                           {0x0002, kTiffRational, std::string(24, '\1')}});
+  const std::string xmp = Packet("><ps:City>Oslo</ps:City><dc:title>Boats</dc:title>");
+  const std::string iptc("\x1C\x02\x5A\x00\x04Oslo\x1C\x02\x05\x00\x05" "Boats", 19);
+  const std::string resources = std::string("8BIM\x04\x04\0\0", 8) + std::string("\0\0\0\x13", 4) + iptc + '\0';
+  const std::string comment = TextChunk("tEXt", "Comment", "Harbour at dawn");
+  struct Case {
+    const char* name;
+    std::string chunk;
+    std::string fields;  // empty: damaged, refused
+    const char* kept;    // what the file still holds after removal, inflated
+  };
+  const std::vector<Case> cases = {
+      {"ImageMagick's EXIF tag", TextChunk("tEXt", "exif:GPSLatitude", "59/1, 54/1, 0/1"),
+       "PNG exif:GPSLatitude", ""},
+      {"ImageMagick's XMP property", TextChunk("zTXt", "photoshop:City", "Oslo"), "PNG photoshop:City", ""},
+      {"raw xmp, compressed", TextChunk("zTXt", "Raw profile type xmp", RawProfile("xmp", xmp)),
+       "XMP ps:City", "Boats"},
+      {"raw exif", TextChunk("tEXt", "Raw profile type exif", RawProfile("exif", "Exif\0\0"s + exif)),
+       "GPSLatitudeRef, GPSLatitude", "Cam"},
+      {"raw iptc in Photoshop resources",
+       TextChunk("zTXt", "Raw profile type iptc", RawProfile("iptc", resources)), "IPTC City", "Boats"},
+      {"xmp in a compressed iTXt", TextChunk("iTXt", "XML:com.adobe.xmp", xmp), "XMP ps:City", "Boats"},
+      {"raw profile that is no hex", TextChunk("tEXt", "Raw profile type xmp", "\nxmp\n 3\nOslo\n"), "", ""},
+      {"compressed text that does not inflate",
+       MetadataFile::PngChunk("zTXt", "Raw profile type xmp\0\0Oslo"s), "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string png = MetadataFile::Png("", "", comment + c.chunk);
+    const TPlaceTaken before = FindPlaceTaken(png);
+    EXPECT_EQ(before.FieldNames(), c.fields);
+    EXPECT_EQ(before.damage != TMetadataDamage::None, c.fields.empty()) << before.damageNote;
+    std::string edited = png;
+    ASSERT_EQ(RemovePlaceTaken(edited), c.fields.empty() ? TPlaceRemoval::Refused : TPlaceRemoval::Removed);
+    if (c.fields.empty()) continue;
+    const TPlaceTaken after = FindPlaceTaken(edited);
+    EXPECT_FALSE(after.TellsPlace()) << after.FieldNames();
+    EXPECT_EQ(after.damage, TMetadataDamage::None) << after.damageNote;
+    EXPECT_NE(edited.find(comment), std::string::npos);
+    EXPECT_TRUE(edited.ends_with(MetadataFile::PngChunk("IDAT", "PIXELS") + MetadataFile::PngChunk("IEND", "")));
+    // What is left of the chunk still holds every other word.
+    std::string words;
+    for (const TMetadataBlock& block : FindMetadataBlocks(edited).blocks) {
+      if (block.kind != TMetadataKind::PngText) continue;
+      const auto text = ReadPngText(edited.substr(block.range.offset - 4, 4),
+                                    edited.substr(block.range.offset, block.range.size));
+      ASSERT_TRUE(text);
+      const auto profile = DecodeRawProfile(text->Text);
+      words += profile ? *profile : text->Text;
+    }
+    if (*c.kept) { EXPECT_NE(words.find(c.kept), std::string::npos) << words; }
+    EXPECT_EQ(words.find("Oslo"), std::string::npos);
   }
 }
 

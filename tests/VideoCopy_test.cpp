@@ -179,3 +179,35 @@ TEST_F(VideoCopyTest, StoppedOrFailedCopyLeavesNoFile) {
 
 }  // namespace
 }  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+// Matroska keeps its tags in upper case: the place is found, and left out
+// of a remuxed or converted copy when asked, in any case.
+TEST(VideoCopyPlace, MatroskaLocationInAnyCase) {
+  TempDir dir;
+  const std::string source = test::MakeClip(
+      dir, "place.webm",
+      "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v libvpx-vp9 -deadline realtime "
+      "-metadata LOCATION=+59.9+010.7/ -metadata RECORDING_LOCATION=Oslo -metadata title=Boats");
+  if (source.empty()) GTEST_SKIP() << "ffmpeg cannot make a WebM clip";
+  ASSERT_TRUE(ProbeVideoFile(source).HasLocation);
+  const struct {
+    TVideoCopyKind kind;
+    const char* target;
+    bool removeLocation;
+  } cases[] = {{TVideoCopyKind::Remux, "remux.webm", true},
+               {TVideoCopyKind::Convert, "convert.mp4", true},
+               {TVideoCopyKind::Convert, "kept.mp4", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    TVideoCopyOptions options;
+    options.RemoveLocation = c.removeLocation;
+    ASSERT_EQ(WriteVideoCopy(source, dir.File(c.target), c.kind, options), TVideoProblem::None);
+    EXPECT_EQ(ProbeVideoFile(dir.File(c.target)).HasLocation, !c.removeLocation);
+  }
+}
+
+}  // namespace
+}  // namespace zelvora

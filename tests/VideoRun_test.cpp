@@ -182,6 +182,24 @@ TEST_F(VideoRunTest, FreezeHoldsAConversionUntilContinue) {
   EXPECT_TRUE(CheckVideoFile(out.File("images/camera.mp4")).Decodes);
 }
 
+// A clip that would be copied as it is (MJPEG with Video_Convert=never) is
+// remuxed into a fresh file of its own kind when its place must go.
+TEST_F(VideoRunTest, CopyAsItIsLeavesThePlaceBehindByRemuxing) {
+  const std::string clip = test::MakeClip(photos, "camera.mov",
+                                          "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v mjpeg "
+                                          "-metadata location=+59.9+010.7/ -metadata title=Harbour");
+  if (clip.empty()) GTEST_SKIP() << "ffmpeg cannot make an MJPEG clip";
+  ASSERT_GE(list.AddFile(clip), 0);
+  options.Video_Convert = TVideoConvert::Never;
+  options.Image_RemoveLocation = true;
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  const TVideoInfo copy = ProbeVideoFile(out.File("images/camera.mov"));
+  EXPECT_TRUE(copy.Ok());
+  EXPECT_EQ(copy.VideoCodec, "mjpeg");
+  EXPECT_FALSE(copy.HasLocation);
+  EXPECT_TRUE(Mp4IndexAtFront(out.File("images/camera.mov")));
+}
+
 // A re-run keeps a copy only while its fingerprint is what it was when
 // the copy was made; pages state the size the encoder makes, turned.
 TEST(VideoWork, FingerprintAndPlayedSizeFollowTheEncoder) {
@@ -189,8 +207,8 @@ TEST(VideoWork, FingerprintAndPlayedSizeFollowTheEncoder) {
   options.Video_MaxSize = 320;
   options.Image_RemoveLocation = true;
   EXPECT_EQ(VideoCopyFingerprint(TVideoCopyKind::Convert, options),
-            "video;h264 crf 23;max size=320;no location");
-  EXPECT_EQ(VideoCopyFingerprint(TVideoCopyKind::Remux, options), "video;remux;no location");
+            "video;h264 crf 23;max size=320;no place");
+  EXPECT_EQ(VideoCopyFingerprint(TVideoCopyKind::Remux, options), "video;remux;no place");
   TVideoInfo info;
   info.Width = 641;
   info.Height = 361;

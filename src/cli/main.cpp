@@ -121,15 +121,29 @@ void TellPicturesNotWhole(const zelvora::TImageGalleryList& list) {
   }
 }
 
+// How many published files tell where they were taken, the first of them
+// by name with the reason.
 void TellAboutLocations(const zelvora::TImageGalleryList& list,
-                        const zelvora::TGallerySet& options, int counted) {
-  const int located = counted >= 0 ? counted : zelvora::PublishedPicturesWithPlace(list, options);
-  if (located == 0) return;
-  Say(Count(static_cast<std::size_t>(located), "published picture tells where it was",
+                        const zelvora::TGallerySet& options, const zelvora::TGenerationRun& run) {
+  std::vector<std::string> paths;
+  if (run.PublishedWithPlace() >= 0) {
+    paths = run.PublishedWithPlacePaths();
+  } else {
+    for (std::string& path : zelvora::PublishedPicturePaths(list, options))
+      if (zelvora::PublishedPictureTellsPlace(path)) paths.push_back(std::move(path));
+  }
+  if (paths.empty()) return;
+  constexpr std::size_t kNamed = 20;
+  std::string names;
+  for (std::size_t i = 0; i < paths.size() && i < kNamed; ++i)
+    names += (i ? ", " : "") + paths[i] + " (" +
+             zelvora::PlaceReason(paths[i], options.Image_RemoveLocation) + ")";
+  if (paths.size() > kNamed) names += " and " + std::to_string(paths.size() - kNamed) + " more";
+  Say(Count(paths.size(), "published picture tells where it was",
             "published pictures tell where they were") +
-      " taken" +
+      " taken: " + names +
       (options.Image_RemoveLocation
-           ? std::string(" (kept in place, or of a kind whose metadata cannot be edited)")
+           ? std::string()
            : std::string("; --set Image_RemoveLocation=yes removes it from the copies")));
 }
 
@@ -274,7 +288,7 @@ int Main(int argc, char** argv) {
 
   TellPicturesNotWhole(list);
   TellAboutCopies(host, line->Overwrite, interactive);
-  TellAboutLocations(list, options, run.PublishedWithPlace());
+  TellAboutLocations(list, options, run);
   if (options.Albums == zelvora::TAlbums::Folders) {
     Say("made " + Count(static_cast<std::size_t>(run.AlbumsMade()), "album", "albums") + " of " +
         Count(static_cast<std::size_t>(run.PicturesMade()), "picture", "pictures"));

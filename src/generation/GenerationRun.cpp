@@ -145,10 +145,13 @@ void TGenerationRun::NotePublished(const TImageGalleryList& list, const TGallery
   std::erase_if(paths, [&](const std::string& path) {
     return !ctx_.Tally.Published.insert(std::hash<std::string>{}(path)).second;
   });
-  for (const bool tells :
-       ctx_.Looks.TellPlaces(paths, params.TellsPlace,
-                             [&](const std::string& path) { return ctx_.Writer.Seen(path); }))
-    ctx_.Tally.PlacesCounted += tells ? 1 : 0;
+  const std::vector<bool> tells = ctx_.Looks.TellPlaces(
+      paths, params.TellsPlace, [&](const std::string& path) { return ctx_.Writer.Seen(path); });
+  for (std::size_t i = 0; i < tells.size() && i < paths.size(); ++i) {
+    if (!tells[i]) continue;
+    ++ctx_.Tally.PlacesCounted;
+    ctx_.Tally.PlacesTold.push_back(paths[i]);
+  }
 }
 
 std::vector<std::string> TGenerationRun::FolderPlanFiles(TImageGalleryList& list,

@@ -90,6 +90,8 @@ class TGenerationRun {
   int PicturesMade() const { return ctx_.Tally.PicturesMade; }
   // See TGenerationParams::TellsPlace; -1 when not counted.
   int PublishedWithPlace() const { return ctx_.Tally.PublishedWithPlace; }
+  // The files counted there, each once.
+  const std::vector<std::string>& PublishedWithPlacePaths() const { return ctx_.Tally.PlacesTold; }
   int AlbumsMade() const { return ctx_.Tally.AlbumsMade; }
   const std::vector<std::string>& AlbumNotes() const { return ctx_.Tally.AlbumNotes; }
 

@@ -35,10 +35,10 @@ std::optional<TPixelSize> ReducedSize(int width, int height, const TGallerySet& 
 
 namespace {
 
-// Converted and reduced copies carry their picture's EXIF (CopyExifBlock),
-// with or without its place.
+// Converted and reduced copies carry their picture's EXIF (CopyExifBlock)
+// and XMP (CopyXmpPacket), with or without its place.
 std::string CopyMetadata(const TGallerySet& options) {
-  return options.Image_RemoveLocation ? ";exif;no location" : ";exif";
+  return options.Image_RemoveLocation ? ";exif;xmp;no place" : ";exif;xmp";
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ std::string PictureFingerprint(TIndexKind kind, const TGallerySet& options) {
              number("background", ColorRGB(options.HTMLPage_BGColor)) + CopyMetadata(options);
     default:
       // The picture's own bytes, less its location when that is asked for.
-      return options.Image_RemoveLocation ? "as is;no location" : "as is";
+      return options.Image_RemoveLocation ? "as is;no place" : "as is";
   }
 }
 
@@ -285,9 +285,11 @@ TPreparedPicture FinishPicture(const TPictureTask& task, const TGallerySet& opti
       result.CopyJpeg = EncodeBitmapAsJPEG(*published, options.Image_JPEGQuality, true);
       // The date taken, the camera and the rest people expect come along.
       if (result.CopyJpeg)
-        *result.CopyJpeg = WithExifSegment(
-            *result.CopyJpeg, CopyExifBlock(workspace.FileBytes, !options.Image_RemoveLocation,
-                                            result.CopyWidth, result.CopyHeight));
+        *result.CopyJpeg = WithXmpSegment(
+            WithExifSegment(*result.CopyJpeg,
+                            CopyExifBlock(workspace.FileBytes, !options.Image_RemoveLocation,
+                                          result.CopyWidth, result.CopyHeight)),
+            CopyXmpPacket(workspace.FileBytes, !options.Image_RemoveLocation));
     }
     if (options.PageStyle == TPageStyle::Modern)
       PrepareModernFiles(task, options, *published, result.ImageWidth, result.ImageHeight,

@@ -28,6 +28,7 @@ struct TRunTally {
   int PicturesMade = 0, AlbumsMade = 0;
   int PublishedWithPlace = -1;  // -1: not counted
   int PlacesCounted = 0;
+  std::vector<std::string> PlacesTold;  // the files counted, in the order met
   std::unordered_set<std::uint64_t> Published;  // by a hash of the path
   std::string RunInputs;                        // the digest of what every folder of the run shares
   std::vector<std::string> AlbumNotes;

@@ -20,7 +20,7 @@ TPixelSize VideoPlayedSize(const TVideoInfo& info, TVideoCopyKind kind, int maxS
 }
 
 std::string VideoCopyFingerprint(TVideoCopyKind kind, const TGallerySet& options) {
-  const std::string place = options.Image_RemoveLocation ? ";no location" : "";
+  const std::string place = options.Image_RemoveLocation ? ";no place" : "";
   switch (kind) {
     case TVideoCopyKind::Remux:
       return "video;remux" + place;
@@ -73,6 +73,10 @@ TPreparedVideo PrepareVideo(const TPictureTask& task, const TGallerySet& options
       return video;
     }
     video.Plan = PlanVideoCopy(video.Info, options.Video_Convert);
+    // A file copied as it is would keep its place: it is remuxed into a
+    // fresh file of its own kind instead, streams untouched.
+    if (video.Plan.Kind == TVideoCopyKind::AsIs && options.Image_RemoveLocation && video.Info.HasLocation)
+      video.Plan.Kind = TVideoCopyKind::Remux;
 
     // The poster is the video's picture, published as it is: never reduced
     // like a photo, never written as a JPEG copy of the video.

@@ -12,6 +12,7 @@ std::string_view VideoMimeType(std::string_view fileName) {
   const std::string extension = LowerCase(ExtensionOf(fileName));
   if (extension == ".mp4" || extension == ".m4v" || extension == ".mov") return "video/mp4";
   if (extension == ".webm") return "video/webm";
+  if (extension == ".ogv") return "video/ogg";
   return {};
 }
 

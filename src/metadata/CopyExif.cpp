@@ -6,6 +6,7 @@
 
 #include "metadata/MetadataBlocks.h"
 #include "metadata/TiffIfd.h"
+#include "metadata/XmpPlaces.h"
 
 namespace zelvora {
 namespace {
@@ -16,6 +17,7 @@ bool KeptInIfd0(std::uint16_t tag) {
     case 0x010E:  // ImageDescription
     case 0x010F:  // Make
     case 0x0110:  // Model
+    case 0x0131:  // Software
     case 0x0132:  // DateTime
     case 0x013B:  // Artist
     case 0x8298:  // Copyright
@@ -150,6 +152,41 @@ std::string CopyExifBlock(std::string_view sourceFile, bool withPlace, int width
   WriteIfd(out, ifd0, &pointers);
   Set32(out, pointers[kTagExifIfd], static_cast<std::uint32_t>(WriteIfd(out, exifIfd)));
   if (!gps.empty()) Set32(out, pointers[kTagGpsIfd], static_cast<std::uint32_t>(WriteIfd(out, gps)));
+  return out;
+}
+
+std::string CopyXmpPacket(std::string_view sourceFile, bool withPlace) {
+  const TMetadataBlocks blocks = FindMetadataBlocks(sourceFile);
+  const std::vector<std::string_view> packets = BlocksOfKind(sourceFile, blocks, TMetadataKind::Xmp);
+  if (packets.empty()) return {};
+  std::string packet(packets.front());
+  if (withPlace) return packet;
+  bool damaged = false;
+  const std::vector<TXmpPlace> places = FindXmpPlaces(packet, &damaged);
+  if (damaged) return {};
+  for (const TXmpPlace& place : places)
+    packet.replace(place.range.offset, place.range.size, std::string(place.range.size, ' '));
+  return packet;
+}
+
+std::string WithXmpSegment(std::string_view jpeg, std::string_view packet) {
+  constexpr std::string_view kSignature("http://ns.adobe.com/xap/1.0/\0", 29);
+  const std::size_t length = 2 + kSignature.size() + packet.size();
+  if (packet.empty() || length > 0xFFFF || !jpeg.starts_with("\xFF\xD8")) return std::string(jpeg);
+  // After the JFIF and EXIF segments, which come first.
+  std::size_t at = 2;
+  while (jpeg.size() >= at + 4 && static_cast<unsigned char>(jpeg[at]) == 0xFF &&
+         (static_cast<unsigned char>(jpeg[at + 1]) == 0xE0 || static_cast<unsigned char>(jpeg[at + 1]) == 0xE1)) {
+    const std::size_t size = (static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]);
+    if (at + 2 + size > jpeg.size()) break;
+    at += 2 + size;
+  }
+  std::string segment("\xFF\xE1", 2);
+  segment += char(length >> 8);
+  segment += char(length & 0xFF);
+  segment += std::string(kSignature) + std::string(packet);
+  std::string out(jpeg);
+  out.insert(at, segment);
   return out;
 }
 

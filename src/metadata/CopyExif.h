@@ -22,4 +22,14 @@ std::string CopyExifBlock(std::string_view sourceFile, bool withPlace, int width
 // empty, too large for one segment or the JPEG has no SOI.
 std::string WithExifSegment(std::string_view jpeg, std::string_view tiff);
 
+// The source's XMP packet for a copy (the title, description, rating,
+// keywords, creator and rights come along); without withPlace its place
+// properties are blanked, and a packet that cannot be read whole stays
+// behind. Empty when there is none.
+std::string CopyXmpPacket(std::string_view sourceFile, bool withPlace);
+
+// The JPEG with an APP1 XMP segment holding packet after its SOI, JFIF and
+// EXIF segments; the JPEG as it was when packet is empty or too large.
+std::string WithXmpSegment(std::string_view jpeg, std::string_view packet);
+
 }  // namespace zelvora

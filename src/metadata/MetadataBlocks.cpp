@@ -136,15 +136,13 @@ void FindInPng(TCollector& out, std::string_view file) {
       return;
     }
     const bool xmpText = file.substr(data, 18) == std::string_view("XML:com.adobe.xmp\0", 18);
-    if (type == "tEXt" || type == "zTXt" || (type == "iTXt" && !xmpText)) {
-      // ImageMagick and exiftool keep EXIF, IPTC and XMP in text chunks
-      // as hex ("Raw profile type exif"), mostly compressed: readable only
-      // by unpacking, never editable in place.
-      const std::string_view chunk = file.substr(data, length);
-      const std::string_view keyword = chunk.substr(0, chunk.find('\0'));
-      if (keyword.starts_with("Raw profile type ") || keyword == "XML:com.adobe.xmp")
-        out.Damage(TMetadataDamage::Unsupported,
-                   "a PNG keeps metadata in a text chunk (" + std::string(keyword) + ")");
+    const bool plainXmp = type == "iTXt" && xmpText && length > 18 && file[data + 18] == 0;
+    if (type == "tEXt" || type == "zTXt" || (type == "iTXt" && !plainXmp)) {
+      // ImageMagick and exiftool keep EXIF, IPTC and XMP in text chunks as
+      // hex ("Raw profile type exif"), mostly compressed, and ImageMagick
+      // copies EXIF tags one to a chunk ("exif:GPSLatitude"): the text
+      // chunk reader unpacks them.
+      out.Add(TMetadataKind::PngText, data, length);
     } else if (type == "eXIf") {
       AddExif(out, file, data, length);
     } else if (type == "iTXt") {
@@ -160,9 +158,7 @@ void FindInPng(TCollector& out, std::string_view file) {
         }
         if (text == std::string_view::npos) {
           out.Damage(TMetadataDamage::OutOfBounds, "a PNG XMP chunk is cut short");
-        } else if (compressed) {
-          out.Damage(TMetadataDamage::Unsupported, "a PNG XMP chunk is compressed");
-        } else {
+        } else if (!compressed) {
           out.Add(TMetadataKind::Xmp, data + text, length - text);
         }
       }
@@ -331,6 +327,16 @@ TMetadataContainer ContainerOf(std::string_view file) {
 }
 
 }  // namespace
+
+std::vector<TByteRange> IptcInPhotoshopResources(std::string_view resources, bool* damaged) {
+  TCollector out(TMetadataContainer::Unknown);
+  AddPhotoshopIptc(out, resources, 0, resources.size());
+  const TMetadataBlocks found = out.Finish();
+  if (damaged) *damaged = found.damage != TMetadataDamage::None;
+  std::vector<TByteRange> ranges;
+  for (const TMetadataBlock& block : found.blocks) ranges.push_back(block.range);
+  return ranges;
+}
 
 TMetadataBlocks FindMetadataBlocks(std::string_view file) {
   const TMetadataContainer container = ContainerOf(file);

@@ -26,6 +26,9 @@ enum class TMetadataKind {
   // cut into pieces of up to 64 KB (kXmpPieceOffsetBefore bytes before the
   // range hold the piece's offset in the whole packet, big-endian).
   XmpPiece,
+  // A PNG text chunk's data (keyword, then its text, perhaps compressed):
+  // read by metadata/PngText.
+  PngText,
 };
 inline constexpr std::size_t kXmpPieceOffsetBefore = 4;
 
@@ -49,6 +52,10 @@ TMetadataBlocks FindMetadataBlocks(std::string_view file);
 // The metadata blocks of one kind, as views into file.
 std::vector<std::string_view> BlocksOfKind(std::string_view file, const TMetadataBlocks& found,
                                            TMetadataKind kind);
+
+// The IPTC blocks (resource 0x0404) of a run of Photoshop image resources
+// ("8BIM" ...), as ranges in it; damaged when a resource runs past the end.
+std::vector<TByteRange> IptcInPhotoshopResources(std::string_view resources, bool* damaged = nullptr);
 
 // One IPTC-IIM dataset: record:dataset and where its value lies in the
 // block's bytes.

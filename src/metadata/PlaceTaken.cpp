@@ -5,6 +5,7 @@
 
 #include "metadata/TiffIfd.h"
 #include "metadata/XmpPlaces.h"
+#include "util/TextUtils.h"
 
 namespace zelvora {
 namespace {
@@ -33,13 +34,11 @@ std::string GpsTagName(std::uint16_t tag) {
 
 bool IsPositionTag(std::uint16_t tag) { return tag == 2 || tag == 4 || tag == 20 || tag == 22; }
 
-// The version, the references (N/S, E/W, above/below sea level, units),
-// the status and the measure mode tell no place on their own; blanked they
-// would be invalid values.
+// The version, the units, the status and the measure mode tell no place on
+// their own; the hemispheres (N/S, E/W) do.
 bool TellsPlace(std::uint16_t tag) {
   switch (tag) {
-    case 0: case 1: case 3: case 5: case 9: case 10: case 12: case 14: case 16:
-    case 19: case 21: case 23: case 25: case 30:
+    case 0: case 5: case 9: case 10: case 12: case 14: case 16: case 23: case 25: case 30:
       return false;
     default:
       return true;
@@ -72,6 +71,9 @@ class TCollector {
 
   void Add(std::string name, TByteRange range, char blank, bool position) {
     out_.fields.push_back({std::move(name), range, std::string(range.size, blank), position});
+  }
+  void AddInChunk(std::string name, TByteRange chunk, bool position) {
+    out_.fields.push_back({std::move(name), chunk, {}, position, true});
   }
   void Damage(TMetadataDamage damage, std::string note) {
     if (out_.damage != TMetadataDamage::None || damage == TMetadataDamage::None) return;
@@ -123,8 +125,20 @@ class TCollector {
     const std::string_view tiff = file.substr(block.offset, block.size);
     std::string make;
     std::vector<std::pair<TIfdEntry, TIfdReader>> notes;
+    // What removing the GPS directory whole needs: its pointers, its bytes,
+    // and the bytes every other part of the structure uses.
+    std::vector<TIfdEntry> gpsPointers;
+    std::vector<TByteRange> gpsBytes, usedBytes{{0, 8}};
+    bool bigEndian = false;
     const TMetadataDamage damage =
         WalkTiffIfds(tiff, [&](TIfdKind kind, const TIfdEntry& entry, const TIfdReader& reader) {
+          bigEndian = reader.BigEndian();
+          const bool outOfLine = entry.valueInBounds && entry.value.offset != entry.entryOffset + 8;
+          std::vector<TByteRange>& bytes = kind == TIfdKind::Gps ? gpsBytes : usedBytes;
+          bytes.push_back({entry.entryOffset, 12});
+          if (outOfLine) bytes.push_back(entry.value);
+          if (entry.tag == kTagGpsIfd && (kind == TIfdKind::Ifd0 || kind == TIfdKind::SubIfd))
+            gpsPointers.push_back(kind == TIfdKind::Ifd0 ? entry : TIfdEntry{});
           if (kind == TIfdKind::Ifd0 && entry.tag == 0x010F && entry.valueInBounds)
             make = std::string(tiff.substr(entry.value.offset, entry.value.size));
           if (kind == TIfdKind::Exif && entry.tag == kTagMakerNote) notes.emplace_back(entry, reader);
@@ -144,6 +158,33 @@ class TCollector {
     if (damage == TMetadataDamage::Loop) Damage(damage, "the IFDs of the EXIF block form a loop");
     if (damage == TMetadataDamage::OutOfBounds) Damage(damage, "an IFD lies outside the EXIF block");
     for (const auto& [entry, reader] : notes) MakerNote(tiff, block.offset, reader, entry, make);
+    if (damage == TMetadataDamage::None && gpsPointers.size() == 1 && gpsPointers.front().count == 1)
+      GpsDirectory(tiff, block.offset, bigEndian, gpsPointers.front(), gpsBytes, usedBytes);
+  }
+
+  void GpsDirectory(std::string_view tiff, std::size_t tiffAt, bool bigEndian,
+                    const TIfdEntry& pointer, std::vector<TByteRange> gpsBytes,
+                    const std::vector<TByteRange>& usedBytes) {
+    const TByteReader in(tiff, bigEndian);
+    const std::size_t ifd0 = in.U32(4), gps = in.U32(pointer.value.offset);
+    const std::size_t ifd0Size = 2 + 12 * std::size_t{in.U16(ifd0)} + 4;
+    const std::size_t gpsSize = 2 + 12 * std::size_t{in.U16(gps)} + 4;
+    if (pointer.entryOffset < ifd0 || !Fits(tiff.size(), ifd0, ifd0Size) ||
+        !Fits(tiff.size(), gps, gpsSize))
+      return;
+    gpsBytes.push_back({gps, gpsSize});
+    TGpsDirectory directory;
+    directory.ifd0 = {tiffAt + ifd0, ifd0Size};
+    directory.entry = tiffAt + pointer.entryOffset;
+    directory.bigEndian = bigEndian;
+    directory.removable = true;
+    for (const TByteRange& range : gpsBytes) {
+      for (const TByteRange& used : usedBytes)
+        if (range.offset < used.End() && used.offset < range.End()) directory.removable = false;
+      if (range.offset < ifd0 + ifd0Size && ifd0 < range.End()) directory.removable = false;
+      directory.blanks.push_back({tiffAt + range.offset, range.size});
+    }
+    out_.gpsDirectories.push_back(std::move(directory));
   }
 
   void Xmp(const TByteRange& block, std::string_view packet, bool piece) {
@@ -172,9 +213,52 @@ class TCollector {
     if (damaged) Damage(TMetadataDamage::OutOfBounds, "an IPTC dataset runs past its block");
   }
 
+  void PngText(std::string_view file, const TByteRange& range) {
+    const std::string_view data = file.substr(range.offset, range.size);
+    const std::string_view keyword = data.substr(0, data.find('\0'));
+    const TPngTextRole role = PngTextRoleOf(keyword);
+    if (role == TPngTextRole::None || range.offset < 4) return;
+    const std::string chunk = " (PNG text " + std::string(keyword.substr(0, 79)) + ")";
+    const std::optional<TPngText> text = ReadPngText(file.substr(range.offset - 4, 4), data);
+    if (!text) {
+      Damage(TMetadataDamage::Unsupported, "a text chunk cannot be unpacked" + chunk);
+      return;
+    }
+    if (role == TPngTextRole::Place) {
+      const std::string lower = LowerCase(keyword);
+      if (!AllBlank(text->Text))
+        AddInChunk("PNG " + std::string(keyword), range,
+                   lower.find("latitude") != std::string::npos || lower.find("longitude") != std::string::npos);
+      return;
+    }
+    const std::optional<std::string> profile =
+        keyword == "XML:com.adobe.xmp" ? std::optional<std::string>(text->Text) : DecodeRawProfile(text->Text);
+    if (!profile) {
+      Damage(TMetadataDamage::Unsupported, "a raw profile is not hex" + chunk);
+      return;
+    }
+    const TPlaceTaken inner = FindPlaceInProfile(*profile, role);
+    if (inner.damage != TMetadataDamage::None) Damage(inner.damage, inner.damageNote + chunk);
+    for (const TPlaceField& field : inner.fields) AddInChunk(field.name, range, field.position);
+  }
+
  private:
   TPlaceTaken& out_;
 };
+
+// Sorts the fields and marks two over the same bytes: that would mean the
+// structure points twice at one value, nothing to trust for editing.
+void FinishFields(TPlaceTaken& out, TCollector& collect) {
+  std::stable_sort(out.fields.begin(), out.fields.end(),
+                   [](const TPlaceField& a, const TPlaceField& b) { return a.range.offset < b.range.offset; });
+  std::size_t previousEnd = 0;
+  for (const TPlaceField& field : out.fields) {
+    if (field.inTextChunk) continue;  // one chunk holds many
+    if (field.range.offset < previousEnd)
+      collect.Damage(TMetadataDamage::Overlap, "two place fields share bytes");
+    previousEnd = std::max(previousEnd, field.range.End());
+  }
+}
 
 }  // namespace
 
@@ -211,15 +295,49 @@ TPlaceTaken FindPlaceTaken(std::string_view file) {
           collect.Xmp(block.range, bytes, true);
         break;
       case TMetadataKind::Iptc: collect.Iptc(block.range, bytes); break;
+      case TMetadataKind::PngText: collect.PngText(file, block.range); break;
     }
   }
-  std::stable_sort(out.fields.begin(), out.fields.end(),
-                   [](const TPlaceField& a, const TPlaceField& b) { return a.range.offset < b.range.offset; });
-  // Two fields over the same bytes would mean the structure points twice
-  // at one value: nothing to trust for editing.
-  for (std::size_t i = 1; i < out.fields.size(); ++i)
-    if (out.fields[i].range.offset < out.fields[i - 1].range.End())
-      collect.Damage(TMetadataDamage::Overlap, "two place fields share bytes");
+  FinishFields(out, collect);
+  return out;
+}
+
+TPlaceTaken FindPlaceInProfile(std::string_view profile, TPngTextRole role) {
+  TPlaceTaken out;
+  TCollector collect(out);
+  constexpr std::string_view kExifHeader("Exif\0\0", 6);
+  constexpr std::string_view kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+  std::size_t skip = 0;
+  if (role == TPngTextRole::App1) {
+    if (profile.starts_with(kXmpHeader)) role = TPngTextRole::Xmp, skip = kXmpHeader.size();
+    else role = TPngTextRole::Exif;
+  }
+  const TByteRange rest{skip, profile.size() - skip};
+  switch (role) {
+    case TPngTextRole::Exif:
+      if (profile.starts_with(kExifHeader)) skip = kExifHeader.size();
+      if (!TIfdReader::ForTiff(profile.substr(skip), nullptr))
+        collect.Damage(TMetadataDamage::OutOfBounds, "an EXIF profile without a TIFF header");
+      else
+        collect.Exif(profile, {skip, profile.size() - skip});
+      break;
+    case TPngTextRole::Xmp: collect.Xmp(rest, profile.substr(skip), false); break;
+    case TPngTextRole::Iptc:
+      if (profile.starts_with('\x1C') || profile.empty()) {
+        collect.Iptc(rest, profile);
+      } else {
+        bool damaged = false;
+        for (const TByteRange& range : IptcInPhotoshopResources(profile, &damaged))
+          collect.Iptc(range, profile.substr(range.offset, range.size));
+        if (damaged) collect.Damage(TMetadataDamage::OutOfBounds, "a Photoshop resource runs past its profile");
+      }
+      break;
+    case TPngTextRole::None:
+    case TPngTextRole::Place:
+    case TPngTextRole::App1:
+      break;
+  }
+  FinishFields(out, collect);
   return out;
 }
 

@@ -3,7 +3,8 @@
 // place, found in the file's own bytes. One reader for the count of a run,
 // the gallery check and the removal, so that all three name the same fields.
 //
-// The fields are the values of the EXIF GPS IFD (all but its version), the
+// The fields are the values of the EXIF GPS IFD (its coordinates with their
+// hemispheres, and all else but the version, the units and the status), the
 // XMP GPS properties (exif:GPS..., drones' own), places (photoshop:City,
 // State, Country; Iptc4xmpCore:Location, CountryCode; Iptc4xmpExt:
 // LocationCreated, LocationShown; any other ...Location... property), the
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "metadata/MetadataBlocks.h"
+#include "metadata/PngText.h"
 
 namespace zelvora {
 
@@ -32,11 +34,29 @@ struct TPlaceField {
   // structure.
   std::string blank;
   bool position = false;  // a coordinate, not a place name
+  // In a PNG text chunk (range: the chunk's data, blank: none): removal
+  // writes the chunk anew without it, or drops a chunk that names a place.
+  bool inTextChunk = false;
+};
+
+// A GPS directory that IFD0 points to. Removal takes it out whole: the
+// pointer's entry leaves IFD0 (the entries after it move up, the count and
+// the next-IFD offset follow) and the directory's bytes are blanked, so no
+// hemisphere or empty GPS group is left for a reader to see.
+struct TGpsDirectory {
+  TByteRange ifd0;            // IFD0's count, entries and next-IFD offset, in the file
+  std::size_t entry = 0;      // the pointer's 12-byte entry, in the file
+  bool bigEndian = false;
+  std::vector<TByteRange> blanks;  // the directory and its values, in the file
+  // False when its bytes are shared with another part of the structure:
+  // then only its values are blanked.
+  bool removable = false;
 };
 
 struct TPlaceTaken {
   TMetadataContainer container = TMetadataContainer::Unknown;
   std::vector<TPlaceField> fields;  // in file order
+  std::vector<TGpsDirectory> gpsDirectories;
   // Damage met while looking: the fields found before it are listed, but a
   // damaged file cannot be trusted to have no more.
   TMetadataDamage damage = TMetadataDamage::None;
@@ -49,5 +69,8 @@ struct TPlaceTaken {
 };
 
 TPlaceTaken FindPlaceTaken(std::string_view file);
+
+// The places of one bare profile a PNG text chunk holds (ranges in it).
+TPlaceTaken FindPlaceInProfile(std::string_view profile, TPngTextRole role);
 
 }  // namespace zelvora

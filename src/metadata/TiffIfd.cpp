@@ -100,6 +100,9 @@ TMetadataDamage WalkTiffIfds(
       else if (entry.tag == kTagInteropIfd && kind == TIfdKind::Exif) child = TIfdKind::Interop;
       else if (entry.tag == kTagSubIfds && kind == TIfdKind::Ifd0) child = TIfdKind::SubIfd;
       else continue;
+      // A pointer of no length is an empty directory (exiftool: "Empty
+      // GPSInfo data"): nothing to read, and nothing wrong.
+      if (entry.count == 0) continue;
       const std::uint32_t count = child == TIfdKind::SubIfd ? entry.count : 1;
       for (std::uint32_t n = 0; n < count && n < 64; ++n) {
         const auto pointer = reader->Number(entry, n);

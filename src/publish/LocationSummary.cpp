@@ -4,7 +4,10 @@
 
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
+#include "imaging/ImageLoader.h"
+#include "metadata/PlaceRemoval.h"
 #include "publish/LocationData.h"
+#include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "video/VideoKind.h"
 #include "video/VideoProbe.h"
@@ -32,6 +35,22 @@ std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
 
 bool PublishedPictureTellsPlace(const std::string& path) {
   return IsVideoFile(path) ? ProbeVideoFile(path).HasLocation : FileMayTellPlace(path);
+}
+
+std::string PlaceReason(const std::string& path, bool removalAsked) {
+  if (IsVideoFile(path))
+    return removalAsked ? "a video whose place could not be left out (copied as it is, or kept where it lies)"
+                        : "a video that names its place";
+  const TPlaceTaken place = PlaceOfFile(path);
+  if (place.damage != TMetadataDamage::None)
+    return "its metadata cannot be read whole: " + place.damageNote;
+  std::string reason = place.FieldNames();
+  if (!removalAsked) return reason;
+  std::string bytes, why;
+  if (std::optional<std::string> read = ReadFileBytes(path, kMaxPictureFileBytes)) bytes = std::move(*read);
+  if (RemovePlaceTaken(bytes, &why) == TPlaceRemoval::Refused)
+    return reason + (reason.empty() ? "" : ": ") + why;
+  return reason + (reason.empty() ? "" : ": ") + "published where it lies, not as a copy";
 }
 
 int PublishedPicturesWithPlace(const TImageGalleryList& list, const TGallerySet& options) {

@@ -19,6 +19,11 @@ std::vector<std::string> PublishedPicturePaths(const TImageGalleryList& list,
 // was taken; reads the file.
 bool PublishedPictureTellsPlace(const std::string& path);
 
+// Why a published file still tells (or may tell) where it was taken, for
+// the run's summary: the fields it names, and with removal asked for, why
+// they are still there.
+std::string PlaceReason(const std::string& path, bool removalAsked);
+
 // How many of them tell (or may tell) where they were taken.
 int PublishedPicturesWithPlace(const TImageGalleryList& list, const TGallerySet& options);
 

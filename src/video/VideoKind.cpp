@@ -7,7 +7,7 @@ namespace zelvora {
 
 namespace {
 constexpr std::string_view kVideoExtensions[] = {".mp4", ".mov", ".m4v", ".3gp",
-                                                 ".webm", ".mkv", ".avi"};
+                                                 ".webm", ".mkv", ".avi", ".ogv"};
 }  // namespace
 
 bool IsVideoFile(std::string_view path) {
@@ -17,6 +17,6 @@ bool IsVideoFile(std::string_view path) {
   return false;
 }
 
-const char* VideoFileMask() { return "*.mp4;*.mov;*.m4v;*.3gp;*.webm;*.mkv;*.avi"; }
+const char* VideoFileMask() { return "*.mp4;*.mov;*.m4v;*.3gp;*.webm;*.mkv;*.avi;*.ogv"; }
 
 }  // namespace zelvora

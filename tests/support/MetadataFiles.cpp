@@ -111,20 +111,19 @@ std::string MetadataFile::Jpeg(std::string_view exif, std::string_view xmp, std:
   return out;
 }
 
-std::string MetadataFile::Png(std::string_view exif, std::string_view xmp) {
-  auto chunk = [](std::string_view type, std::string_view data) {
-    std::string body = std::string(type) + std::string(data);
-    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                           static_cast<uInt>(body.size()));
-    return Be32(static_cast<std::uint32_t>(data.size())) + body +
-           Be32(static_cast<std::uint32_t>(crc));
-  };
+std::string MetadataFile::PngChunk(std::string_view type, std::string_view data) {
+  std::string body = std::string(type) + std::string(data);
+  const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  return Be32(static_cast<std::uint32_t>(data.size())) + body + Be32(static_cast<std::uint32_t>(crc));
+}
+
+std::string MetadataFile::Png(std::string_view exif, std::string_view xmp, std::string_view chunks) {
   std::string out("\x89PNG\r\n\x1A\n", 8);
-  out += chunk("IHDR", Be32(1) + Be32(1) + std::string("\x08\x00\x00\x00\x00", 5));
-  if (!exif.empty()) out += chunk("eXIf", exif);
+  out += PngChunk("IHDR", Be32(1) + Be32(1) + std::string("\x08\x00\x00\x00\x00", 5));
+  if (!exif.empty()) out += PngChunk("eXIf", exif);
   if (!xmp.empty())
-    out += chunk("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + std::string(xmp));
-  out += chunk("IDAT", "PIXELS") + chunk("IEND", "");
+    out += PngChunk("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + std::string(xmp));
+  out += std::string(chunks) + PngChunk("IDAT", "PIXELS") + PngChunk("IEND", "");
   return out;
 }
 

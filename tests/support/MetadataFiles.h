@@ -34,7 +34,9 @@ struct HeifFaults {
 struct MetadataFile {
   // Empty blocks are left out.
   static std::string Jpeg(std::string_view exif, std::string_view xmp, std::string_view iptc);
-  static std::string Png(std::string_view exif, std::string_view xmp);
+  // chunks: whole chunks put before the picture data.
+  static std::string Png(std::string_view exif, std::string_view xmp, std::string_view chunks = {});
+  static std::string PngChunk(std::string_view type, std::string_view data);
   static std::string Webp(std::string_view exif, std::string_view xmp);
   static std::string Heif(std::string_view exif, std::string_view xmp, std::string_view brand,
                           bool exifInIdat = false, const HeifFaults& faults = {});

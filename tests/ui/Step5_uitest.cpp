@@ -277,7 +277,8 @@ class Step5Test : public QObject {
       // The problem, with the fields that tell the place, then the notes.
       const QStringList lines = listed.split(QLatin1Char('\n'));
       QCOMPARE(lines.value(0), QStringLiteral("images/b.jpg: the picture tells where it was taken: "
-                                              "GPSLatitude, GPSLongitude, XMP exif:GPSLatitude, "
+                                              "GPSLatitudeRef, GPSLongitudeRef, GPSLatitude, "
+                                              "GPSLongitude, XMP exif:GPSLatitude, "
                                               "XMP exif:GPSLongitude, XMP photoshop:City"));
       QCOMPARE(lines.value(1), QStringLiteral("Notes:"));
       QVERIFY(lines.contains(QStringLiteral(".zelvora-index.sqlite: a working file that need not be "

@@ -10,6 +10,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "metadata/XmpPlaces.h"
+#include "util/TextUtils.h"
+
 namespace zelvora::video_detail {
 
 namespace {
@@ -17,7 +20,7 @@ namespace {
 // Only the containers a camera or a phone writes. Everything else FFmpeg
 // reads (playlists, concat lists, image sequences) could make it open
 // other files or addresses named inside the file.
-constexpr const char* kDemuxers = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi";
+constexpr const char* kDemuxers = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,ogg";
 constexpr int kMaxStreams = 64;
 constexpr int kIoBufferSize = 64 * 1024;
 
@@ -159,6 +162,11 @@ int StreamRotation(const AVStream* stream) {
   return static_cast<int>(((static_cast<long>(quarters) % 4) + 4) % 4) * 90;
 }
 
+bool IsPlaceKey(std::string_view key) {
+  const std::string lower = LowerCase(key);
+  return lower.find("location") != std::string::npos || lower == "xmp";
+}
+
 TCodecPtr OpenDecoder(const AVStream* stream, int threads) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return nullptr;
@@ -176,12 +184,8 @@ namespace {
 bool TellsLocation(const AVDictionary* metadata) {
   const AVDictionaryEntry* entry = nullptr;
   while ((entry = av_dict_get(metadata, "", entry, AV_DICT_IGNORE_SUFFIX))) {
-    const std::string_view key = entry->key;
-    if (key.starts_with("location") || key.starts_with("com.apple.quicktime.location"))
-      return true;
-    if (key == "xmp" && (std::strstr(entry->value, "GPSLatitude") ||
-                         std::strstr(entry->value, "GPSLongitude")))
-      return true;
+    if (!IsPlaceKey(entry->key) || !*entry->value) continue;
+    if (!SameText(entry->key, "xmp") || !FindXmpPlaces(entry->value).empty()) return true;
   }
   return false;
 }

@@ -86,6 +86,12 @@ int StreamRotation(const AVStream* stream);
 // A decoder opened for the stream; nullptr when FFmpeg has none for it.
 TCodecPtr OpenDecoder(const AVStream* stream, int threads);
 
+// Whether a metadata key of a file or stream may tell where it was shot,
+// in any letter case: QuickTime's "location" and Apple's ISO 6709 key,
+// Matroska's "LOCATION" and "RECORDING_LOCATION", and the XMP packet.
+// A copy without the place leaves these out.
+bool IsPlaceKey(std::string_view key);
+
 // Fills info from an opened input (every field, Problem included).
 void DescribeInput(const TMediaInput& input, TVideoInfo& info);
 

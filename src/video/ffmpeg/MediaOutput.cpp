@@ -16,15 +16,10 @@ int InterruptCallback(void* opaque) {
   return static_cast<const TInterrupt*>(opaque)->Due() ? 1 : 0;
 }
 
-bool TellsPlace(std::string_view key) {
-  return key.starts_with("location") || key.starts_with("com.apple.quicktime.location") ||
-         key == "xmp";
-}
-
 void CopyDictionary(AVDictionary** target, const AVDictionary* source, bool removeLocation) {
   const AVDictionaryEntry* entry = nullptr;
   while ((entry = av_dict_get(source, "", entry, AV_DICT_IGNORE_SUFFIX)))
-    if (!removeLocation || !TellsPlace(entry->key)) av_dict_set(target, entry->key, entry->value, 0);
+    if (!removeLocation || !IsPlaceKey(entry->key)) av_dict_set(target, entry->key, entry->value, 0);
 }
 
 }  // namespace
@@ -39,7 +34,16 @@ TMediaOutput::~TMediaOutput() {
 
 bool TMediaOutput::Create(std::string_view target, TInterrupt* interrupt) {
   const std::string extension = LowerCase(ExtensionOf(target));
-  const char* muxer = extension == ".webm" ? "webm" : extension == ".mp4" ? "mp4" : nullptr;
+  // The gallery's own kinds, and those a file copied as it is keeps when
+  // it is remuxed to leave its place behind.
+  const char* muxer = extension == ".webm"                       ? "webm"
+                      : extension == ".mp4" || extension == ".m4v" ? "mp4"
+                      : extension == ".mov"                        ? "mov"
+                      : extension == ".3gp"                        ? "3gp"
+                      : extension == ".mkv"                        ? "matroska"
+                      : extension == ".avi"                        ? "avi"
+                      : extension == ".ogv"                        ? "ogg"
+                                                                   : nullptr;
   if (!muxer) return false;
   target_ = std::string(target);
   temporary_ = CreateTemporaryFileBeside(target);
@@ -82,7 +86,8 @@ bool TMediaOutput::Start() {
   AVDictionary* options = nullptr;
   // The index goes before the media, so a browser starts playing before the
   // download ends.
-  if (std::strcmp(format_->oformat->name, "mp4") == 0)
+  const std::string_view muxer = format_->oformat->name;
+  if (muxer == "mp4" || muxer == "mov" || muxer == "3gp")
     av_dict_set(&options, "movflags", "+faststart", 0);
   const int written = avformat_write_header(format_, &options);
   av_dict_free(&options);
