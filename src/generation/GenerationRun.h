@@ -91,6 +91,11 @@ class TGenerationRun {
   // See TGenerationParams::TellsPlace; -1 when not counted.
   int PublishedWithPlace() const { return ctx_.Tally.PublishedWithPlace; }
   int AlbumsMade() const { return ctx_.Tally.AlbumsMade; }
+  // Pages that were there, changed by hand or never the gallery's, kept
+  // under a backup name before the last run wrote its own: (page, backup).
+  const std::vector<std::pair<std::string, std::string>>& PagesKeptAside() const {
+    return ctx_.Writer.KeptAside();
+  }
   const std::vector<std::string>& AlbumNotes() const { return ctx_.Tally.AlbumNotes; }
 
   // The files a run of list with these options writes, every name each may
