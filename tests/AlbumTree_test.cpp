@@ -1,8 +1,14 @@
 #include "gallery/AlbumTree.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -135,6 +141,23 @@ TEST(AlbumTree, AlbumTextGivesTitleDescriptionAndCover) {
     EXPECT_EQ(cover.substr(cover.rfind('/') + 1), c.cover) << c.text;
     EXPECT_EQ(!tree.Notes.empty(), c.noted) << c.text;
   }
+}
+
+TEST(AlbumTree, AnAlbumTextThatIsNoRegularFileIsNotRead) {
+  TLibrary library;
+  library.Add("Crete/a.jpg");
+  const std::string pipe = library.dir.File("Crete/album.txt");
+  std::filesystem::create_directories(library.dir.File("Crete"));
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto built = std::async(std::launch::async, [&] { return library.Build(); });
+  if (built.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Lets the reader go, so that the test ends.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    FAIL() << "the album text pipe held the tree";
+  }
+  const TAlbumTree tree = built.get();
+  EXPECT_EQ(tree.Albums[AlbumNamed(tree, "Crete")].Title, "Crete");
 }
 
 // Folder names of any bytes, paths that climb out, pictures outside the

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -43,6 +44,9 @@ class GalleryIndexTest : public ::testing::Test {
     pictures = {dir.Write("src/a.jpg", test::MakeJpeg(test::MakePhotoLikePicture(200, 150))),
                 dir.Write("src/b.bmp", test::MakeBmp(test::MakeTestPattern(120, 80))),
                 dir.Write("src/c.jpg", test::MakeJpeg(test::MakePhotoLikePicture(800, 500)))};
+    // Taken a while ago: a picture changed just now is read again each run.
+    for (const std::string& picture : pictures)
+      fs::last_write_time(picture, fs::file_time_type::clock::now() - std::chrono::minutes(1));
     options.ThumbTableRowCount = 2;
     options.ThumbTableColumnCount = 2;
     options.Image_LimitWebPageImageSize = true;

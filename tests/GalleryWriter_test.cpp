@@ -124,7 +124,7 @@ TEST_F(GalleryWriterTest, ExistingFileIsAskedAboutWithTheRightReasonAndTheAnswer
   answer = false;
   EXPECT_EQ(Put(writer, mine, true), TPut::Refused);
   EXPECT_EQ(Put(writer, ours, true), TPut::Refused);
-  EXPECT_THAT(asked, ElementsAre(std::pair("images/mine.jpg", TReplaceReason::Exists),
+  EXPECT_THAT(asked, ElementsAre(std::pair("images/mine.jpg", TReplaceReason::NotWritten),
                                  std::pair("images/a.jpg", TReplaceReason::ChangedByHand)));
   EXPECT_EQ(disk.Files[mine.Path].Bytes, "the user's");
   EXPECT_EQ(disk.Files[ours.Path].Bytes, "retouched");
@@ -148,6 +148,44 @@ TEST_F(GalleryWriterTest, TextThatIsThereByteForByteIsNotWrittenAgain) {
   TGalleryWriter again(disk);
   ASSERT_EQ(again.Open(gallery), TGalleryIndex::TOpened::Found);
   EXPECT_EQ(again.SettleStale(false, {}).Left, 2);
+}
+
+TEST_F(GalleryWriterTest, APageNotKnownAsTheGallerysOwnIsKeptUnderABackupNameFirst) {
+  struct TCase {
+    const char* name;
+    std::function<void()> before;  // after the gallery wrote "ours"
+    std::string backup;            // the name it is kept under; empty: none
+    std::string kept;
+  };
+  const std::string page = In("index.html");
+  const std::vector<TCase> cases = {
+      {"the gallery's own", [] {}, "", ""},
+      {"changed by hand", [&] { disk.Put(page, "edited"); }, "index.html.kept", "edited"},
+      {"never the gallery's", [&] { disk.Put(page, "theirs"); }, "index.html.kept", "theirs"},
+      {"backup name taken",
+       [&] {
+         disk.Put(page, "edited");
+         disk.Put(page + ".kept", "older");
+       },
+       "index.html.kept-2", "edited"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk.Files.clear();
+    TGalleryWriter writer(disk);
+    writer.Open(gallery, TIndexPlace::InMemory);
+    if (std::string_view(c.name) != "never the gallery's")
+      ASSERT_EQ(PutText(writer, "index.html", "ours"), TPut::Written);
+    c.before();
+    EXPECT_EQ(PutText(writer, "index.html", "new"), TPut::Written);
+    EXPECT_EQ(disk.Files[page].Bytes, "new");
+    if (c.backup.empty()) {
+      EXPECT_THAT(writer.KeptAside(), IsEmpty());
+    } else {
+      EXPECT_THAT(writer.KeptAside(), ElementsAre(std::pair(page, In(c.backup))));
+      EXPECT_EQ(disk.Files[In(c.backup)].Bytes, c.kept);
+    }
+  }
 }
 
 TEST_F(GalleryWriterTest, StaleFilesGoOnlyWhileTheGallerysOwnAndInsideItsFolder) {

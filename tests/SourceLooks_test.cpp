@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,13 @@ TEST(SourceLooks, ReadAheadAnswersAsReadingOneByOne) {
   paths.push_back(paths.front());                      // the same picture twice
   for (int i = 0; i < 300; ++i)
     paths.push_back(dir.Write("many/" + std::to_string(i) + ".gif", "GIF89a" + std::to_string(i)));
+  // Settled files, and one changed just now: it may change again within the
+  // same tick of the file system's clock, so its look alone is not kept.
+  for (const std::string& path : paths)
+    if (std::filesystem::is_regular_file(path))
+      std::filesystem::last_write_time(
+          path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(10));
+  const std::string fresh = paths.emplace_back(dir.Write("fresh.jpg", "\xFF\xD8\xFF\xE0 new"));
 
   TRealFileSystem disk;
   TGalleryIndex index;
@@ -42,7 +51,8 @@ TEST(SourceLooks, ReadAheadAnswersAsReadingOneByOne) {
     EXPECT_EQ(ahead.Contents(path).WebCompatible, alone.Contents(path).WebCompatible);
     EXPECT_EQ(ahead.SourceStamp(path), alone.SourceStamp(path));
     // Kept for the next run: every regular file, and nothing else.
-    EXPECT_EQ(index.FindSource(path).has_value(), alone.SourceStamp(path).has_value());
+    EXPECT_EQ(index.FindSource(path).has_value(),
+              alone.SourceStamp(path).has_value() && path != fresh);
   }
   EXPECT_EQ(ahead.Contents(paths[0]).Kind, ImageKind::PNG);
   EXPECT_FALSE(ahead.SourceStamp(paths[3]));

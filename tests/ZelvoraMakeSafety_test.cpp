@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 
+#include "generation/GalleryIndex.h"
 #include "html/HtmlHelpers.h"
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
@@ -121,6 +122,31 @@ TEST_F(ZelvoraMakeSafetyTest, CopiesAndConversionsIntoThePictureFolder) {
     EXPECT_TRUE(after.contains("image" + std::to_string(n) + ".html")) << n;
   const std::string index = ReadFileBytes(folder + "/ImageIndex.igl");
   EXPECT_THAT(index, HasSubstr("a&b&amp;c.jpg"));
+}
+
+// A gallery moved, or copied whole with its times, is still its own: its
+// index is taken over, and a check of it changes nothing.
+TEST(ZelvoraMakeIndex, AGalleryMovedOrCopiedWholeKeepsItsIndexAndACheckChangesNothing) {
+  test::TempDir dir;
+  dir.Write("src/a.jpg", test::MakeJpeg(test::MakePhotoLikePicture(160, 120)));
+  dir.Write("src/b.jpg", test::MakeJpeg(test::MakePhotoLikePicture(160, 120, 2)));
+  ASSERT_EQ(Make({"--folder", dir.File("src"), dir.File("out")}), 0);
+  const std::string index = "/" + std::string(TGalleryIndex::kFileName);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"moved", "mv " + Quote(dir.File("out")) + " " + Quote(dir.File("moved"))},
+      {"copied", "cp -a " + Quote(dir.File("moved")) + " " + Quote(dir.File("copied"))}};
+  for (const auto& [name, command] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string folder = dir.File(name);
+    const std::string before = ReadFileBytes(folder + index);
+    const auto thumbTime = fs::last_write_time(folder + "/thumbnails/a_thumb.jpg");
+    Make({"--check", folder});
+    EXPECT_EQ(ReadFileBytes(folder + index), before);
+    ASSERT_EQ(Make({"--folder", dir.File("src"), folder}), 0);
+    EXPECT_FALSE(fs::exists(folder + index + std::string(TGalleryIndex::kSetAsideSuffix)));
+    EXPECT_EQ(fs::last_write_time(folder + "/thumbnails/a_thumb.jpg"), thumbTime);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "gallery/FirstRunOptions.h"
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
+#include "generation/GalleryIndex.h"
 #include "generation/GenerationRun.h"
 #include "support/PictureWriters.h"
 #include "support/QuietRunHost.h"
@@ -571,6 +572,29 @@ TEST_F(ZelvoraMakeTest, AFirstRunReplacesNoFileOfTheUsersOwnSiteUnlessToldTo) {
   }
 }
 
+TEST_F(ZelvoraMakeTest, ARefusedRunLeavesAnUntrustedIndexAsItFoundIt) {
+  // An index copied in from another gallery, or a damaged one, in a folder
+  // of the user's own: every run refuses, and none sets the file aside.
+  Jpeg("p01.jpg");
+  ASSERT_EQ(Make({"--folder", dir.File("src"), dir.File("other")}).status, 0);
+  const std::string index = std::string(TGalleryIndex::kFileName);
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"copied", ReadFileBytes(dir.File("other/" + index))}, {"damaged", "not an index"}};
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const std::string site = dir.File(std::string("site-") + name);
+    dir.Write(std::string("site-") + name + "/index.html", "<p>my home</p>");
+    dir.Write(std::string("site-") + name + "/" + index, bytes);
+    for (int run = 1; run <= 2; ++run) {
+      const TResult r = Make({"--folder", dir.File("src"), site});
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_EQ(ReadFileBytes(site + "/index.html"), "<p>my home</p>");
+      EXPECT_EQ(ReadFileBytes(site + "/" + index), bytes);
+      EXPECT_EQ(std::distance(fs::directory_iterator(site), fs::directory_iterator()), 2);
+    }
+  }
+}
+
 // --- A second run into the same folder ---------------------------------------
 
 TEST_F(ZelvoraMakeTest, WithoutATerminalACopyIsReplacedExactlyWhenItsPictureChanged) {
@@ -630,6 +654,35 @@ TEST_F(ZelvoraMakeTest, WithoutATerminalACopyIsReplacedExactlyWhenItsPictureChan
                                "changed by hand since the gallery wrote them)"));
 }
 
+TEST_F(ZelvoraMakeTest, CopiesFollowTheirPicturesContentAndAFileTheGalleryNeverWroteStays) {
+  // Two pictures of one size and time, swapped by name: only their content
+  // tells them apart.
+  const std::string a = dir.Write("src/a.bmp", test::MakeBmp(test::MakeTestPattern(50, 40)));
+  const std::string b =
+      dir.Write("src/b.bmp", test::MakeBmp(test::MakePhotoLikePicture(50, 40, 7)));
+  const auto time = fs::last_write_time(a);
+  fs::last_write_time(b, time);
+  ASSERT_EQ(Make({"--folder", dir.File("src"), dir.File("out")}).status, 0);
+  const std::string copyA = ReadFileBytes(dir.File("out/images/a.jpg"));
+  const std::string copyB = ReadFileBytes(dir.File("out/images/b.jpg"));
+  ASSERT_NE(copyA, copyB);
+  fs::rename(a, dir.File("swap"));
+  fs::rename(b, a);
+  fs::rename(dir.File("swap"), b);
+  // A picture new to the gallery, whose copy the user put in place first.
+  Jpeg("c.jpg");
+  dir.Write("out/images/c.jpg", "mine");
+  for (const char* mode : {"never", "ask"}) {
+    SCOPED_TRACE(mode);
+    const TResult r = Make({"--folder", dir.File("src"), "--overwrite", mode, dir.File("out")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("out/images/a.jpg")), copyB);
+    EXPECT_EQ(ReadFileBytes(dir.File("out/images/b.jpg")), copyA);
+    EXPECT_EQ(ReadFileBytes(dir.File("out/images/c.jpg")), "mine");
+    EXPECT_THAT(r.err, HasSubstr("1 that the gallery index does not know as written"));
+  }
+}
+
 TEST_F(ZelvoraMakeTest, CleanRemovesExactlyTheFilesThePreviousGalleryLeftOver) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Jpeg(name);
   dir.Write("src/d.bmp", test::MakeBmp(test::MakeTestPattern(50, 40)));
@@ -676,6 +729,35 @@ TEST_F(ZelvoraMakeTest, CleanRemovesExactlyTheFilesThePreviousGalleryLeftOver) {
   r = run(dir.File("out"), true);
   EXPECT_THAT(r.err, Not(HasSubstr("previous gallery")));
   EXPECT_EQ(FilesBelow(dir.File("out")), expected);
+}
+
+TEST_F(ZelvoraMakeTest, CleanWithoutAnIndexRemovesOnlyCopiesStillAsTheGalleryMadeThem) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Jpeg(name);
+  const std::string all = dir.Write("all.txt", dir.File("src/a.jpg") + "\n" +
+                                                   dir.File("src/b.jpg") + "\n" +
+                                                   dir.File("src/c.jpg") + "\n");
+  const std::string two =
+      dir.Write("two.txt", dir.File("src/a.jpg") + "\n" + dir.File("src/b.jpg") + "\n");
+  struct TCase {
+    const char* name;
+    const char* copyNow;  // what images/c.jpg holds before --clean; null: the copy
+    bool copyRemoved;
+  };
+  for (const TCase& c : {TCase{"copy as made", nullptr, true},
+                         TCase{"the user's photo in its place", "mine", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.File(std::string("out-") + c.name);
+    ASSERT_EQ(Make({"--list", all, out}).status, 0);
+    test::RemoveGalleryIndex(out);
+    if (c.copyNow) dir.Write(std::string("out-") + c.name + "/images/c.jpg", c.copyNow);
+    dir.Write(std::string("out-") + c.name + "/image3.html", "my page now");
+    const TResult r = Make({"--list", two, "--clean", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::exists(out + "/images/c.jpg"), !c.copyRemoved);
+    EXPECT_EQ(ReadFileBytes(out + "/image3.html"), "my page now");
+    EXPECT_TRUE(fs::exists(out + "/thumbnails/c_thumb.jpg"));
+    EXPECT_THAT(r.err, HasSubstr("\n  " + out + "/image3.html"));
+  }
 }
 
 TEST_F(ZelvoraMakeTest, CleanNeverRemovesAPictureOfTheList) {

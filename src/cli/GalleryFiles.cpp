@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -140,7 +141,10 @@ std::string GalleryPathKey(std::string_view path) {
 TPreviousGallery ReadPreviousGallery(const std::string& outputFolder) {
   TPreviousGallery previous;
   previous.Folder = outputFolder;
-  previous.ListText = ReadTextFile(JoinPath(outputFolder, kListFileName));
+  // A regular file only: whatever else took its name is no list.
+  if (std::string text; ReadRegularFileInto(JoinPath(outputFolder, kListFileName),
+                                            std::numeric_limits<std::int64_t>::max(), text))
+    previous.ListText = std::move(text);
   // The defaults when the options file has gone.
   if (previous.ListText) previous.Options.LoadFromFile(JoinPath(outputFolder, kOptionsFileName));
   return previous;
@@ -250,6 +254,39 @@ std::vector<std::string> StaleGalleryFiles(const std::set<std::string>& previous
     stale.push_back(path);
   }
   return stale;
+}
+
+std::vector<std::string> CopiesOfListedPictures(const std::vector<std::string>& files,
+                                                const TPreviousGallery& previous) {
+  std::vector<std::string> copies;
+  if (!previous.ListText || files.empty()) return copies;
+  const TListContents contents = ReadListText(*previous.ListText, TListForm::Igl);
+  // Pictures by size: only a file of a picture's size is read whole.
+  std::multimap<std::int64_t, std::string> pictures;
+  for (const TListEntry& entry : contents.Entries) {
+    struct stat info {};
+    if (!entry.Separator && ::lstat(entry.Path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      pictures.emplace(info.st_size, entry.Path);
+  }
+  std::map<std::string, std::optional<std::string>> pictureHashes;
+  for (const std::string& path : files) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const auto [first, last] = pictures.equal_range(info.st_size);
+    if (first == last) continue;
+    const std::optional<std::string> hash = FileContentHash(path);
+    if (!hash) continue;
+    for (auto it = first; it != last; ++it) {
+      auto known = pictureHashes.find(it->second);
+      if (known == pictureHashes.end())
+        known = pictureHashes.emplace(it->second, FileContentHash(it->second)).first;
+      if (known->second == hash) {
+        copies.push_back(path);
+        break;
+      }
+    }
+  }
+  return copies;
 }
 
 bool TRecordingFileSystem::WriteFile(const std::string& path, std::string_view bytes) {

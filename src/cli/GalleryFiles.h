@@ -57,6 +57,13 @@ std::vector<std::string> StaleGalleryFiles(const std::set<std::string>& previous
                                            const std::set<std::string>& current,
                                            const TImageGalleryList& list);
 
+// Of files, those that still hold byte for byte a picture the previous
+// gallery listed (its plain copies): without a gallery index, the only
+// files known to be as the gallery made them, and so the only ones it may
+// remove. Links and special files are never among them.
+std::vector<std::string> CopiesOfListedPictures(const std::vector<std::string>& files,
+                                                const TPreviousGallery& previous);
+
 // The platform's file system, noting every file the run writes or copies.
 class TRecordingFileSystem : public TRealFileSystem {
  public:

@@ -220,9 +220,22 @@ bool TTerminalHost::ConfirmReplaceFiles(const std::vector<std::string>& paths,
 
 TOverwriteReply TTerminalHost::AskOverwrite(const std::string& path, const std::string& caption,
                                             const std::string& text) {
+  (void)caption;
+  return Answer(path, text.starts_with(InterfaceText(TextId::ChangedByHand))
+                          ? std::optional(TReplaceReason::ChangedByHand)
+                          : std::nullopt);
+}
+
+TOverwriteReply TTerminalHost::AskReplace(const std::string& path, TReplaceReason reason,
+                                          const std::string&, const std::string&) {
+  return Answer(path, reason);
+}
+
+TOverwriteReply TTerminalHost::Answer(const std::string& path,
+                                      std::optional<TReplaceReason> reason) {
   std::lock_guard<std::mutex> lock(askMutex_);
   bool replace = false;
-  const bool changedByHand = text.starts_with(InterfaceText(TextId::ChangedByHand));
+  const bool changedByHand = reason == TReplaceReason::ChangedByHand;
   switch (standing_) {
     case TStanding::ReplaceAll:
       replace = true;
@@ -238,7 +251,17 @@ TOverwriteReply TTerminalHost::AskOverwrite(const std::string& path, const std::
         keptPaths_.push_back(path);
         return TOverwriteReply::No;
       }
-      replace = CopyIsStale(path);
+      // Nothing tells that the gallery wrote it: the user's, whatever its
+      // time says.
+      if (reason == TReplaceReason::NotWritten) {
+        ++keptNotWritten_;
+        kept_ += 1;
+        keptPaths_.push_back(path);
+        return TOverwriteReply::No;
+      }
+      // The gallery's own copy, as it wrote it, of a picture that changed
+      // (its size, time or content): it follows its picture.
+      replace = reason == TReplaceReason::Exists || CopyIsStale(path);
       break;
     case TStanding::Ask: {
       std::string shown = path;

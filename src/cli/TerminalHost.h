@@ -40,6 +40,11 @@ class TTerminalHost : public IRunHost {
                    const std::string& text) override;
   TOverwriteReply AskOverwrite(const std::string& path, const std::string& caption,
                                const std::string& text) override;
+  // Without a question: a copy the gallery did not write, or that was
+  // changed by hand since, is kept; the gallery's own copy of a picture
+  // that changed is replaced.
+  TOverwriteReply AskReplace(const std::string& path, TReplaceReason reason,
+                             const std::string& caption, const std::string& text) override;
   // Only --overwrite always replaces files of a folder that holds no
   // gallery; otherwise they are noted and the run stops.
   bool ConfirmReplaceFiles(const std::vector<std::string>& paths, const std::string& caption,
@@ -54,6 +59,8 @@ class TTerminalHost : public IRunHost {
   int KeptCopies() const { return kept_; }
   // Of those kept, the copies changed by hand since the gallery wrote them.
   int KeptChangedByHand() const { return keptByHand_; }
+  // Of those kept, the files the gallery index does not know as its own.
+  int KeptNotWritten() const { return keptNotWritten_; }
   const std::vector<std::string>& KeptCopyPaths() const { return keptPaths_; }
   // Whether the picture of a copy changed since the copy was made: the
   // picture's time differs from the copy's, or, for a plain copy, its size. A converted or
@@ -63,6 +70,8 @@ class TTerminalHost : public IRunHost {
 
  private:
   void DrawBars();
+  // The answer about an existing file; reason nullopt: not told.
+  TOverwriteReply Answer(const std::string& path, std::optional<TReplaceReason> reason);
   // What the overwrite rule says about an existing copy: replace it when its
   // picture changed. A copy of no picture of the list is kept.
   bool CopyIsStale(const std::string& path);
@@ -81,7 +90,7 @@ class TTerminalHost : public IRunHost {
   std::unordered_map<std::string, int> copyIndex_;
   bool copyIndexMade_ = false;
   std::mutex askMutex_;
-  int replaced_ = 0, kept_ = 0, keptByHand_ = 0;
+  int replaced_ = 0, kept_ = 0, keptByHand_ = 0, keptNotWritten_ = 0;
   std::vector<std::string> keptPaths_;
   std::vector<std::string> refused_;
   bool showBars_;

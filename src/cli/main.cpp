@@ -25,6 +25,7 @@
 #include "publish/IndexVouch.h"
 #include "publish/LocationSummary.h"
 #include "util/PathUtils.h"
+#include "util/TextUtils.h"
 
 namespace {
 
@@ -68,11 +69,15 @@ void TellAboutCopies(const zelvora::cli::TTerminalHost& host, zelvora::cli::TOve
   std::string message = "picture copies already in the output folder: " +
                         std::to_string(replaced) + " replaced";
   if (byPicture) message += " (their pictures changed in time or size)";
-  const int byHand = host.KeptChangedByHand();
+  const int byHand = host.KeptChangedByHand(), notWritten = host.KeptNotWritten();
   message += ", " + std::to_string(kept) + " kept";
-  if (byHand > 0)
-    message += " (" + std::to_string(byHand) + " changed by hand since the gallery wrote them)";
-  if (byPicture && kept > byHand)
+  std::string why;
+  if (byHand > 0) why = std::to_string(byHand) + " changed by hand since the gallery wrote them";
+  if (notWritten > 0)
+    why += (why.empty() ? "" : ", ") + std::to_string(notWritten) +
+           " that the gallery index does not know as written by the gallery";
+  if (!why.empty()) message += " (" + why + ")";
+  if (byPicture && kept > byHand + notWritten)
     message += " (unchanged; --overwrite always replaces them too)";
   Say(message);
 }
@@ -168,8 +173,12 @@ void RemoveOrTellStaleFiles(const zelvora::cli::TPreviousGallery& previousGaller
   const std::vector<std::string> stale = StaleGalleryFiles(previous, current, list);
   if (stale.empty()) return;
   if (clean) {
+    // Without an index, only a file that still is byte for byte a copy of
+    // a listed picture is known to be as the gallery made it: the rest may
+    // be the user's work now, and stays.
+    const std::vector<std::string> removable = CopiesOfListedPictures(stale, previousGallery);
     std::size_t removed = 0;
-    for (const std::string& path : stale) {
+    for (const std::string& path : removable) {
       std::error_code ec;
       if (fs::remove(fs::path(path), ec)) {
         ++removed;
@@ -177,7 +186,17 @@ void RemoveOrTellStaleFiles(const zelvora::cli::TPreviousGallery& previousGaller
         Say("cannot remove " + path + ": " + ec.message());
       }
     }
-    Say("removed " + Count(removed, "file", "files") + kStaleFilesWhy);
+    if (removed > 0 || removable.size() == stale.size())
+      Say("removed " + Count(removed, "file", "files") + kStaleFilesWhy);
+    if (removable.size() < stale.size()) {
+      const std::set<std::string> gone(removable.begin(), removable.end());
+      std::string kept;
+      for (const std::string& path : stale)
+        if (!gone.contains(path)) kept += "\n  " + zelvora::EscapeText(path);
+      Say("kept " + Count(stale.size() - removable.size(), "file", "files") + kStaleFilesWhy +
+          ": without a gallery index nothing tells that they are still as the gallery wrote "
+          "them:" + kept);
+    }
   } else {
     // The new ImageIndex.igl no longer names them: were it not for the
     // gallery index, a later run could not find them.
@@ -295,6 +314,14 @@ int Main(int argc, char** argv) {
     for (const std::string& note : run.AlbumNotes()) Say("albums: " + note);
   }
 
+  if (!run.PagesKeptAside().empty()) {
+    std::string kept;
+    for (const auto& [page, backup] : run.PagesKeptAside())
+      kept += "\n  " + EscapeText(page) + " -> " + EscapeText(FileNameOf(backup));
+    Say(Count(run.PagesKeptAside().size(), "page was", "pages were") +
+        " changed by hand or not written by the gallery; kept under a backup name before the "
+        "gallery wrote its own:" + kept);
+  }
   if (const std::string note = IndexStateNote(run.IndexState()); !note.empty()) Say(note);
   if (run.IndexState() == TGalleryIndex::TOpened::Found) {
     // The folder's index named what earlier runs wrote; the run settled it.

@@ -109,7 +109,10 @@ class TTreeBuilder {
       const std::int64_t size = FileSizeOf(path);
       if (size < 0) continue;
       std::optional<std::string> bytes;
-      if (size <= kMaxAlbumTextBytes) bytes = ReadTextFile(path);
+      // Only a regular file: a pipe of that name would hold the run forever.
+      if (std::string read; size <= kMaxAlbumTextBytes &&
+                            ReadRegularFileInto(path, kMaxAlbumTextBytes, read))
+        bytes = std::move(read);
       const TAlbumText text = bytes ? ParseAlbumText(*bytes) : TAlbumText{{}, {}, {}, true};
       if (text.Damaged) {
         tree_.Notes.push_back("not read, not UTF-8 text of at most 64 KiB: " + path);

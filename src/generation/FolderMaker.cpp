@@ -119,7 +119,8 @@ bool TFolderMaker::OpenWriter(const TFolderPlan& plan) {
     return false;
   }
   if (plan.Params.InitialOverwriteAnswer == kOverwriteAlways)
-    for (TIndexKind kind : {TIndexKind::Copy, TIndexKind::Converted, TIndexKind::Reduced})
+    for (TIndexKind kind :
+         {TIndexKind::Copy, TIndexKind::Converted, TIndexKind::Reduced, TIndexKind::Page})
       ctx_.Writer.RewriteAlways(kind);
   return true;
 }

@@ -124,8 +124,9 @@ class TGalleryIndex {
   // it go in order. One killed meanwhile leaves SQLite's log beside the
   // file, and may have left temporary files.
   bool ClosedInOrder() const { return closedInOrder_; }
-  // Lets the index go and removes its file: what a run that made it and
-  // then wrote nothing leaves behind.
+  // Lets the index go and removes its file, and puts back the file this
+  // Open set aside: what a run that made it and then wrote nothing leaves
+  // behind.
   void Discard();
   bool IsOpen() const;
 
@@ -336,6 +337,7 @@ class TGalleryIndex {
   bool closedInOrder_ = false;  // no log was left beside the file
   int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
+  std::string setAside_;            // where Open put the file it could not trust
   // Paths by a 64-bit hash, to keep a run over 100,000 pictures small: two
   // paths sharing one can only make a file of an earlier run look used, so
   // that it is kept, never that a used one goes.

@@ -165,6 +165,25 @@ bool SameFolder(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// Whether the index records files, and every one lies in folder (with its
+// separator) as a regular file of the recorded size and time.
+bool RecordedFilesAreHere(sqlite3* db, const std::string& folder) {
+  TStatement files(db, "SELECT path, size, modified_ns FROM files");
+  if (!files) return false;
+  std::string path;
+  int code, found = 0;
+  while ((code = sqlite3_step(files.get())) == SQLITE_ROW) {
+    ++found;
+    path.assign(folder).append(files.TextView(0));
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size != files.Int(1) ||
+        std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec != files.Int(2))
+      return false;
+  }
+  return code == SQLITE_DONE && found > 0;
+}
+
 }  // namespace
 
 TGalleryIndex::~TGalleryIndex() {
@@ -187,7 +206,15 @@ void TGalleryIndex::Discard() {
   if (inFolder) {
     const std::string file = folder_ + std::string(kFileName);
     for (const char* suffix : {"", "-wal", "-shm"}) RemoveQuietly(file + suffix);
+    // What this opening set aside goes back: the folder is as it was.
+    if (!setAside_.empty()) {
+      std::error_code ec;
+      fs::rename(fs::path(setAside_), fs::path(file), ec);
+      if (!ec && HasLog(setAside_))
+        fs::rename(fs::path(setAside_ + "-wal"), fs::path(file + "-wal"), ec);
+    }
   }
+  setAside_.clear();
   CloseLocked();
 }
 
@@ -266,6 +293,7 @@ TGalleryIndex::TOpened TGalleryIndex::Open(const std::string& galleryFolder, TIn
 TGalleryIndex::TOpened TGalleryIndex::OpenLocked(const std::string& galleryFolder,
                                                  TIndexPlace place, TOpening opening) {
   folder_ = IncludeTrailingBackslash(galleryFolder);
+  setAside_.clear();
   closedInOrder_ = false;
   touched_.clear();
   datesUsed_.clear();
@@ -296,10 +324,16 @@ TGalleryIndex::TOpened TGalleryIndex::OpenLocked(const std::string& galleryFolde
   if (opened != TOpened::SetAside || opening == TOpening::AsItIs) return opened;
 
   // Not an index this program can read, or not this folder's: kept for a
-  // look, never trusted.
+  // look, never trusted. Under a name of its own, with its log: one set
+  // aside before stays, and a run that ends before writing puts it back.
   std::error_code ec;
-  fs::rename(fs::path(file), fs::path(file + std::string(kSetAsideSuffix)), ec);
+  std::string aside = file + std::string(kSetAsideSuffix);
+  for (int n = 2; fs::exists(fs::symlink_status(fs::path(aside), ec)) && n < 100; ++n)
+    aside = file + std::string(kSetAsideSuffix) + "-" + std::to_string(n);
+  fs::rename(fs::path(file), fs::path(aside), ec);
   if (ec) return TOpened::Unavailable;
+  setAside_ = aside;
+  if (HasLog(file)) fs::rename(fs::path(file + "-wal"), fs::path(aside + "-wal"), ec);
   RemoveQuietly(file + "-wal");
   RemoveQuietly(file + "-shm");
   return OpenFile(file, folderName, opening) == TOpened::Created ? TOpened::SetAside
@@ -338,15 +372,21 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   }
   const bool empty = *application == 0 && *version == 0 && *tables == 0;
   if (asItIs && (empty || *version != kSchemaVersion)) return give_up(TOpened::Unavailable);
+  bool movedHere = false;
   if (!empty) {
     if (*application != kApplicationId ||
         *version < kOldestSchema || *version > kSchemaVersion)
       return give_up(TOpened::SetAside);
     // Opened as it is, the file is checked whole later (CheckAsItIs).
     if (!asItIs && !CheckedWhole()) return give_up(TOpened::SetAside);
-    // An index copied in from another folder vouches for files it never saw.
+    // An index copied in from another folder vouches for files it never
+    // saw; one that came along with its gallery (moved, or copied whole
+    // with its times) finds every file it recorded here as recorded, and
+    // is this folder's from now on.
     TStatement owner(db_, "SELECT folder FROM gallery");
-    if (!owner || sqlite3_step(owner.get()) != SQLITE_ROW || owner.Text(0) != folderName)
+    if (!owner || sqlite3_step(owner.get()) != SQLITE_ROW) return give_up(TOpened::SetAside);
+    movedHere = owner.Text(0) != folderName;
+    if (movedHere && (asItIs || !RecordedFilesAreHere(db_, folder_)))
       return give_up(TOpened::SetAside);
   }
   if (file != ":memory:" &&
@@ -362,6 +402,12 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
                                 "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
                                 "; COMMIT;";
     if (!Execute(upgrade.c_str())) return give_up(TOpened::Unavailable);
+  }
+  if (movedHere) {
+    TStatement move(db_, "UPDATE gallery SET folder = ?1");
+    if (!move) return give_up(TOpened::Unavailable);
+    move.Bind(1, folderName);
+    if (sqlite3_step(move.get()) != SQLITE_DONE) return give_up(TOpened::Unavailable);
   }
   if (empty) {
     const std::string setup = std::string("BEGIN; ") + kSchema + kSourceTablesSchema +

@@ -94,6 +94,7 @@ TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TI
   journal_.Clear();
   seen_.clear();
   cleaned_.clear();
+  keptAside_.clear();
   root_ = IncludeTrailingBackslash(fs_.ResolvedPath(galleryFolder));
   // The gallery folder leads where it leads: that is the root.
   insideFolders_ = {folder_};
@@ -149,7 +150,7 @@ std::vector<std::string> TGalleryWriter::ExistingFiles(const std::vector<std::st
 }
 
 void TGalleryWriter::Withdraw() {
-  if (opened_ == TGalleryIndex::TOpened::Created)
+  if (opened_ == TGalleryIndex::TOpened::Created || opened_ == TGalleryIndex::TOpened::SetAside)
     index_.Discard();
   else
     index_.Close();
@@ -306,9 +307,10 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
                                   file.SourceStamp && record->SourceStamp == *file.SourceStamp;
   if (ask && !onlyOptionsChanged && !nothingThere && fs_.FileExists(file.Path)) {
     // Changed by hand: the gallery wrote it, and it is no longer as written.
-    const TReplaceReason reason = record && onDisk && *onDisk != record->File
-                                      ? TReplaceReason::ChangedByHand
-                                      : TReplaceReason::Exists;
+    // Without a record the file is not known to be the gallery's at all.
+    const TReplaceReason reason = !record || !onDisk       ? TReplaceReason::NotWritten
+                                  : *onDisk != record->File ? TReplaceReason::ChangedByHand
+                                                            : TReplaceReason::Exists;
     if (!ask(file.Path, reason)) {
       // Kept by the user's answer: part of this gallery, whatever made it.
       index_.Keep(file.Path);
@@ -426,6 +428,21 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
       return TPut::UpToDate;
     }
   }
+  // A page that is there, other than this run makes it, and that the index
+  // does not know as the gallery's own, unchanged: the user's work (edited
+  // by hand, or never the gallery's). It stays, beside, under a backup
+  // name; one that cannot be kept so is not replaced. Not when the user
+  // agreed beforehand to have every file replaced.
+  if (kind == TIndexKind::Page && !(rewrite_ & Bit(kind)) && before &&
+      !(record && record->File == *before)) {
+    const std::optional<std::string> backup = KeepAside(path);
+    if (!backup) {
+      index_.Keep(path);
+      Note(path, std::nullopt);
+      return TPut::Refused;
+    }
+    keptAside_.emplace_back(path, *backup);
+  }
   if (record) index_.Forget(path);
   if (!write(path, text)) {
     Note(path, std::nullopt);
@@ -435,6 +452,28 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
   Note(path, written);
   if (written) recordAs(*written);
   return TPut::Written;
+}
+
+std::optional<std::string> TGalleryWriter::KeepAside(const std::string& path) {
+  constexpr std::int64_t kMaxKeptBytes = std::int64_t{64} << 20;
+  const std::optional<std::string> bytes = fs_.ReadFile(path, kMaxKeptBytes);
+  if (!bytes) return std::nullopt;
+  // The first backup name that is free, or that already holds these bytes
+  // (a page kept aside before and not touched since).
+  for (int n = 1; n <= 99; ++n) {
+    const std::string backup =
+        path + std::string(kKeptAsideSuffix) + (n == 1 ? "" : "-" + std::to_string(n));
+    if (!FolderInside(backup)) return std::nullopt;
+    bool nothingThere = false;
+    if (!LeadsInside(backup, &nothingThere)) return std::nullopt;
+    if (!nothingThere && fs_.FileExists(backup)) {
+      if (fs_.ReadFile(backup, kMaxKeptBytes) == bytes) return backup;
+      continue;
+    }
+    if (!nothingThere && fs_.DirectoryExists(backup)) continue;
+    return fs_.WriteFile(backup, *bytes) ? std::optional(backup) : std::nullopt;
+  }
+  return std::nullopt;
 }
 
 bool TGalleryWriter::FolderInside(std::string_view path) {

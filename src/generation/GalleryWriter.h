@@ -25,6 +25,7 @@
 #include "generation/FolderState.h"
 #include "generation/GalleryIndex.h"
 #include "generation/RunFileSystem.h"
+#include "generation/RunHost.h"
 #include "generation/SourceLooks.h"
 #include "util/DateValue.h"
 
@@ -56,11 +57,6 @@ enum class TPut {
   Outside,   // the path leads out of the gallery folder (a link, ".."): nothing written
 };
 
-// Why a file that is there is about to be replaced.
-enum class TReplaceReason {
-  Exists,         // a file the index does not know, or one made of another source
-  ChangedByHand,  // the gallery wrote it, and it was changed since
-};
 
 class TGalleryWriter {
  public:
@@ -100,7 +96,8 @@ class TGalleryWriter {
   bool IsOpen() const { return index_.IsOpen(); }
 
   // Every put rewrites files of these kinds, whatever the index says
-  // (the standing answer "always" for copies).
+  // (the standing answer "always": copies are made again, and pages are
+  // replaced without being kept aside first).
   void RewriteAlways(TIndexKind kind) { rewrite_ |= Bit(kind); }
 
   // The record of file when the file on disk is still exactly what the
@@ -119,7 +116,9 @@ class TGalleryWriter {
 
   // Puts a text (page, list, options): a text that is there byte for byte
   // is left alone (UpToDate), so that an upload tool sends only what
-  // changed. Never Refused: a gallery's texts are its own.
+  // changed. A page the index does not know as the gallery's own,
+  // unchanged, is first kept under a backup name (KeptAside); Refused
+  // when that cannot be done, and the page stays as it is.
   TPut PutText(TIndexKind kind, const std::string& path, const std::string& text,
                const TWriteText& write);
 
@@ -196,6 +195,11 @@ class TGalleryWriter {
   // lies there; nullopt when it was not looked at or is not the gallery's.
   const std::optional<TFileStamp>& PutStamp() const { return putStamp_; }
 
+  // The pages this run kept under a backup name before it replaced them:
+  // (page, backup), in the order met.
+  static constexpr std::string_view kKeptAsideSuffix = ".kept";
+  const std::vector<std::pair<std::string, std::string>>& KeptAside() const { return keptAside_; }
+
   // Whether path lies in the gallery folder, every link on the way followed.
   bool Inside(const std::string& path) { return FolderInside(path) && LeadsInside(path); }
 
@@ -218,6 +222,9 @@ class TGalleryWriter {
   // Waits for OpenAhead, and keeps what it looked at.
   void TakeAhead();
   void RemoveLeftTemporaryFiles(const std::string& path);
+  // Writes the bytes of the file at path under a backup name beside it;
+  // that name, or nullopt when it could not be kept.
+  std::optional<std::string> KeepAside(const std::string& path);
   // Whether record shows file as the run would make it, and (onDisk) the
   // file is still as recorded.
   bool Vouches(const TGalleryFile& file, const std::optional<TIndexRecord>& record, bool onDisk);
@@ -256,6 +263,7 @@ class TGalleryWriter {
   std::vector<std::pair<std::uint64_t, TSourceLook>> seen_;
   bool seenSorted_ = true;
   std::optional<TFileStamp> putStamp_;
+  std::vector<std::pair<std::string, std::string>> keptAside_;
   std::optional<TLooksAhead> looksAhead_;
   // Last: the thread goes before the index and the rest it uses.
   std::future<TLooksAhead> ahead_;

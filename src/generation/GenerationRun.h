@@ -93,6 +93,11 @@ class TGenerationRun {
   // The files counted there, each once.
   const std::vector<std::string>& PublishedWithPlacePaths() const { return ctx_.Tally.PlacesTold; }
   int AlbumsMade() const { return ctx_.Tally.AlbumsMade; }
+  // Pages that were there, changed by hand or never the gallery's, kept
+  // under a backup name before the last run wrote its own: (page, backup).
+  const std::vector<std::pair<std::string, std::string>>& PagesKeptAside() const {
+    return ctx_.Writer.KeptAside();
+  }
   const std::vector<std::string>& AlbumNotes() const { return ctx_.Tally.AlbumNotes; }
 
   // The files a run of list with these options writes, every name each may

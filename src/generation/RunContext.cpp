@@ -23,7 +23,7 @@ bool TRunContext::ConfirmOverwrite(const std::string& path, TReplaceReason reaso
                          ? InterfaceText(TextId::ChangedByHand) + "\n" + path + "\n" +
                                InterfaceText(TextId::RewriteChangedCopy)
                          : "File already exists:\n" + path + "\nYou are sure to rewrite this file?";
-  switch (Host.AskOverwrite(path, "Confirm", text)) {
+  switch (Host.AskReplace(path, reason, "Confirm", text)) {
     case TOverwriteReply::Yes:
       return true;
     case TOverwriteReply::NoToAll:

@@ -186,7 +186,11 @@ IRunFileSystem::TWrittenLook TRealFileSystem::LookWritten(const std::string& pat
 
 std::optional<std::string> TRealFileSystem::ReadFile(const std::string& path,
                                                      std::int64_t maxBytes) {
-  return ReadFileBytes(path, maxBytes);
+  // Only a regular file: a pipe that took a gallery file's name would hold
+  // the run forever.
+  std::string bytes;
+  if (!ReadRegularFileInto(path, maxBytes, bytes)) return std::nullopt;
+  return bytes;
 }
 
 std::string TRealFileSystem::ResolvedPath(const std::string& path) {

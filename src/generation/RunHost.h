@@ -26,6 +26,13 @@ enum class TRunMessage {
   Unexpected,  // an internal failure ended the run
 };
 
+// Why a file that is there is about to be replaced.
+enum class TReplaceReason {
+  Exists,         // the gallery's own file, as it wrote it, of another picture or an older one
+  ChangedByHand,  // the gallery wrote it, and it was changed since
+  NotWritten,     // nothing tells that the gallery wrote it: the user's own, as far as is known
+};
+
 // The five buttons of the overwrite question, and Closed for a box that was
 // closed any other way (or a host that cannot ask).
 enum class TOverwriteReply { Yes, No, NoToAll, YesToAll, Cancel, Closed };
@@ -56,6 +63,14 @@ class IRunHost {
   // The overwrite question about path; text is the whole question.
   virtual TOverwriteReply AskOverwrite(const std::string& path, const std::string& caption,
                                        const std::string& text) = 0;
+
+  // The overwrite question with the reason behind it, for a host that
+  // answers by the reason; others ask the question as it is.
+  virtual TOverwriteReply AskReplace(const std::string& path, TReplaceReason reason,
+                                     const std::string& caption, const std::string& text) {
+    (void)reason;
+    return AskOverwrite(path, caption, text);
+  }
 
   // Asked once, before anything is written, when the output folder holds no
   // gallery but files the run would replace; text names them. True: replace

@@ -1,11 +1,24 @@
 #include "generation/SourceLooks.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "util/DateValue.h"
 #include "util/ParallelRanges.h"
 
 namespace zelvora {
+
+namespace {
+
+bool RecentlyChanged(const TSourceLook& look) {
+  constexpr std::int64_t kSettledNs = 2'000'000'000;
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  return now - look.Stamp.ModifiedNs < kSettledNs;
+}
+
+}  // namespace
 
 TSourceLooks::TEntry& TSourceLooks::Entry(const std::string& path) {
   auto [it, added] = entries_.try_emplace(path);
@@ -45,7 +58,10 @@ void TSourceLooks::TakeRead(const std::string& path, TEntry& entry,
       stamp->ModifiedNs != entry.Look->Stamp.ModifiedNs)
     return;
   entry.Content = stamp->Content;
-  if (index_.IsOpen()) {
+  // A file changed in the last moments may change again within one tick of
+  // the file system's clock and look just the same: only an older one is
+  // known again by its look alone.
+  if (index_.IsOpen() && !RecentlyChanged(*entry.Look)) {
     TSourceRecord record;
     record.Source = path;
     record.Look = *entry.Look;

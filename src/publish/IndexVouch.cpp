@@ -6,9 +6,12 @@
 namespace zelvora {
 
 TIndexVouch::TIndexVouch(const std::string& folder) : folder_(IncludeTrailingBackslash(folder)) {
-  // A check never makes an index where there is none.
+  // A check changes nothing: only this folder's index, sound and of this
+  // version, is taken, as it is; any other is left for a run to deal with.
   if (!FileExists(folder_ + std::string(TGalleryIndex::kFileName))) return;
-  if (index_.Open(folder) != TGalleryIndex::TOpened::Found) index_.Close();
+  if (!index_.OpenAsItIs(folder) || !index_.CheckAsItIs() ||
+      index_.Open(folder) != TGalleryIndex::TOpened::Found)
+    index_.Close();
 }
 
 TPictureVouch TIndexVouch::Vouch() {
