@@ -170,7 +170,7 @@ TEST_F(VideoCopyTest, StoppedOrFailedCopyLeavesNoFile) {
   const std::string text = dir_->Write("text.mp4", "not a video");
   EXPECT_EQ(WriteVideoCopy(text, out.File("a.mp4"), TVideoCopyKind::Remux, {}),
             TVideoProblem::NotAVideo);
-  EXPECT_EQ(WriteVideoCopy(clips_.Portrait, out.File("a.mkv"), TVideoCopyKind::Remux, {}),
+  EXPECT_EQ(WriteVideoCopy(clips_.Portrait, out.File("a.flv"), TVideoCopyKind::Remux, {}),
             TVideoProblem::WriteFailed);
   EXPECT_EQ(WriteVideoCopy(clips_.Portrait, out.File("missing/a.mp4"), TVideoCopyKind::Remux, {}),
             TVideoProblem::WriteFailed);

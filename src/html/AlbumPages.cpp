@@ -178,15 +178,18 @@ std::string ModernCards(const TAlbumTree& tree, int album, const TAlbumThumbTabl
   return list + "</ul>\r\n";
 }
 
-// Links to the album's thumbnail pages when the pictures shown here are
-// not all of them.
-std::string ModernPageLinks(const TImageGalleryList& own, const TGallerySet& options) {
-  const int pageCount = own.PageCount(ThumbsPerPage(options));
-  if (own.ImageCount() == 0 || pageCount <= 1) return {};
+// The home page, and links to the album's thumbnail pages when the
+// pictures shown here are not all of them. homeOptions: the options with
+// the home link as seen from the album's folder.
+std::string ModernPageLinks(const TImageGalleryList& own, const TGallerySet& options,
+                            const TGallerySet& homeOptions) {
+  const std::string home = ModernHomeItem(homeOptions);
+  const int pageCount = own.ImageCount() == 0 ? 0 : own.PageCount(ThumbsPerPage(options));
+  if (home.empty() && pageCount <= 1) return {};
   const TStringList titles = PageLinkTitles(own, options);
   std::string nav = "<nav aria-label=\"" + HTMLEscape(InterfaceText(TextId::PagesNavLabel)) +
-                    "\"><ul>\r\n";
-  for (int n = 1; n <= pageCount; ++n) {
+                    "\"><ul>\r\n" + home;
+  for (int n = 1; n <= pageCount && pageCount > 1; ++n) {
     const std::string title = n - 1 < static_cast<int>(titles.size())
                                   ? titles[n - 1]
                                   : InterfaceText(TextId::PageWord) + " " + std::to_string(n);
@@ -221,7 +224,7 @@ std::string ModernAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumb
   body += ModernCards(tree, album, thumbs);
   int pageStart = 0;
   body += ModernThumbList(pageStart, own, options, ownExtras);
-  body += ModernPageLinks(own, options);
+  body += ModernPageLinks(own, options, AlbumPageOptions(tree, album, options));
   body += "</main>\r\n";
   TGallerySet pageOptions = options;
   pageOptions.AlbumCrumbs = MakeAlbumBreadcrumbs(tree, album, options, false);

@@ -615,6 +615,8 @@ std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& option
 
 }  // namespace
 
+std::string ModernHomeItem(const TGallerySet& options) { return HomeItem(options); }
+
 bool NeedsDisplayCopy(int width, int height) { return std::max(width, height) > kDisplayLongSide; }
 
 int RowThumbWidth(int width, int height, int thumbHeight) {

@@ -95,6 +95,9 @@ std::vector<std::string> ModernReservedStems();
 // index.html for page 1 (in an album's folder the album page, which
 // holds the first thumbnails), else "page" n ".html".
 std::string ModernThumbPageFileName(int n, const TGallerySet& options);
+// The navigation's "Home" entry (an <li>), or nothing when the options
+// name no home page.
+std::string ModernHomeItem(const TGallerySet& options);
 // The picture page's file name: "<stem>.html", or "image N.html" when the
 // stem is unknown.
 std::string ModernImagePageFileName(const TImageGalleryItem& entry, const std::string& stem);
