@@ -176,7 +176,9 @@ TEST(RemovePlaceTaken, TakesOutTheGpsDirectoryWhole) {
 TEST(FindPlaceTaken, EmptyGpsDirectoryIsNoDamage) {
   std::string tiff = test::MakeTiff({}, {{0x0000, kTiffByte, std::string("\2\3\0\0", 4)}});
   std::string emptyPointer = tiff;
-  for (const TIfdEntry& entry : TIfdReader(tiff, false).ReadIfd(8)->entries)
+  const auto ifd0 = TIfdReader(tiff, false).ReadIfd(8);
+  ASSERT_TRUE(ifd0);
+  for (const TIfdEntry& entry : ifd0->entries)
     if (entry.tag == kTagGpsIfd) test::PutTiff32(emptyPointer, entry.entryOffset + 4, 0, false);
   for (const std::string& exif : {tiff, emptyPointer}) {
     const std::string jpeg = MetadataFile::Jpeg(exif, "", "");
