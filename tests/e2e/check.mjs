@@ -205,11 +205,14 @@ async function checkPage(page, gallery, pageName) {
       // by its EXIF tag would otherwise be squashed into the unturned box).
       if (img.loaded && img.width !== null && img.height !== null) {
         const w = Number(img.width), h = Number(img.height);
-        // A srcset source reports its size divided by its density, rounded:
-        // on modern pages the proportions hold to a pixel of that size.
-        const slack = isModern(gallery) ? 1.01 * w / img.naturalWidth : 1.01;
-        check(Math.abs(w - img.naturalWidth * h / img.naturalHeight) <= slack ||
-              Math.abs(h - img.naturalHeight * w / img.naturalWidth) <= slack,
+        // A srcset source reports its size divided by the density it chose,
+        // each side rounded down on its own: on modern pages the proportions
+        // hold to a pixel of that size on either side (a squashed picture is
+        // off by far more), on classic pages to the rounding of the tag.
+        const nw = img.naturalWidth, nh = img.naturalHeight;
+        const off = Math.abs(w * nh - h * nw);
+        const slack = isModern(gallery) ? w + h + (nw + nh) / 2 : 1.01 * Math.max(nw, nh);
+        check(off <= slack,
               `${at}: img ${img.src} is ${img.naturalWidth}x${img.naturalHeight}, ` +
               `its tag says ${img.width}x${img.height}`);
       }
