@@ -36,6 +36,8 @@ void Seed(const std::string& target, const std::string& name, const std::string&
   const bool boxes = target == "decode_heif" || target == "place_heif" ||
                      (target == "probe_video" && (ext == ".mp4" || ext == ".mov"));
   if (boxes && target != "iso_boxes") Seed("iso_boxes", target + "-" + name, bytes);
+  // So does the copy of their metadata every file the location editor gets.
+  if (target.starts_with("place_")) Seed("copy_exif", target + "-" + name, bytes);
 }
 
 void PictureSeeds() {
@@ -134,17 +136,38 @@ void VideoSeeds() {
       {"mjpeg.avi", "-c:v mjpeg -c:a pcm_s16le"},
       {"mpeg4.mkv", "-c:v mpeg4 -c:a mp2"},
   };
-  for (const auto& [name, codecs] : seeds) {
+  // Places as phones and cameras tag them, for the copy without them.
+  const char* const placed[][2] = {
+      {"place.mov", "-c:v libx264 -c:a aac -movflags use_metadata_tags -metadata "
+                    "com.apple.quicktime.location.ISO6709=+59.9+010.7/ -metadata location=+59.9+010.7/ "
+                    "-metadata com.apple.quicktime.make=Apple"},
+      {"place.mp4", "-c:v libx264 -c:a aac -metadata location=+59.9+010.7/"},
+      {"place.webm", "-c:v libvpx-vp9 -deadline realtime -c:a libopus -metadata LOCATION=+59.9+010.7/ "
+                     "-metadata RECORDING_LOCATION=Oslo"},
+  };
+  const auto clip = [&](const char* name, const char* codecs) {
     const std::string out = dir.File(name);
     const std::string command =
         std::string("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
                     "testsrc2=s=64x48:r=10:d=1.5 -f lavfi -i sine=d=1.5:sample_rate=8000 ") +
         codecs + " " + test::ShellQuote(out);
-    if (test::RunCommand(command).status == 0)
-      Seed("probe_video", name, test::ReadFileBytes(out));
-    else
-      std::fprintf(stderr, "make_seeds: no %s (is ffmpeg installed?)\n", name);
+    if (test::RunCommand(command).status == 0) return test::ReadFileBytes(out);
+    std::fprintf(stderr, "make_seeds: no %s (is ffmpeg installed?)\n", name);
+    return std::string();
+  };
+  // The copy's first byte picks its kind (.mp4, .mov, .webm, .mkv): the
+  // clip's own.
+  const auto copySeed = [](const std::string& name, const std::string& bytes) {
+    const std::string ext = fs::path(name).extension().string();
+    const char kind = ext == ".mov" ? 1 : ext == ".webm" ? 2 : ext == ".mkv" ? 3 : 0;
+    if (!bytes.empty()) Seed("video_copy", name, kind + bytes);
+  };
+  for (const auto& [name, codecs] : seeds) {
+    const std::string bytes = clip(name, codecs);
+    if (!bytes.empty()) Seed("probe_video", name, bytes);
+    copySeed(name, bytes);
   }
+  for (const auto& [name, codecs] : placed) copySeed(name, clip(name, codecs));
 }
 
 // Files that tell where they were taken, for the location editor: small
@@ -168,12 +191,16 @@ void PlaceSeeds() {
     static const char kHex[] = "0123456789abcdef";
     profile += {kHex[static_cast<unsigned char>(c) >> 4], kHex[c & 15]};
   }
+  const std::string latitude("exif:GPSLatitude\0" "59/1, 54/1, 0/1", 32);
+  const std::string rawXmp = PngTextData("zTXt", std::string("Raw profile type xmp\0\0", 22), profile + "\n");
   Seed("place_png", "text.png",
-       test::MetadataFile::Png(
-           "", "",
-           test::MetadataFile::PngChunk("tEXt", std::string("exif:GPSLatitude\0" "59/1, 54/1, 0/1", 32)) +
-               test::MetadataFile::PngChunk(
-                   "zTXt", PngTextData("zTXt", std::string("Raw profile type xmp\0\0", 22), profile + "\n"))));
+       test::MetadataFile::Png("", "",
+                               test::MetadataFile::PngChunk("tEXt", latitude) +
+                                   test::MetadataFile::PngChunk("zTXt", rawXmp)));
+  // The text editor's input: the kind of chunk (tEXt, zTXt, iTXt), then its data.
+  Seed("png_text", "latitude.tEXt", '\0' + latitude);
+  Seed("png_text", "raw-xmp.zTXt", '\1' + rawXmp);
+  Seed("png_text", "xmp.iTXt", '\2' + PngTextData("iTXt", std::string("XML:com.adobe.xmp\0\1\0\0\0", 22), xmp));
   Seed("place_webp", "made.webp", test::MetadataFile::Webp(exif, xmp));
   Seed("place_heif", "made.heic", test::MetadataFile::Heif(exif, xmp, "heic"));
   Seed("place_heif", "idat.avif", test::MetadataFile::Heif(exif, xmp, "avif", true));

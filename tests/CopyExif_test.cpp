@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "metadata/PlaceTaken.h"
+#include "support/MetadataFiles.h"
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
 
@@ -65,6 +66,59 @@ TEST(CopyExifBlock, KeepsDateCameraLensExposureAndCreditsOfTheSource) {
       EXPECT_EQ(FindPlaceTaken(test::ReadFileBytes(copy)).TellsPlace(), withPlace);
       EXPECT_EQ(RunCommand("exiftool -validate -warning -a -s3 " + ShellQuote(copy)).out, "OK\n");
     }
+  }
+}
+
+// Apple's maker note as an iPhone writes it: its offsets count from its
+// own start; padding makes it as large as asked.
+std::string AppleMakerNote(const std::string& burstId, std::size_t size) {
+  std::string note("Apple iOS\0\0\1MM", 14);
+  auto be = [&](std::uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) note += char((v >> (8 * i)) & 0xFF);
+  };
+  be(2, 2);
+  be(0x0001, 2), be(9, 2), be(1, 4), be(14, 4);  // MakerNoteVersion
+  be(0x000B, 2), be(2, 2), be(static_cast<std::uint32_t>(burstId.size() + 1), 4), be(44, 4);  // BurstUUID
+  be(0, 4);
+  note += burstId + '\0';
+  note.resize(std::max(size, note.size()), '\0');
+  return note;
+}
+
+// A photo converted from a phone's HEIC or a JPEG keeps a maker note that
+// reads the same anywhere, unless it would not fit in the copy's segment;
+// one whose offsets count from the EXIF block stays behind.
+TEST(CopyExifBlock, KeepsMakerNotesThatReadTheSameInTheCopy) {
+  if (RunCommand("exiftool -ver >/dev/null 2>&1").status != 0) GTEST_SKIP() << "no exiftool";
+  const test::TempDir dir;
+  const std::string uuid = "B1E4A1D2-7C3F-4A8E-9F00-1234567890AB";
+  const std::string canonLike = std::string("\1\0\x10\0\2\0\4\0\0\0", 10) + std::string(40, 'c');
+  const struct {
+    const char* name;
+    std::string note;
+    bool heif;
+    bool kept;
+  } cases[] = {
+      {"apple, heic", AppleMakerNote(uuid, 0), true, true},
+      {"apple, jpeg", AppleMakerNote(uuid, 0), false, true},
+      {"apple, too large for the segment", AppleMakerNote(uuid, 65400), true, false},
+      {"offsets from the EXIF block", canonLike, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string exif = test::MakeTiff(
+        {{0x010F, 2, std::string("Apple\0", 6)}, {0x0110, 2, std::string("iPhone 13\0", 10)}}, {},
+        true, {{0x829A, 5, std::string("\0\0\0\1\0\0\0\x78", 8)}, {0x927C, 7, c.note}});
+    const std::string source = c.heif ? test::MetadataFile::Heif(exif, "", "heic")
+                                      : test::MetadataFile::Jpeg(exif, "", "");
+    const std::string tiff = CopyExifBlock(source, false, 8, 8);
+    const std::string copy = dir.Write("copy.jpg", WithExifSegment(test::MakeJpeg(test::MakePhotoLikePicture(8, 8)), tiff));
+    const auto tags = ExiftoolTags(copy);
+    EXPECT_EQ(tags.count("[Apple] BurstUUID") ? tags.at("[Apple] BurstUUID") : "", c.kept ? uuid : "");
+    EXPECT_EQ(tags.count("[ExifIFD] MakerNoteUnknown") + tags.count("[ExifIFD] MakerNoteApple"), 0u);
+    EXPECT_EQ(tags.count("[IFD0] Model") ? tags.at("[IFD0] Model") : "", "iPhone 13");
+    EXPECT_EQ(tags.count("[ExifIFD] ExposureTime") ? tags.at("[ExifIFD] ExposureTime") : "", "1/120");
+    EXPECT_EQ(RunCommand("exiftool -validate -warning -a -s3 " + ShellQuote(copy)).out, "OK\n");
   }
 }
 

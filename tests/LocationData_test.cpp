@@ -6,7 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "publish/LocationSummary.h"
 #include "support/MetadataFiles.h"
@@ -194,6 +201,162 @@ TEST(LocationDataTest, ConvertedAndReducedCopiesKeepTheirMetadata) {
     }
     EXPECT_EQ(Exiftool("-s3 -Model " + ShellQuote(out + "/thumbnails/a_thumb.jpg")), "");
   }
+}
+
+// ---- one gallery of every kind we publish ----
+
+bool HaveTool(const std::string& tool) {
+  return RunCommand("command -v " + tool + " >/dev/null 2>&1").status == 0;
+}
+
+bool Succeeds(const std::string& command) { return RunCommand(command + " >/dev/null 2>&1").status == 0; }
+
+// The PNG at path with EXIF as older ImageMagick writers keep it: a
+// compressed "Raw profile type exif" text chunk after the header chunk.
+bool AddRawExifProfile(const TempDir& dir, const std::string& name, const std::string& tiff) {
+  const std::string profile = std::string("Exif\0\0", 6) + tiff;
+  std::ostringstream text;
+  text << "\nexif\n" << std::string(8 - std::to_string(profile.size()).size(), ' ') << profile.size();
+  for (std::size_t i = 0; i < profile.size(); ++i) {
+    if (i % 36 == 0) text << '\n';
+    const auto byte = static_cast<unsigned char>(profile[i]);
+    text << "0123456789abcdef"[byte >> 4] << "0123456789abcdef"[byte & 15];
+  }
+  text << '\n';
+  const std::string plain = text.str();
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  std::string packed(size, '\0');
+  if (compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+               reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size())) != Z_OK)
+    return false;
+  packed.resize(size);
+  std::string png = ReadFileBytes(dir.File(name));
+  if (png.size() < 33) return false;
+  png.insert(33, test::MetadataFile::PngChunk(
+                     "zTXt", std::string("Raw profile type exif\0\0", 23) + packed));
+  dir.Write(name, png);
+  return true;
+}
+
+// exiftool's sections of a recursive run, by the file's name without its
+// extension: the lines of each file.
+std::map<std::string, std::vector<std::string>> ExiftoolByStem(const std::string& args) {
+  std::map<std::string, std::vector<std::string>> out;
+  std::istringstream in(RunCommand("exiftool -r -a -G1 -s " + args + " 2>/dev/null").out);
+  std::vector<std::string>* lines = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("======== ")) {
+      lines = &out[fs::path(line.substr(9)).stem().string()];
+    } else if (lines && !line.starts_with("    ") && line.find("directories scanned") == std::string::npos) {
+      lines->push_back(line);
+    }
+  }
+  return out;
+}
+
+// Every kind of file the gallery publishes, each with a place in every form
+// its tools write (exiftool, ImageMagick, ffmpeg). With removal, exiftool
+// finds no place in any published file, nor a warning its source did not
+// give; without it, the check names exactly the files that tell one.
+TEST(LocationDataTest, NoPublishedFileOfAnyKindTellsAPlace) {
+  for (const char* tool : {"exiftool", "convert", "ffmpeg"})
+    if (!HaveTool(tool)) GTEST_SKIP() << "no " << tool;
+  TempDir dir;
+  const std::string base = dir.Write("base.jpg", test::MakeJpeg(test::MakePhotoLikePicture(64, 48, 7)));
+  const std::string tagged = dir.Write("tagged.jpg", ReadFileBytes(base));
+  ASSERT_TRUE(test::TagGpsWithExiftool(tagged, "-IPTC:City=Oslo -Make=Apple"));
+  // A video's place as phones and exiftool write it: QuickTime's keys, user
+  // data and item list, Apple's place name, and XMP.
+  const std::string videoPlace =
+      "exiftool -q -overwrite_original '-Keys:GPSCoordinates=59.9139, 10.7522' "
+      "'-UserData:GPSCoordinates=59.9139, 10.7522' '-ItemList:GPSCoordinates=59.9139, 10.7522' "
+      "-Keys:LocationName=Oslo -XMP-exif:GPSLatitude=59.9139 -XMP-photoshop:City=Oslo ";
+  const std::string clip = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=1 ";
+  const auto src = [&](const char* name) { return ShellQuote(dir.File(std::string("src/") + name)); };
+  fs::create_directories(dir.File("src"));
+  const auto picture = [&](const char* name) {
+    return Succeeds("convert " + ShellQuote(base) + " " + src(name)) &&
+           test::TagGpsWithExiftool(dir.File(std::string("src/") + name), "-IPTC:City=Oslo");
+  };
+  const struct {
+    const char* name;
+    const char* needs;  // a command that fails when the row's tool is missing
+    std::function<bool(const char*)> make;
+    bool tellsPlace;
+  } rows[] = {
+      {"jpeg.jpg", "", [&](const char* n) { return Succeeds("cp " + ShellQuote(tagged) + " " + src(n)); }, true},
+      // eXIf, tEXt exif:GPS... and photoshop:City, zTXt raw XMP, tEXt raw IPTC
+      {"magick.png", "", [&](const char* n) { return Succeeds("convert " + ShellQuote(tagged) + " " + src(n)); }, true},
+      {"exiftool.png", "", picture, true},  // eXIf, iTXt XMP
+      {"raw-exif.png", "", [&](const char* n) {
+         return Succeeds("convert " + ShellQuote(base) + " " + src(n)) &&
+                AddRawExifProfile(dir, std::string("src/") + n,
+                                  RunCommand("exiftool -b -EXIF " + ShellQuote(tagged)).out);
+       }, true},
+      {"webp.webp", "", picture, true},
+      {"avif.avif", "convert -list format | grep -q ' AVIF.*rw'", picture, true},
+      {"heic.heic", "convert -list format | grep -q ' HEIC.*rw'", picture, true},
+      {"tiff.tif", "", picture, true},
+      {"mp4.mp4", "", [&](const char* n) {
+         return Succeeds(clip + "-c:v libx264 -pix_fmt yuv420p -metadata location=+59.9139+010.7522/ " + src(n)) &&
+                Succeeds(videoPlace + src(n));
+       }, true},
+      {"mov.mov", "", [&](const char* n) {
+         return Succeeds(clip + "-c:v libx264 -pix_fmt yuv420p " + src(n)) && Succeeds(videoPlace + src(n));
+       }, true},
+      {"webm.webm", "", [&](const char* n) {
+         return Succeeds(clip + "-c:v libvpx-vp9 -deadline realtime -metadata LOCATION=+59.9139+010.7522/ "
+                    "-metadata RECORDING_LOCATION=Oslo " + src(n));
+       }, true},
+      // Neither tool writes a place into an AVI.
+      {"mjpeg-avi.avi", "", [&](const char* n) { return Succeeds(clip + "-c:v mjpeg " + src(n)); }, false},
+      {"mjpeg-mov.mov", "", [&](const char* n) {
+         return Succeeds(clip + "-c:v mjpeg -metadata location=+59.9139+010.7522/ " + src(n)) &&
+                Succeeds(videoPlace + src(n));
+       }, true},
+  };
+  std::set<std::string> made, withPlace;
+  for (const auto& row : rows) {
+    if (*row.needs && !Succeeds(row.needs)) {
+      std::cout << "skipped " << row.name << ": " << row.needs << " failed\n";
+      continue;
+    }
+    ASSERT_TRUE(row.make(row.name)) << row.name;
+    made.insert(fs::path(row.name).stem().string());
+    if (row.tellsPlace) withPlace.insert(fs::path(row.name).stem().string());
+  }
+  const std::string make = ShellQuote(test::ZelvoraMakePath()) + " --quiet --folder " +
+                           ShellQuote(dir.File("src")) + " ";
+  const auto sources = ExiftoolByStem("-validate -warning " + ShellQuote(dir.File("src")));
+  for (const char* convert : {"needed", "never"}) {
+    SCOPED_TRACE(convert);
+    const std::string out = dir.File(std::string("clean-") + convert);
+    ASSERT_EQ(RunCommand(make + "--set Image_RemoveLocation=yes --set Video_Convert=" + convert + " " +
+                         ShellQuote(out) + " >/dev/null 2>&1").status, 0);
+    const auto places = ExiftoolByStem("-gps:all -xmp:all -Location -City -Country -Keys:all "
+                                       "-UserData:all -ItemList:all " + ShellQuote(out + "/images"));
+    const auto warnings = ExiftoolByStem("-validate -warning " + ShellQuote(out + "/images"));
+    EXPECT_EQ(places.size(), made.size());
+    for (const auto& [stem, lines] : places) {
+      SCOPED_TRACE(stem);
+      // A field left blank tells nothing.
+      for (const std::string& line : lines)
+        EXPECT_THAT(line, Not(ContainsRegex("(GPS|Location|City|Country)[^:]*: *[^ ]|Oslo")));
+      for (const std::string& line : warnings.count(stem) ? warnings.at(stem) : std::vector<std::string>{})
+        if (line.find("Warning") != std::string::npos)
+          EXPECT_THAT(sources.at(stem), ::testing::Contains(line));
+    }
+  }
+
+  const std::string kept = dir.File("kept");
+  ASSERT_EQ(RunCommand(make + ShellQuote(kept) + " >/dev/null 2>&1").status, 0);
+  std::istringstream check(RunCommand(ShellQuote(test::ZelvoraMakePath()) + " --quiet --check " +
+                                      ShellQuote(kept)).out);
+  std::set<std::string> named;
+  for (std::string line; std::getline(check, line);)
+    if (line.find("where it was") != std::string::npos)  // taken, shot
+      named.insert(fs::path(line.substr(0, line.find(": "))).stem().string());
+  EXPECT_EQ(named, withPlace);
 }
 
 }  // namespace

@@ -209,5 +209,43 @@ TEST(VideoCopyPlace, MatroskaLocationInAnyCase) {
   }
 }
 
+// A phone's MOV names the camera, the date and the place as QuickTime keys
+// and user data: a converted or remuxed copy keeps the camera and the
+// dates, and the place only when asked, as exiftool reads them.
+TEST(VideoCopyPlace, QuickTimeCopiesKeepCameraAndDates) {
+  if (test::RunCommand("exiftool -ver >/dev/null 2>&1").status != 0) GTEST_SKIP() << "no exiftool";
+  TempDir dir;
+  const std::string source = test::MakeClip(
+      dir, "phone.mov",
+      "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v mjpeg -movflags use_metadata_tags "
+      "-metadata com.apple.quicktime.make=Apple -metadata 'com.apple.quicktime.model=iPhone 12' "
+      "-metadata com.apple.quicktime.creationdate=2021-05-01T12:20:30+0200 "
+      "-metadata com.apple.quicktime.location.ISO6709=+59.9000+010.7000/ "
+      "-metadata location=+59.9000+010.7000/ -metadata creation_time=2021-05-01T10:20:30Z");
+  ASSERT_FALSE(source.empty());
+  const struct {
+    TVideoCopyKind kind;
+    const char* target;
+    bool removeLocation;
+  } cases[] = {{TVideoCopyKind::Convert, "kept.mp4", false},
+               {TVideoCopyKind::Convert, "clean.mp4", true},
+               {TVideoCopyKind::Remux, "clean.mov", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    TVideoCopyOptions options;
+    options.RemoveLocation = c.removeLocation;
+    const std::string copy = dir.File(c.target);
+    ASSERT_EQ(WriteVideoCopy(source, copy, c.kind, options), TVideoProblem::None);
+    const std::string quoted = test::ShellQuote(copy);
+    EXPECT_EQ(test::RunCommand("exiftool -s3 -Keys:Make -Keys:Model -Keys:CreationDate "
+                               "-QuickTime:CreateDate " + quoted).out,
+              "Apple\niPhone 12\n2021:05:01 12:20:30+02:00\n2021:05:01 10:20:30\n");
+    const std::string all = test::RunCommand("exiftool -a -G1 -s " + quoted).out;
+    EXPECT_EQ(all.find("GPS") != std::string::npos || all.find("Location") != std::string::npos,
+              !c.removeLocation) << all;
+    EXPECT_EQ(test::RunCommand("exiftool -validate -warning -a -s3 " + quoted).out, "OK\n");
+  }
+}
+
 }  // namespace
 }  // namespace zelvora

@@ -36,10 +36,6 @@ ZELVORA_PICTURE_TOOL_PACKAGES=(libheif-examples libavif-bin webp imagemagick
 ZELVORA_PICTURE_TOOL_PACKAGES+=(ffmpeg)
 # The fuzz targets (fuzz/): clang with libFuzzer and its sanitizers.
 ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-ZELVORA_FUZZ_TARGETS=(decode_jpeg decode_bitmaps options_file list_file language_file
-  settings_store html_url name_mask decode_png decode_webp decode_heif decode_tiff decode_raw
-  color_profile page_links probe_video album_words place_jpeg place_heif place_png
-  place_webp place_tiff resample_lanczos folder_state iso_boxes)
 # bench/speed_bench.sh: djpeg to compare with, GNU time for the peak memory.
 ZELVORA_BENCH_PACKAGES=(libjpeg-turbo-progs time)
 # bench/formats_bench.sh also decodes with dwebp, avifdec and heif-convert.
@@ -122,10 +118,11 @@ configure_and_build() {
 }
 
 # run_fuzzers SECONDS : builds fuzz/ with clang into build-fuzz/, writes the
-# seed corpora and runs every target for SECONDS over its corpus, as many at
-# once as there are processors (each target runs on one). A crash stops
-# with the input kept in build-fuzz/artifacts/; put it into
-# tests/regressions/ once it is mended.
+# seed corpora and runs every target it built (each fuzz_* program, so a
+# target added to fuzz/CMakeLists.txt runs without more ado) for SECONDS
+# over its corpus, as many at once as there are processors (each target
+# runs on one). A crash stops with the input kept in build-fuzz/artifacts/;
+# put it into tests/regressions/ once it is mended.
 run_fuzzers() {
   local seconds=$1
   local dir="$ZELVORA_ROOT/build-fuzz"
@@ -135,18 +132,21 @@ run_fuzzers() {
   rm -rf "$dir/seeds"
   "$dir/make_seeds" "$dir/seeds"
   mkdir -p "$dir/artifacts"
-  local jobs target failed=() pids=()
+  local jobs target targets=() failed=() pids=()
   jobs=$(nproc)
-  echo "-- ${#ZELVORA_FUZZ_TARGETS[@]} targets, ${seconds} s each, $jobs at once"
+  for target in "$dir"/fuzz_*; do
+    [ -f "$target" ] && [ -x "$target" ] && targets+=("${target##*/fuzz_}")
+  done
+  echo "-- ${#targets[@]} targets, ${seconds} s each, $jobs at once"
   # Every target runs as long as the others: the oldest ends first. Only
   # these processes are waited for, not what the caller runs beside them.
-  for target in "${ZELVORA_FUZZ_TARGETS[@]}"; do
+  for target in "${targets[@]}"; do
     [ ${#pids[@]} -lt "$jobs" ] || wait "${pids[${#pids[@]} - jobs]}" || true
     run_fuzzer "$dir" "$target" "$seconds" &
     pids+=($!)
   done
   wait "${pids[@]}" || true
-  for target in "${ZELVORA_FUZZ_TARGETS[@]}"; do
+  for target in "${targets[@]}"; do
     if [ -f "$dir/$target.failed" ]; then
       failed+=("$target")
       echo "-- $target FAILED" >&2

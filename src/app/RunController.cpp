@@ -79,6 +79,7 @@ void TRunController::JoinWorker() {
   picturesMade_ = run_->PicturesMade();
   albumNotes_ = run_->AlbumNotes();
   publishedWithPlace_ = run_->PublishedWithPlace();
+  placePaths_ = run_->PublishedWithPlacePaths();
 }
 
 void TRunController::WorkerEnded(int serial, TRunOutcome outcome) {

@@ -71,6 +71,8 @@ class TRunController : public QObject, private IRunHost {
   // How many published pictures of the last finished run tell where they
   // were taken (TGenerationRun::PublishedWithPlace); -1 when not counted.
   int PublishedWithPlace() const { return publishedWithPlace_; }
+  // Their paths, in the order the run met them.
+  const std::vector<std::string>& PublishedWithPlacePaths() const { return placePaths_; }
 
  signals:
   // All on the window's thread, in the order the engine reported them.
@@ -130,6 +132,7 @@ class TRunController : public QObject, private IRunHost {
   int albumsMade_ = 0, picturesMade_ = 0;
   std::vector<std::string> albumNotes_;
   int publishedWithPlace_ = -1;
+  std::vector<std::string> placePaths_;
 
   std::mutex requestMutex_;
   std::condition_variable requestDone_;

@@ -33,16 +33,31 @@ bool KeptInExifIfd(std::uint16_t tag) {
     case 0x9000:                                                      // ExifVersion
     case 0x9003: case 0x9004:                                         // dates taken and digitised
     case 0x9010: case 0x9011: case 0x9012:                            // their time zones
-    case 0x9201: case 0x9202: case 0x9204: case 0x9205: case 0x9207:
-    case 0x9209: case 0x920A:                                         // exposure, flash, focal length
+    case 0x9201: case 0x9202: case 0x9203: case 0x9204: case 0x9205:
+    case 0x9206: case 0x9207: case 0x9208: case 0x9209: case 0x920A:  // exposure, light, flash, focal length
     case 0x9290: case 0x9291: case 0x9292:                            // sub-seconds
-    case 0xA402: case 0xA403: case 0xA405: case 0xA406:               // modes, 35 mm focal length
+    case 0xA217: case 0xA301:                                         // sensor, scene type
+    case 0xA401: case 0xA402: case 0xA403: case 0xA404: case 0xA405:
+    case 0xA406: case 0xA408: case 0xA409: case 0xA40A: case 0xA40C:  // modes, zoom, 35 mm focal length
     case 0xA430: case 0xA432: case 0xA433: case 0xA434:               // owner, lens
+    case 0xA460:                                                      // composite image
       return true;
     default:
       return false;
   }
 }
+
+// Maker notes whose offsets count from their own start, so that the note
+// reads the same wherever it is copied, and that keep no place. Others
+// (Canon's, Sony's, Panasonic's...) count from the EXIF block's start and
+// would point into the wrong bytes of a copy.
+bool IsSelfContainedMakerNote(std::string_view note) {
+  constexpr std::string_view kApple("Apple iOS\0", 10);
+  return note.starts_with(kApple) || note.starts_with("FUJIFILM");
+}
+
+// The TIFF structure one APP1 segment holds after its "Exif\0\0".
+constexpr std::size_t kMaxExifInJpeg = 0xFFFF - 2 - 6;
 
 struct TField {
   std::uint16_t tag, type;
@@ -108,6 +123,9 @@ std::string CopyExifBlock(std::string_view sourceFile, bool withPlace, int width
     std::vector<TField>* into = nullptr;
     if (kind == TIfdKind::Ifd0 && KeptInIfd0(entry.tag)) into = &ifd0;
     if (kind == TIfdKind::Exif && KeptInExifIfd(entry.tag)) into = &exifIfd;
+    if (kind == TIfdKind::Exif && entry.tag == kTagMakerNote && entry.type == kTiffUndefined &&
+        IsSelfContainedMakerNote(reader.Bytes().substr(entry.value.offset, entry.value.size)))
+      into = &exifIfd;
     if (kind == TIfdKind::Gps && withPlace) into = &gps;
     if (!into) return;
     for (const TField& had : *into)
@@ -147,11 +165,21 @@ std::string CopyExifBlock(std::string_view sourceFile, bool withPlace, int width
   ifd0.push_back({kTagExifIfd, kTiffLong, 1, std::string(4, '\0')});
   if (!gps.empty()) ifd0.push_back({kTagGpsIfd, kTiffLong, 1, std::string(4, '\0')});
 
-  std::string out("II*\0\x08\0\0\0", 8);
-  std::map<std::uint16_t, std::size_t> pointers;
-  WriteIfd(out, ifd0, &pointers);
-  Set32(out, pointers[kTagExifIfd], static_cast<std::uint32_t>(WriteIfd(out, exifIfd)));
-  if (!gps.empty()) Set32(out, pointers[kTagGpsIfd], static_cast<std::uint32_t>(WriteIfd(out, gps)));
+  const auto write = [&] {
+    std::string out("II*\0\x08\0\0\0", 8);
+    std::map<std::uint16_t, std::size_t> pointers;
+    WriteIfd(out, ifd0, &pointers);
+    Set32(out, pointers[kTagExifIfd], static_cast<std::uint32_t>(WriteIfd(out, exifIfd)));
+    if (!gps.empty()) Set32(out, pointers[kTagGpsIfd], static_cast<std::uint32_t>(WriteIfd(out, gps)));
+    return out;
+  };
+  std::string out = write();
+  // A JPEG holds its EXIF in one segment: a large maker note stays behind
+  // rather than the whole block.
+  if (out.size() > kMaxExifInJpeg) {
+    std::erase_if(exifIfd, [](const TField& field) { return field.tag == kTagMakerNote; });
+    out = write();
+  }
   return out;
 }
 
@@ -192,7 +220,7 @@ std::string WithXmpSegment(std::string_view jpeg, std::string_view packet) {
 
 std::string WithExifSegment(std::string_view jpeg, std::string_view tiff) {
   const std::size_t length = 2 + 6 + tiff.size();
-  if (tiff.empty() || length > 0xFFFF || !jpeg.starts_with("\xFF\xD8")) return std::string(jpeg);
+  if (tiff.empty() || tiff.size() > kMaxExifInJpeg || !jpeg.starts_with("\xFF\xD8")) return std::string(jpeg);
   std::size_t at = 2;
   // After a JFIF segment, which must stay first.
   if (jpeg.size() >= at + 4 && static_cast<unsigned char>(jpeg[at + 1]) == 0xE0) {

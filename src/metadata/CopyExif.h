@@ -4,7 +4,9 @@
 // the camera and lens, the exposure, the description, artist and
 // copyright), written anew for the copy. Its orientation is upright (the
 // copy is turned already) and its colour space sRGB (the copy's colours are
-// converted); maker notes, thumbnails and serial numbers stay behind, and
+// converted); thumbnails and serial numbers stay behind, maker notes too
+// unless their offsets count from their own start (Apple's, Fujifilm's: they
+// read the same in the copy) and they fit in the copy's EXIF segment, and
 // the GPS position comes along only when asked for.
 
 #include <string>

@@ -243,7 +243,8 @@ class Step5Test : public QObject {
   }
 
   // After every finished run the gallery is checked off the window's
-  // thread; the result, the GPS count and the list of problems show.
+  // thread; the result, the GPS count with the files named and the list of
+  // problems show.
   void CheckAfterRunShowsItsResultAndTheProblems() {
     for (const bool tagged : {false, true}) {
       TStep5Window w;
@@ -263,7 +264,12 @@ class Step5Test : public QObject {
         continue;
       }
       QCOMPARE(result->text(), QStringLiteral("Gallery checked, problems found: 1"));
-      QCOMPARE(located->text(), QStringLiteral("Published pictures that tell where they were taken: 1"));
+      // The file is named with what tells its place.
+      QCOMPARE(located->text().split(QLatin1Char('\n')),
+               QStringList({QStringLiteral("Published pictures that tell where they were taken: 1"),
+                            QStringLiteral("images/b.jpg: GPSLatitudeRef, GPSLongitudeRef, "
+                                           "GPSLatitude, GPSLongitude, XMP exif:GPSLatitude, "
+                                           "XMP exif:GPSLongitude, XMP photoshop:City")}));
       QVERIFY(show->isVisible());
       const QStringList letters = AltLettersOfVisibleButtons(w.window);
       QVERIFY2(QSet<QString>(letters.begin(), letters.end()).size() == letters.size(),

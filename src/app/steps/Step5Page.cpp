@@ -40,6 +40,8 @@ TStep5Page::TStep5Page(TWizardContext& context, QWidget* parent)
   staleFilesLabel_->setObjectName("StaleFilesLabel");
   staleFilesLabel_->setWordWrap(true);
   staleFilesLabel_->hide();
+  // It names files with their reasons, which are long.
+  ui_->LocationSummaryLabel->setWordWrap(true);
   // With the run's other results, not below the space that keeps them up.
   ui_->Step5BodyLayout->insertWidget(
       ui_->Step5BodyLayout->indexOf(ui_->LocationSummaryLabel) + 1, staleFilesLabel_);
@@ -231,10 +233,12 @@ void TStep5Page::StartCheck() {
   if (context_.options.OutputFolder.empty() || context_.list.ImageCount() == 0) return;
   ui_->CheckResultLabel->setText(ToQString(InterfaceText(TextId::CheckRunning)));
   ShowProgress(TProgressBar::Pages, 0, 1);
-  checker_->Start(context_.options.OutputFolder, std::max(controller_->PublishedWithPlace(), 0));
+  checker_->Start(context_.options.OutputFolder, std::max(controller_->PublishedWithPlace(), 0),
+                  controller_->PublishedWithPlacePaths(), context_.options.Image_RemoveLocation);
 }
 
-void TStep5Page::ShowCheckResult(const TGalleryCheckResult& result, int picturesWithPlace) {
+void TStep5Page::ShowCheckResult(const TGalleryCheckResult& result, int picturesWithPlace,
+                                 const QStringList& namedPlaceFiles) {
   problemLines_.clear();
   for (const TGalleryProblem& problem : result.Problems)
     problemLines_.push_back(DescribeProblem(problem));
@@ -257,8 +261,14 @@ void TStep5Page::ShowCheckResult(const TGalleryCheckResult& result, int pictures
   // Without the option every run says how many; with it only a picture
   // that kept its place is news.
   const bool tell = !context_.options.Image_RemoveLocation || picturesWithPlace > 0;
-  ui_->LocationSummaryLabel->setText(ToQString(InterfaceText(TextId::PicturesWithPlace)) +
-                                     QLatin1Char(' ') + QString::number(picturesWithPlace));
+  // The files follow the count, each with why it still tells its place.
+  QStringList located{ToQString(InterfaceText(TextId::PicturesWithPlace)) + QLatin1Char(' ') +
+                      QString::number(picturesWithPlace)};
+  located << namedPlaceFiles;
+  if (picturesWithPlace > namedPlaceFiles.size() && !namedPlaceFiles.isEmpty())
+    located << ToQString(InterfaceText(TextId::MorePlaceFiles)) + QLatin1Char(' ') +
+                   QString::number(picturesWithPlace - namedPlaceFiles.size());
+  ui_->LocationSummaryLabel->setText(located.join(QLatin1Char('\n')));
   ui_->LocationSummaryLabel->setVisible(tell);
   ui_->PagesProgressBar->setValue(ui_->PagesProgressBar->maximum());
   emit GalleryChecked();

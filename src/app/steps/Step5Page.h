@@ -3,6 +3,7 @@
 // them. The page only starts the engine and shows what it reports; the run
 // itself works on a worker thread (TRunController).
 
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -73,7 +74,8 @@ class TStep5Page : public TStepPage {
   void TellUnreadablePictures();
   // The gallery check after every finished run, with the pages bar.
   void StartCheck();
-  void ShowCheckResult(const TGalleryCheckResult& result, int picturesWithPlace);
+  void ShowCheckResult(const TGalleryCheckResult& result, int picturesWithPlace,
+                       const QStringList& namedPlaceFiles);
   void ClearCheckResult();
   void ShowProblems();
   // What the finished run did with files of earlier runs; hidden when none.

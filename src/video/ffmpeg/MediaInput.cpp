@@ -164,7 +164,9 @@ int StreamRotation(const AVStream* stream) {
 
 bool IsPlaceKey(std::string_view key) {
   const std::string lower = LowerCase(key);
-  return lower.find("location") != std::string::npos || lower == "xmp";
+  for (const char* word : {"location", "gps", "iso6709", "coordinates"})
+    if (lower.find(word) != std::string::npos) return true;
+  return lower == "xmp" || lower == "country";
 }
 
 TCodecPtr OpenDecoder(const AVStream* stream, int threads) {

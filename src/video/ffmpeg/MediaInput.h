@@ -88,8 +88,10 @@ TCodecPtr OpenDecoder(const AVStream* stream, int threads);
 
 // Whether a metadata key of a file or stream may tell where it was shot,
 // in any letter case: QuickTime's "location" and Apple's ISO 6709 key,
-// Matroska's "LOCATION" and "RECORDING_LOCATION", and the XMP packet.
-// A copy without the place leaves these out.
+// Matroska's "LOCATION", "RECORDING_LOCATION" and "COUNTRY", any key that
+// speaks of GPS or coordinates, and the XMP packet. A copy without the
+// place leaves these out; since a QuickTime copy writes every other key,
+// the net is wide.
 bool IsPlaceKey(std::string_view key);
 
 // Fills info from an opened input (every field, Problem included).

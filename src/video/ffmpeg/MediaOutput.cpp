@@ -22,6 +22,21 @@ void CopyDictionary(AVDictionary** target, const AVDictionary* source, bool remo
     if (!removeLocation || !IsPlaceKey(entry->key)) av_dict_set(target, entry->key, entry->value, 0);
 }
 
+bool IsQuickTimeMuxer(std::string_view muxer) { return muxer == "mp4" || muxer == "mov"; }
+
+// Words a QuickTime file's tags should not repeat: the source container's
+// own bookkeeping (its brands; the muxer names itself), an XMP packet (as a
+// key it would be a string no reader takes for XMP), and a camera's make
+// or model read from the user data when Apple's key says it already.
+bool IsLeftOutOfQuickTimeTags(std::string_view key, const AVDictionary* source) {
+  if (key == "major_brand" || key == "minor_version" || key == "compatible_brands" ||
+      key == "encoder" || key == "xmp")
+    return true;
+  if (key != "make" && key != "model") return false;
+  const std::string apple = "com.apple.quicktime." + std::string(key);
+  return av_dict_get(source, apple.c_str(), nullptr, 0) != nullptr;
+}
+
 }  // namespace
 
 TMediaOutput::~TMediaOutput() {
@@ -79,7 +94,18 @@ AVStream* TMediaOutput::AddStream(const AVStream& like, bool removeLocation) {
 }
 
 void TMediaOutput::CopyMetadata(const AVFormatContext& input, bool removeLocation) {
-  CopyDictionary(&format_->metadata, input.metadata, removeLocation);
+  if (!IsQuickTimeMuxer(format_->oformat->name)) {
+    CopyDictionary(&format_->metadata, input.metadata, removeLocation);
+    return;
+  }
+  // Written as QuickTime keys (see Start), every tag is kept, so the
+  // container's own words are left out here.
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = av_dict_get(input.metadata, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+    if (removeLocation && IsPlaceKey(entry->key)) continue;
+    if (IsLeftOutOfQuickTimeTags(entry->key, input.metadata)) continue;
+    av_dict_set(&format_->metadata, entry->key, entry->value, 0);
+  }
 }
 
 bool TMediaOutput::Start() {
@@ -87,8 +113,10 @@ bool TMediaOutput::Start() {
   // The index goes before the media, so a browser starts playing before the
   // download ends.
   const std::string_view muxer = format_->oformat->name;
-  if (muxer == "mp4" || muxer == "mov" || muxer == "3gp")
-    av_dict_set(&options, "movflags", "+faststart", 0);
+  // The tags go as QuickTime keys, as phones write them: iTunes' list has
+  // no place for the camera's make and model.
+  if (IsQuickTimeMuxer(muxer)) av_dict_set(&options, "movflags", "+faststart+use_metadata_tags", 0);
+  else if (muxer == "3gp") av_dict_set(&options, "movflags", "+faststart", 0);
   const int written = avformat_write_header(format_, &options);
   av_dict_free(&options);
   return written >= 0;
