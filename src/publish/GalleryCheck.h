@@ -31,6 +31,10 @@ enum class TProblemKind {
   VideoDamaged,          // a video a page names whose first frame does not decode
   VideoIndexAtEnd,       // an MP4 video that cannot start playing before it is all loaded
   VideoCarriesLocation,  // a video that tells where it was shot
+  // With a site address: a web address the page loads or names as its own
+  // (a picture, a stylesheet, its canonical address, its shared picture)
+  // that does not start with it. Links a visitor follows are not counted.
+  OutsideSiteAddress,
   // Notes, not problems:
   HomeLinkLeavesGallery,  // the gallery's own home link leads out of it
   SideFile,          // a working file of the program or the system, not for upload
