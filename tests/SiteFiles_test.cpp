@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -107,13 +108,15 @@ std::vector<std::string> EntryTitles(const TXml& feed) {
 
 TEST(SiteFiles, SitemapAndFeedAreValidAndCarryAnyTextSafely) {
   const std::string site = "https://example.org/g/";
-  const auto sitemap = ParseXml(WriteSitemap({site + "b.html", site, site + "a%20%26.html?x=1&y=<2>"}));
+  const auto sitemap =
+      ParseXml(WriteSitemap({site + "b.html", site, site + "a%20%26.html?x=1&y=<2>", site}));
   ASSERT_TRUE(sitemap);
   EXPECT_EQ(sitemap->Name, std::string(kSitemap) + "urlset");
   std::vector<std::string> locs;
   for (const TXml* url : sitemap->All(kSitemap + std::string("url")))
     locs.push_back(url->TextOf(kSitemap + std::string("loc")));
-  EXPECT_EQ(locs, (std::vector<std::string>{site + "b.html", site, site + "a%20%26.html?x=1&y=<2>"}));
+  // In the order of the addresses, each once: the start page first.
+  EXPECT_EQ(locs, (std::vector<std::string>{site, site + "a%20%26.html?x=1&y=<2>", site + "b.html"}));
 
   // Newest first, undated entries left out, the newest kFeedEntryLimit.
   std::vector<TFeedEntry> entries;
@@ -150,6 +153,8 @@ class SiteRunTest : public ::testing::Test {
     Photo("root.jpg", 1);
     Photo("2024/Crete/IMG_20240812_100000.jpg", 2);
     Photo("2025/Snow & Ice/IMG_20250105_100000.jpg", 3);
+    // Dated by its file alone, and long ago.
+    fs::last_write_time(dir.Path() / "src/root.jpg", fs::file_time_type::clock::now() - std::chrono::hours(24 * 3000));
   }
   void Photo(const std::string& relative, unsigned seed) {
     dir.Write("src/" + relative, test::MakeJpeg(test::MakePhotoLikePicture(120, 90, seed)));
@@ -167,8 +172,6 @@ class SiteRunTest : public ::testing::Test {
     if (!address.starts_with(kSite)) return {};
     std::string path = address.substr(std::string(kSite).size());
     if (path.empty() || path.ends_with('/')) path += "index.html";
-    path = std::regex_replace(path, std::regex("%20"), " ");
-    path = std::regex_replace(path, std::regex("%26"), "&");
     return fs::is_regular_file(dir.Path() / "out" / path) ? path : std::string();
   }
 
@@ -188,25 +191,29 @@ TEST_F(SiteRunTest, EveryAddressTheGalleryNamesIsOneOfItsFiles) {
     EXPECT_FALSE(FileOf(loc).empty()) << loc;
     listed.insert(FileOf(loc));
   }
-  // Every page but the album's copies of nothing: each album page, each
-  // picture page.
-  for (const auto& entry : fs::recursive_directory_iterator(dir.Path() / "out"))
-    if (entry.path().extension() == ".html")
+  // Every page of the gallery.
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path() / "out")) {
+    if (entry.path().extension() == ".html") {
       EXPECT_TRUE(listed.count(fs::relative(entry.path(), dir.Path() / "out").string()))
           << entry.path();
+    }
+  }
 
   const auto feed = ParseXml(Read("feed.xml"));
   ASSERT_TRUE(feed);
   ExpectAtomFeed(*feed);
-  EXPECT_EQ(EntryTitles(*feed)[0], "Snow & Ice");  // the newest album, then its photo
+  // The newest albums first (the year's, then its event's), then its photo.
+  EXPECT_EQ(EntryTitles(*feed),
+            (std::vector<std::string>{"2025", "Snow & Ice", "IMG_20250105_100000.jpg", "2024", "Crete",
+                                      "IMG_20240812_100000.jpg", "root.jpg"}));
   for (const TXml* entry : feed->All(kAtom + std::string("entry")))
     EXPECT_FALSE(FileOf(entry->TextOf(kAtom + std::string("id"))).empty());
 
   // A picture page names itself and a picture of the gallery; the page of a
   // folder is the folder.
-  const std::string album = Read("2025/Snow & Ice/index.html");
-  EXPECT_THAT(album, HasSubstr("<link rel=\"canonical\" href=\"https://example.org/photos/2025/Snow%20%26%20Ice/\">"));
-  const std::string page = Read("2024/Crete/IMG_20240812_100000.html");
+  EXPECT_THAT(Read("2025/snow-ice/index.html"),
+              HasSubstr("<link rel=\"canonical\" href=\"https://example.org/photos/2025/snow-ice/\">"));
+  const std::string page = Read("2024/crete/img-20240812-100000.html");
   EXPECT_THAT(page, HasSubstr("<meta name=\"twitter:card\" content=\"summary_large_image\">"));
   std::smatch image;
   ASSERT_TRUE(std::regex_search(page, image, std::regex("<meta property=\"og:image\" content=\"([^\"]+)\">")));

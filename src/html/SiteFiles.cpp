@@ -29,13 +29,24 @@ std::string XmlText(std::string_view text) {
   return out;
 }
 
+// A title on one line: each run of line breaks and tabs one blank.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text) {
+    const bool breaks = c == '\r' || c == '\n' || c == '\t';
+    if (!breaks) line += c;
+    else if (line.empty() || line.back() != ' ') line += ' ';
+  }
+  return line;
+}
+
 std::string Link(std::string_view rel, std::string_view type, const std::string& href) {
   return "<link rel=\"" + std::string(rel) + "\" type=\"" + std::string(type) + "\" href=\"" +
          XmlText(href) + "\"/>";
 }
 
 std::string Entry(const TFeedEntry& entry) {
-  std::string text = "<entry>\n<title>" + XmlText(entry.Title) + "</title>\n<id>" +
+  std::string text = "<entry>\n<title>" + XmlText(OneLine(entry.Title)) + "</title>\n<id>" +
                      XmlText(entry.URL) + "</id>\n<updated>" + AtomDate(entry.Date) +
                      "</updated>\n" + Link("alternate", "text/html", entry.URL) + "\n";
   if (entry.Album) text += "<category term=\"album\"/>\n";
@@ -59,8 +70,10 @@ std::string AtomDate(TDateTime localTime) {
   return text;
 }
 
-std::string WriteSitemap(const std::vector<std::string>& pages) {
+std::string WriteSitemap(std::vector<std::string> pages) {
   try {
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
@@ -84,12 +97,12 @@ std::string WriteAtomFeed(const std::string& siteAddress, const std::string& tit
     if (entries.size() > kFeedEntryLimit) entries.resize(kFeedEntryLimit);
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
-    text += "<title>" + XmlText(title) + "</title>\n";
+    text += "<title>" + XmlText(OneLine(title)) + "</title>\n";
     text += "<id>" + XmlText(siteAddress) + "</id>\n";
     text += "<updated>" + (entries.empty() ? std::string("1970-01-01T00:00:00Z")
                                             : AtomDate(entries.front().Date)) +
             "</updated>\n";
-    text += "<author><name>" + XmlText(title) + "</name></author>\n";
+    text += "<author><name>" + XmlText(OneLine(title)) + "</name></author>\n";
     text += Link("self", "application/atom+xml", siteAddress + kFeedFileName) + "\n";
     text += Link("alternate", "text/html", siteAddress) + "\n";
     for (const TFeedEntry& entry : entries) text += Entry(entry);

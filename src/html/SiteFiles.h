@@ -29,13 +29,13 @@ struct TFeedEntry {
 
 // What a run gathers of its pages, folder by folder.
 struct TSiteContents {
-  std::vector<std::string> Pages;  // absolute addresses, the start page first
+  std::vector<std::string> Pages;  // absolute addresses
   std::vector<TFeedEntry> Entries;
 };
 
-// The sitemap of pages (absolute, encoded addresses), the first
-// kSitemapLimit of them.
-std::string WriteSitemap(const std::vector<std::string>& pages);
+// The sitemap of pages (absolute, encoded addresses): each once, in their
+// order (the start page first), the first kSitemapLimit of them.
+std::string WriteSitemap(std::vector<std::string> pages);
 
 // The feed of the gallery at siteAddress titled title (plain text): the
 // kFeedEntryLimit newest entries with a date, newest first. The feed's
