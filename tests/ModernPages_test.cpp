@@ -72,6 +72,7 @@ TEST_F(ModernPagesTest, ThumbnailsHaveSizeAltDensitiesAndLazyLoadingPastTheFirst
   EXPECT_EQ(Count(page, "<img "), 14);
   EXPECT_EQ(Count(page, "<img [^>]*width=\"108\" height=\"83\""), 14);
   EXPECT_EQ(Count(page, "loading=\"lazy\""), 2);
+  EXPECT_EQ(Count(page, "fetchpriority=\"high\""), 3);
   EXPECT_THAT(page, HasSubstr("alt=\"At the &#34;lake&#34; in May\""));
   EXPECT_THAT(page, HasSubstr("alt=\"p2.jpg\""));
   EXPECT_THAT(page,
@@ -100,6 +101,9 @@ TEST_F(ModernPagesTest, RowThumbnailsOfferEveryHeightWithSizesForTheRow) {
   // A small picture is never enlarged: its own height closes the list.
   EXPECT_THAT(page, HasSubstr("srcset=\"thumbnails/h180/p2_thumb.jpg 270w, "
                               "thumbnails/h200/p2_thumb.jpg 300w\""));
+  // A wide picture asks for no more than the window where that is less.
+  EXPECT_EQ(RowSizes(2, false), "(max-width: 359px) 100vw, (max-width: 599px) 359px, 540px");
+  EXPECT_EQ(RowSizes(4, true), "auto, (max-width: 599px) 100vw, (max-width: 1080px) 100vw, 1080px");
 }
 
 TEST_F(ModernPagesTest, CopySizesLeaveOutWhatTheOriginalDoesAsWell) {

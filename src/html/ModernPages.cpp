@@ -27,6 +27,12 @@ namespace {
 // Thumbnails shown at once, without lazy loading: about the first rows of
 // a laptop screen.
 constexpr int kEagerThumbs = 12;
+// A phone's first row: the pictures that come before all others.
+constexpr int kFirstRowThumbs = 3;
+// Screens narrower than this take the phone rows.
+constexpr int kPhoneWidthLimit = 600;
+// No phone's window is narrower: a thumbnail this wide fits any of them.
+constexpr int kNarrowestScreen = 320;
 // The play mark and length over a video's thumbnail: in the pages
 // themselves, so that a gallery without videos keeps its stylesheet.
 constexpr const char* kVideoBadgeStyle =
@@ -300,7 +306,8 @@ std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
   }
   img += Attr("alt", AltText(entry, x));
   if (shown >= kEagerThumbs) img += " loading=\"lazy\"";
-  if (shown == 0) img += " fetchpriority=\"high\"";
+  // The largest picture of the first screen is one of the first row's.
+  if (shown < kFirstRowThumbs) img += " fetchpriority=\"high\"";
   img += " decoding=\"async\">";
   // A video's thumbnail carries a play mark and its length in a corner,
   // smaller on a narrow tile (a portrait clip) so that it stays inside it.
@@ -841,12 +848,21 @@ std::string RowItemStyle(double ratio) {
 }
 
 std::string RowSizes(double ratio, bool lazy) {
-  // The width at the tallest a row may draw it: never short of pixels.
-  const auto drawn = [&](int height, double by) {
-    return std::to_string(std::lround(ratio * height * by));
-  };
-  return std::string(lazy ? "auto, " : "") + "(max-width: 599px) " +
-         drawn(kPhoneRowHeight, kPhoneRowStretch) + "px, " + drawn(kRowHeight, kRowStretch) + "px";
+  // The width at the tallest a row may draw it: never short of pixels. A
+  // wide picture is never drawn wider than the window, where that is less.
+  const long phone = std::lround(ratio * kPhoneRowHeight * kPhoneRowStretch);
+  const long wide = std::lround(ratio * kRowHeight * kRowStretch);
+  std::string sizes = lazy ? "auto, " : "";
+  if (phone >= kPhoneWidthLimit) {
+    sizes += "(max-width: " + std::to_string(kPhoneWidthLimit - 1) + "px) 100vw, ";
+  } else {
+    if (phone > kNarrowestScreen)
+      sizes += "(max-width: " + std::to_string(phone) + "px) 100vw, ";
+    sizes += "(max-width: " + std::to_string(kPhoneWidthLimit - 1) + "px) " +
+             std::to_string(phone) + "px, ";
+  }
+  if (wide > kPhoneWidthLimit) sizes += "(max-width: " + std::to_string(wide) + "px) 100vw, ";
+  return sizes + std::to_string(wide) + "px";
 }
 
 }  // namespace zelvora

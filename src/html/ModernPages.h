@@ -166,8 +166,9 @@ std::string ModernPictureTitle(const TImageGalleryItem& entry, const TPictureExt
 // of the row's growth.
 std::string RowItemStyle(double ratio);
 // The sizes attribute of a row picture of this aspect ratio: the width at
-// the tallest each row may draw it, on phones and on wider screens; a lazy
-// picture asks for the width it is laid out at where the browser can.
+// the tallest each row may draw it, on phones and on wider screens, and no
+// more than the window where a wide picture would be wider; a lazy picture
+// asks for the width it is laid out at where the browser can.
 std::string RowSizes(double ratio, bool lazy);
 
 }  // namespace zelvora
