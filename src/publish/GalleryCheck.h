@@ -4,8 +4,10 @@
 // the pictures the pages name decode and have the size the pages give, the
 // videos they name decode and start playing while they load,
 // no temporary file of an interrupted run is left, no symbolic link leads
-// out of the folder, and no published picture or video tells where it
-// was taken. Besides the problems it gives notes: a home link that leads
+// out of the folder, no published picture or video tells where it was
+// taken, and, where the gallery's options name its site address, every web
+// address a page loads or calls its own lies below it. Besides the
+// problems it gives notes: a home link that leads
 // out of the gallery on purpose, and working files that need not be uploaded.
 
 #include <functional>
