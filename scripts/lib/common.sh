@@ -18,6 +18,8 @@ ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
 # What a file holds, as a hash (util/ContentHash.h): the gallery index and
 # the publish record keep it.
 ZELVORA_BUILD_PACKAGES+=(libxxhash-dev)
+# The tests read the sitemap and feed back with expat.
+ZELVORA_BUILD_PACKAGES+=(libexpat1-dev)
 # Publishing over SFTP (src/upload/).
 ZELVORA_BUILD_PACKAGES+=(libssh-dev)
 # The servers the publishing tests start on 127.0.0.1: OpenSSH's sshd.
