@@ -108,8 +108,8 @@ const TOptionSpec kOptions[] = {
      [](TCommandLine& l, const std::string&, std::string&) { return l.Check = true, true; }},
     {"--publish", nullptr, "URL",
      "publish the finished gallery in the folder argument\n(made first when --list or --folder "
-     "is given) to\nsftp://user@host[:port]/path or file:///path; only\nwhat changed since the "
-     "last publish there is sent",
+     "is given) to\nsftp://user@host[:port]/path, ftps://..., davs://...,\nftp://..., dav://... or "
+     "file:///path; only what\nchanged since the last publish there is sent",
      [](TCommandLine& l, const std::string& v, std::string&) { return l.PublishUrl = v, true; }},
     {"--identity", nullptr, "FILE",
      "with --publish: the SSH key to log in with (default:\nthe ssh agent and ~/.ssh's keys; a "
@@ -122,6 +122,14 @@ const TOptionSpec kOptions[] = {
      "with --publish: the fingerprint of a server's host key\nthat known_hosts does not have yet: "
      "it is taken and\nremembered (a terminal asks instead)",
      [](TCommandLine& l, const std::string& v, std::string&) { return l.HostKey = v, true; }},
+    {"--ca-file", nullptr, "FILE",
+     "with --publish to ftps:// or davs://: trust the\ncertificates (PEM) in FILE instead of the "
+     "system's",
+     [](TCommandLine& l, const std::string& v, std::string&) { return l.CaFile = v, true; }},
+    {"--clear-text", nullptr, nullptr,
+     "with --publish to ftp:// or dav://: send the password\nand the files unencrypted without "
+     "asking (a\nterminal asks; elsewhere they are refused without it)",
+     [](TCommandLine& l, const std::string&, std::string&) { return l.ClearText = true, true; }},
     {"--verify", nullptr, nullptr,
      "with --publish: list the server's folder and send\nagain what is missing there or has "
      "another size",
@@ -248,11 +256,12 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
     if (line.Help || line.Version || line.ListKeys) return line;
   }
   const bool publishDetails = !line.Identity.empty() || !line.KnownHosts.empty() ||
-                              !line.HostKey.empty() || line.Verify || line.DryRun ||
-                              line.IgnoreProblems || line.BandwidthKib > 0;
+                              !line.HostKey.empty() || !line.CaFile.empty() || line.ClearText ||
+                              line.Verify || line.DryRun || line.IgnoreProblems ||
+                              line.BandwidthKib > 0;
   if (publishDetails && line.PublishUrl.empty()) {
-    error = "--identity, --known-hosts, --host-key, --verify, --dry-run, --ignore-problems and "
-            "--bandwidth go with --publish";
+    error = "--identity, --known-hosts, --host-key, --ca-file, --clear-text, --verify, --dry-run, "
+            "--ignore-problems and --bandwidth go with --publish";
     return std::nullopt;
   }
   if (!line.PublishUrl.empty() && line.Check) {

@@ -31,6 +31,8 @@ struct TCommandLine {
   // --publish: where the finished gallery goes, and how.
   std::string PublishUrl;
   std::string Identity, KnownHosts, HostKey;
+  std::string CaFile;      // certificates to trust for ftps:// and davs://
+  bool ClearText = false;  // ftp:// and dav:// accepted without asking
   bool Verify = false;
   bool DryRun = false;
   bool IgnoreProblems = false;

@@ -163,6 +163,19 @@ int PublishFolder(const TCommandLine& line, const std::string& folder) {
     }
   }
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  if (address->InClearText() && !line.ClearText) {
+    const std::string warning = "over " + address->Scheme +
+                                ":// the password and every file travel unencrypted: anyone on "
+                                "the way can read them (" +
+                                (address->Scheme == "ftp" ? "ftps://" : "davs://") +
+                                " encrypts them)";
+    if (!interactive) {
+      Say(warning + "; nothing was sent (--clear-text sends all the same)");
+      return kExitBadInput;
+    }
+    Say(warning);
+    if (!AskYes("Publish unencrypted all the same?")) return kExitStopped;
+  }
   TSshSettings ssh;
   ssh.Identity = line.Identity;
   ssh.KnownHosts = line.KnownHosts;
@@ -181,7 +194,10 @@ int PublishFolder(const TCommandLine& line, const std::string& folder) {
     host.ClearLine();
     return ReadPassword(interactive, "Password for " + who + ": ");
   };
-  std::unique_ptr<ITarget> target = MakeTarget(*address, ssh);
+  TWebSettings web;
+  web.CaFile = line.CaFile;
+  web.Password = ssh.Password;
+  std::unique_ptr<ITarget> target = MakeTarget(*address, ssh, web);
 
   TPublishOptions options;
   options.CheckJobs = line.Jobs;
