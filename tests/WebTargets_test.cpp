@@ -253,11 +253,18 @@ TEST_P(WebTargetsTest, LoginAndCertificateFailuresAreTold) {
     const char* words;
     bool tlsOnly;
   };
+  const std::string published = Published();
   const TCase cases[] = {
       {"wrong password", [](TWebSettings& s) { s.Password = [] { return std::optional<std::string>("nope"); }; },
        TTargetFailure::Login, "refused the login of anna: wrong password", false},
       {"the system's authorities only", [](TWebSettings& s) { s.CaFile.clear(); },
        TTargetFailure::HostKey, "certificate of 127.0.0.1 is not trusted", true},
+      {"the target folder is a file",
+       [&](TWebSettings&) {
+         fs::create_directories(server);
+         std::ofstream(published) << "a file";
+       },
+       TTargetFailure::NotAFolder, "is a file", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);

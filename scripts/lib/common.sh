@@ -41,7 +41,7 @@ ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ZELVORA_FUZZ_TARGETS=(decode_jpeg decode_bitmaps options_file list_file language_file
   settings_store html_url name_mask decode_png decode_webp decode_heif decode_tiff decode_raw
   color_profile page_links probe_video album_words place_jpeg place_heif place_png
-  place_webp place_tiff resample_lanczos folder_state iso_boxes)
+  place_webp place_tiff resample_lanczos folder_state iso_boxes dav_listing)
 # bench/speed_bench.sh: djpeg to compare with, GNU time for the peak memory.
 ZELVORA_BENCH_PACKAGES=(libjpeg-turbo-progs time)
 # bench/publish_bench.sh: what a publish is compared with, to the same sshd.

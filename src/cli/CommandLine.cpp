@@ -65,6 +65,17 @@ bool SetBandwidth(TCommandLine& line, const std::string& value, std::string& err
   return true;
 }
 
+bool SetConnections(TCommandLine& line, const std::string& value, std::string& error) {
+  const bool digits = !value.empty() && value.size() <= 2 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  line.Connections = digits ? std::stoi(value) : 0;
+  if (line.Connections < 1 || line.Connections > 16) {
+    error = "--connections takes a number from 1 to 16, not \"" + value + "\"";
+    return false;
+  }
+  return true;
+}
+
 const TOptionSpec kOptions[] = {
     {"--options", nullptr, "FILE.gof",
      "gallery options file to start from (after the start-up\nfiles of Templates/)",
@@ -144,6 +155,10 @@ const TOptionSpec kOptions[] = {
      }},
     {"--bandwidth", nullptr, "KIB", "with --publish: send at most KIB KiB per second",
      SetBandwidth},
+    {"--connections", nullptr, "N",
+     "with --publish: send over at most N connections at\nonce (default: 4 to a server, 1 to a "
+     "folder)",
+     SetConnections},
     {"--list-keys", nullptr, nullptr,
      "print every key of the options file with its type,\ndefault and meaning, and exit",
      [](TCommandLine& l, const std::string&, std::string&) { return l.ListKeys = true, true; }},
@@ -258,10 +273,10 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
   const bool publishDetails = !line.Identity.empty() || !line.KnownHosts.empty() ||
                               !line.HostKey.empty() || !line.CaFile.empty() || line.ClearText ||
                               line.Verify || line.DryRun || line.IgnoreProblems ||
-                              line.BandwidthKib > 0;
+                              line.BandwidthKib > 0 || line.Connections > 0;
   if (publishDetails && line.PublishUrl.empty()) {
     error = "--identity, --known-hosts, --host-key, --ca-file, --clear-text, --verify, --dry-run, "
-            "--ignore-problems and --bandwidth go with --publish";
+            "--ignore-problems, --bandwidth and --connections go with --publish";
     return std::nullopt;
   }
   if (!line.PublishUrl.empty() && line.Check) {

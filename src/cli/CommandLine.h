@@ -37,6 +37,7 @@ struct TCommandLine {
   bool DryRun = false;
   bool IgnoreProblems = false;
   long long BandwidthKib = 0;  // 0: no cap
+  int Connections = 0;         // 0: as suits the kind of target
   // --publish without --list or --folder: the folder argument is a
   // finished gallery to publish, not one to make.
   bool PublishOnly() const { return !PublishUrl.empty() && ListFile.empty() && Folder.empty(); }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -181,18 +182,29 @@ int PublishFolder(const TCommandLine& line, const std::string& folder) {
   ssh.KnownHosts = line.KnownHosts;
   ssh.HostKey = line.HostKey;
   TTerminalPublishHost host(interactive, !line.Quiet && isatty(STDERR_FILENO), line.IgnoreProblems);
+  // The first connection asks; more connections to the same server take
+  // its answers.
+  std::string acceptedKey;
   if (interactive) {
     ssh.AcceptNewKey = [&](const std::string& name, const std::string& fingerprint) {
       host.ClearLine();
       std::cerr << "The host " << name << " is not known yet. Its key's fingerprint is\n  "
                 << fingerprint << "\nCompare it with the one its administrator gave you.\n";
-      return AskYes("Publish there, and remember the key?");
+      const bool yes = AskYes("Publish there, and remember the key?");
+      if (yes) acceptedKey = fingerprint;
+      return yes;
     };
   }
   const std::string who = (address->User.empty() ? std::string() : address->User + "@") + address->Host;
+  std::mutex passwordMutex;
+  std::optional<std::optional<std::string>> password;
   ssh.Password = [&, who] {
-    host.ClearLine();
-    return ReadPassword(interactive, "Password for " + who + ": ");
+    const std::lock_guard lock(passwordMutex);
+    if (!password) {
+      host.ClearLine();
+      password = ReadPassword(interactive, "Password for " + who + ": ");
+    }
+    return *password;
   };
   TWebSettings web;
   web.CaFile = line.CaFile;
@@ -204,6 +216,13 @@ int PublishFolder(const TCommandLine& line, const std::string& folder) {
   options.Verify = line.Verify;
   options.DryRun = line.DryRun;
   options.BytesPerSecond = line.BandwidthKib * 1024;
+  options.Connections = line.Connections > 0 ? line.Connections : address->Scheme == "file" ? 1 : 4;
+  options.MoreConnections = [&]() -> std::unique_ptr<ITarget> {
+    TSshSettings more = ssh;
+    more.AcceptNewKey = nullptr;
+    if (!acceptedKey.empty()) more.HostKey = acceptedKey;
+    return MakeTarget(*address, more, web);
+  };
   TTerminalHost::InstallInterruptHandler();
   const TPublishResult result =
       PublishGallery(folder, *target, address->RecordKey(), host, options);

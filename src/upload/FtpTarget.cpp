@@ -167,6 +167,9 @@ bool TFtpTarget::Commands(const std::vector<std::string>& commands, TTargetFailu
   if (code == CURLE_OK) return true;
   error = CurlFailure(*handle_, code, address_.Host, kind, what);
   if (code == CURLE_QUOTE_ERROR) error = Failure(code, kind, what);
+  // The server's own words, such as why it closes the connection.
+  if (error.Kind == TTargetFailure::Transient && !handle_->LastReply().empty())
+    error.Message += " (" + handle_->LastReply() + ")";
   if (error.Kind == TTargetFailure::Login) {
     const std::string who = address_.User.empty() ? std::string() : " of " + address_.User;
     error.Message = address_.Host + " refused the login" + who +
