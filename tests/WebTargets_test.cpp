@@ -78,6 +78,13 @@ class TServers {
                  ShellQuote(Root()) + " -f " + ShellQuote(dir_.File("pureftpd.passwd")) + " -m -F " +
                  ShellQuote(dir_.File("pureftpd.pdb")) + " < " + ShellQuote(dir_.File("password")) +
                  " >/dev/null 2>&1");
+      // pure-pw hashes with argon2 at a cost that makes each login take
+      // seconds on a busy machine; a test login needs no such guard.
+      const std::string passwd = ShellQuote(dir_.File("pureftpd.passwd"));
+      RunCommand("h=$(openssl passwd -6 -salt zelvora " + ShellQuote(kPassword) +
+                 ") && awk -F: -v OFS=: -v h=\"$h\" '{ $2 = h; print }' " + passwd + " > " + passwd +
+                 ".new && mv " + passwd + ".new " + passwd + " && pure-pw mkdb " +
+                 ShellQuote(dir_.File("pureftpd.pdb")) + " -f " + passwd + " >/dev/null 2>&1");
     }
     if (!ftp_.Start({"pure-ftpd", "-S", "127.0.0.1," + std::to_string(ftpPort_), "-l",
                      "puredb:" + dir_.File("pureftpd.pdb"), "-E", "-A", "-u", "1", "-Y", "1", "-2",
@@ -142,7 +149,7 @@ class WebTargetsTest : public ::testing::TestWithParam<const char*> {
     server = servers_->Root() + "/" + folder;
     settings.CaFile = servers_->CaFile();
     settings.Password = [] { return std::optional<std::string>(kPassword); };
-    settings.TimeoutSeconds = 10;
+    settings.TimeoutSeconds = 30;
     options.Check = false;
     options.Attempts = 2;
     options.FirstRetryDelayMs = 10;
@@ -251,24 +258,34 @@ TEST_P(WebTargetsTest, LoginAndCertificateFailuresAreTold) {
     std::function<void(TWebSettings&)> change;
     TTargetFailure kind;
     const char* words;
-    bool tlsOnly;
+    const char* kinds;  // the schemes the case is for
   };
   const std::string published = Published();
   const TCase cases[] = {
       {"wrong password", [](TWebSettings& s) { s.Password = [] { return std::optional<std::string>("nope"); }; },
-       TTargetFailure::Login, "refused the login of anna: wrong password", false},
+       TTargetFailure::Login, "refused the login of anna: wrong password", "ftps ftp davs dav"},
       {"the system's authorities only", [](TWebSettings& s) { s.CaFile.clear(); },
-       TTargetFailure::HostKey, "certificate of 127.0.0.1 is not trusted", true},
+       TTargetFailure::HostKey, "certificate of 127.0.0.1 is not trusted", "ftps davs"},
       {"the target folder is a file",
        [&](TWebSettings&) {
          fs::create_directories(server);
          std::ofstream(published) << "a file";
        },
-       TTargetFailure::NotAFolder, "is a file", false},
+       TTargetFailure::NotAFolder, "is a file", "ftps ftp davs dav"},
+      // The FTP server logs its users in as nobody; the WebDAV server runs as root.
+      {"a folder the server may not write",
+       [&](TWebSettings&) {
+         fs::remove_all(server);
+         fs::create_directories(server);
+         fs::permissions(server, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+       },
+       TTargetFailure::Permission, "my photos", "ftps ftp"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.tlsOnly && (scheme == "ftp" || scheme == "dav")) continue;
+    if ((" " + std::string(c.kinds) + " ").find(" " + scheme + " ") == std::string::npos) continue;
     const TWebSettings saved = settings;
     c.change(settings);
     TTargetError error;
