@@ -171,6 +171,20 @@ TEST_F(PublisherTest, SeveralConnectionsKeepThePhasesAndStopAtAFailure) {
   EXPECT_EQ(test::ReadFileBytes(server + "/images/p39.jpg"), "changed");
 }
 
+TEST_F(PublisherTest, AConnectionMoreThatTheServerRefusesIsDoneWithout) {
+  for (int i = 0; i < 20; ++i) dir.Write("gallery/images/p" + std::to_string(i) + ".jpg", "picture");
+  dir.Write("not a folder", "x");
+  options.Connections = 3;
+  options.MoreConnections = [&]() -> std::unique_ptr<ITarget> {
+    return std::make_unique<TWatchedTarget>(dir.File("not a folder"));
+  };
+  TWatchedTarget target(server);
+  const TPublishResult result = Publish(target);
+  ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
+  EXPECT_EQ(result.FilesSent, 27);
+  EXPECT_EQ(ServerFiles().size(), 27u);
+}
+
 TEST_F(PublisherTest, RecordSparesWhatArrivedAndRemovesOnlyWhatItSent) {
   TWatchedTarget first(server);
   ASSERT_EQ(Publish(first).Outcome, TPublishOutcome::Done);

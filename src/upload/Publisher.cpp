@@ -55,6 +55,15 @@ class TSession {
 
   ITarget& Target() { return target_; }
 
+  // One attempt, for a connection the publish can do without (a server
+  // that takes fewer connections at once than asked for).
+  bool TryConnect() {
+    if (connected_) return true;
+    TTargetError ignored;
+    connected_ = target_.Connect(ignored);
+    return connected_;
+  }
+
   template <typename TStep>
   bool Retried(TStep step, TTargetError& error) {
     int delay = options_.FirstRetryDelayMs;
@@ -280,6 +289,7 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     moreTargets.push_back(std::move(more));
   }
 
+  std::vector<char> usable(moreSessions.size(), 1);  // each thread its own
   std::mutex mutex;  // guards the index, the progress, the result and the queue
   TTargetError failure;
   bool failed = false;
@@ -353,8 +363,16 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     while (phaseEnd < toSend.size() && SendingPhaseOf(files[toSend[phaseEnd]].Path) == phase)
       ++phaseEnd;
     std::vector<std::thread> threads;
-    for (std::size_t k = 0; k < moreSessions.size() && k + 1 < phaseEnd - next; ++k)
-      threads.emplace_back(send, std::ref(*moreSessions[k]));
+    for (std::size_t k = 0; k < moreSessions.size() && k + 1 < phaseEnd - next; ++k) {
+      threads.emplace_back([&, k] {
+        if (!usable[k]) return;
+        if (!moreSessions[k]->TryConnect()) {
+          usable[k] = 0;
+          return;
+        }
+        send(*moreSessions[k]);
+      });
+    }
     send(session);
     for (std::thread& thread : threads) thread.join();
     if (failed) return Fail(result, TPublishOutcome::Failed, failure);
