@@ -151,6 +151,9 @@ class WebTargetsTest : public ::testing::TestWithParam<const char*> {
     settings.Password = [] { return std::optional<std::string>(kPassword); };
     settings.TimeoutSeconds = 30;
     options.Check = false;
+    // Several connections at once, as the program makes them.
+    options.Connections = 3;
+    options.MoreConnections = [this] { return Target(); };
     options.Attempts = 2;
     options.FirstRetryDelayMs = 10;
   }
