@@ -156,8 +156,8 @@ const TOptionSpec kOptions[] = {
     {"--bandwidth", nullptr, "KIB", "with --publish: send at most KIB KiB per second",
      SetBandwidth},
     {"--connections", nullptr, "N",
-     "with --publish: send over at most N connections at\nonce (default: 4 to a server, 1 to a "
-     "folder)",
+     "with --publish: send over at most N connections at\nonce (default: 8 over SFTP, 4 over FTP "
+     "and\nWebDAV, 1 to a folder)",
      SetConnections},
     {"--list-keys", nullptr, nullptr,
      "print every key of the options file with its type,\ndefault and meaning, and exit",
