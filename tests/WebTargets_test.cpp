@@ -28,6 +28,7 @@ using test::TempDir;
 
 constexpr const char* kUser = "anna";
 constexpr const char* kPassword = "s3cret pass#%";
+constexpr const char* kQuotaUser = "full";
 
 // The suite's servers: one FTP server taking TLS and clear text, and a
 // WebDAV server with and one without TLS, all serving Root().
@@ -74,10 +75,12 @@ class TServers {
                  ShellQuote(dir_.File("server.key")) + " > " + ShellQuote(dir_.File("ftpd.pem")));
       const std::string pw = std::string(kPassword) + "\n" + kPassword + "\n";
       dir_.Write("password", pw);
-      RunCommand("pure-pw useradd " + std::string(kUser) + " -u nobody -g nogroup -d " +
-                 ShellQuote(Root()) + " -f " + ShellQuote(dir_.File("pureftpd.passwd")) + " -m -F " +
-                 ShellQuote(dir_.File("pureftpd.pdb")) + " < " + ShellQuote(dir_.File("password")) +
-                 " >/dev/null 2>&1");
+      // kQuotaUser may keep 1 MB: the server's disk is full for it.
+      for (const std::string user : {std::string(kUser), std::string(kQuotaUser) + " -N 1"})
+        RunCommand("pure-pw useradd " + user + " -u nobody -g nogroup -d " + ShellQuote(Root()) +
+                   " -f " + ShellQuote(dir_.File("pureftpd.passwd")) + " -m -F " +
+                   ShellQuote(dir_.File("pureftpd.pdb")) + " < " + ShellQuote(dir_.File("password")) +
+                   " >/dev/null 2>&1");
       // pure-pw hashes with argon2 at a cost that makes each login take
       // seconds on a busy machine; a test login needs no such guard.
       const std::string passwd = ShellQuote(dir_.File("pureftpd.passwd"));
@@ -297,6 +300,19 @@ TEST_P(WebTargetsTest, LoginAndCertificateFailuresAreTold) {
     EXPECT_NE(error.Message.find(c.words), std::string::npos) << error.Message;
     settings = saved;
   }
+}
+
+TEST_P(WebTargetsTest, FullDiskStopsThePublishAndIsTold) {
+  if (!scheme.starts_with("ftp")) GTEST_SKIP() << "the WebDAV test server has no quota";
+  dir.Write("gallery/big.jpg", std::string(1500000, 'b'));
+  TTargetAddress address = Address();
+  address.User = kQuotaUser;
+  TFtpTarget target(address, settings);
+  const TPublishResult result = PublishGallery(dir.File("gallery"), target, "web", host, options);
+  EXPECT_EQ(result.Outcome, TPublishOutcome::Failed);
+  EXPECT_EQ(result.Error.Kind, TTargetFailure::DiskFull) << result.Error.Message;
+  EXPECT_NE(result.Error.Message.find("is full"), std::string::npos) << result.Error.Message;
+  EXPECT_EQ(result.FilesSent, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WebTargetsTest, ::testing::Values("ftps", "ftp", "davs", "dav"),
