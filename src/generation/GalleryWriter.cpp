@@ -96,6 +96,9 @@ TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TI
   cleaned_.clear();
   keptAside_.clear();
   root_ = IncludeTrailingBackslash(fs_.ResolvedPath(galleryFolder));
+  // Whatever a folder inside turns into while the run writes, no write
+  // follows a link out of the gallery.
+  fs_.WriteOnlyBeneath(galleryFolder);
   // The gallery folder leads where it leads: that is the root.
   insideFolders_ = {folder_};
   lastInside_ = folder_;
@@ -271,6 +274,7 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
   putStamp_.reset();
   if (!FolderInside(file.Path)) {
     Note(file.Path, std::nullopt);
+    lastOutside_ = file.Path;
     return TPut::Outside;
   }
   RemoveLeftTemporaryFiles(file.Path);
@@ -294,6 +298,7 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
   bool nothingThere = false;
   if (!LeadsInside(file.Path, &nothingThere)) {
     Note(file.Path, std::nullopt);
+    lastOutside_ = file.Path;
     return TPut::Outside;
   }
   std::optional<TFileStamp> onDisk;
@@ -390,6 +395,7 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
                              const TWriteText& write) {
   if (!FolderInside(path)) {
     Note(path, std::nullopt);
+    lastOutside_ = path;
     return TPut::Outside;
   }
   RemoveLeftTemporaryFiles(path);
@@ -407,6 +413,7 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
   bool nothingThere = false;
   if (!LeadsInside(path, &nothingThere)) {
     Note(path, std::nullopt);
+    lastOutside_ = path;
     return TPut::Outside;
   }
   const std::optional<TFileStamp> before =

@@ -200,6 +200,9 @@ class TGalleryWriter {
   static constexpr std::string_view kKeptAsideSuffix = ".kept";
   const std::vector<std::pair<std::string, std::string>>& KeptAside() const { return keptAside_; }
 
+  // The path of the last put that ended Outside.
+  const std::string& LastOutside() const { return lastOutside_; }
+
   // Whether path lies in the gallery folder, every link on the way followed.
   bool Inside(const std::string& path) { return FolderInside(path) && LeadsInside(path); }
 
@@ -263,6 +266,7 @@ class TGalleryWriter {
   std::vector<std::pair<std::uint64_t, TSourceLook>> seen_;
   bool seenSorted_ = true;
   std::optional<TFileStamp> putStamp_;
+  std::string lastOutside_;
   std::vector<std::pair<std::string, std::string>> keptAside_;
   std::optional<TLooksAhead> looksAhead_;
   // Last: the thread goes before the index and the rest it uses.

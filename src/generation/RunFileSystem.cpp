@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -108,6 +110,8 @@ bool TRealFileSystem::DirectoryExists(const std::string& path) {
 }
 
 bool TRealFileSystem::ForceFolders(const std::string& path) {
+  if (beneath_.IsOpen() && (beneath_.Holds(path) || beneath_.Holds(path + '/')))
+    return beneath_.MakeFolders(path);
   return zelvora::ForceFolders(path);
 }
 
@@ -116,16 +120,24 @@ bool TRealFileSystem::WriteFile(const std::string& path, std::string_view bytes)
   // the previous file of that name whole, never an empty or cut one. Not
   // flushed to the platter: gallery files are made again by the next run,
   // and a flush per file would cost more than the file itself.
+  if (beneath_.Holds(path)) return beneath_.WriteFile(path, bytes);
   return ReplaceFileAtomically(path, bytes, false);
 }
 
 bool TRealFileSystem::CopyFile(const std::string& source, const std::string& target) {
   // A picture that already is where it should be is left as it is: the
   // copy looks at both files itself.
+  if (beneath_.Holds(target)) return beneath_.CopyFile(source, target);
   return CopyFileWithDate(source, target);
 }
 
 bool TRealFileSystem::SetFileDate(const std::string& path, TDateTime date) {
+  if (beneath_.Holds(path)) {
+    if (!std::isfinite(date)) return false;
+    const std::time_t seconds = UnixTimeFromDate(date);
+    if (seconds == static_cast<std::time_t>(-1) && DecodeDateTime(date).year != 1969) return false;
+    return beneath_.SetModified(path, seconds, DecodeDateTime(date).millisecond * 1'000'000L);
+  }
   return SetFileDateOf(path, date);
 }
 
@@ -261,6 +273,8 @@ std::optional<std::vector<std::string>> TRealFileSystem::FolderNames(const std::
 }
 
 bool TRealFileSystem::RemoveFile(const std::string& path) {
+  if (beneath_.Holds(path))
+    return beneath_.Remove(path) || (errno == EISDIR && beneath_.Remove(path, true));
   std::error_code ec;
   return std::filesystem::remove(std::filesystem::path(path), ec) && !ec;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "util/DateValue.h"
+#include "util/FolderBeneath.h"
 
 namespace zelvora {
 
@@ -161,6 +162,14 @@ class IRunFileSystem {
   virtual bool RemoveFile(const std::string& path) = 0;
   // Whether both paths name one existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  // From now on every write, copy, new folder, date and removal below
+  // folder goes through folder handles that never follow a link: a folder
+  // swapped for a link meanwhile leads nowhere else. False when folder
+  // cannot be opened.
+  virtual bool WriteOnlyBeneath(const std::string& folder) { return true; }
+  // The symbolic link that stopped the last failed write of this thread;
+  // empty when none did.
+  virtual std::string LinkMet() { return {}; }
 };
 
 // The platform's file system.
@@ -195,6 +204,11 @@ class TRealFileSystem : public IRunFileSystem {
   std::optional<std::vector<std::string>> FolderNames(const std::string& folder) override;
   bool RemoveFile(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  bool WriteOnlyBeneath(const std::string& folder) override { return beneath_.Open(folder); }
+  std::string LinkMet() override { return TFolderBeneath::LinkMet(); }
+
+ private:
+  TFolderBeneath beneath_;
 };
 
 }  // namespace zelvora

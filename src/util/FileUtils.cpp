@@ -442,6 +442,24 @@ bool CopyInKernel(int in, int out) {
 
 }  // namespace
 
+bool CopyOpenFile(int in, int out) {
+  bool ok = CopyInKernel(in, out);
+  // What the kernel did not copy (a file system or kernel without the call,
+  // a file that reports no size) goes through a buffer of ours, from where
+  // the kernel stopped.
+  char buffer[65536];
+  while (ok) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    ok = WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  return ok;
+}
+
 bool CopyFileWithDate(std::string_view source, std::string_view target) {
   if (!UsablePath(source) || !UsablePath(target)) return false;
   const std::string from(source);
@@ -462,21 +480,7 @@ bool CopyFileWithDate(std::string_view source, std::string_view target) {
   std::string temporary;
   TFileHandle out(CreateTemporaryBeside(to, temporary));
   if (!out.Valid()) return false;
-  bool ok = CopyInKernel(in.Get(), out.Get());
-  // What the kernel did not copy (a file system or kernel without the call,
-  // a file that reports no size) goes through a buffer of ours, from where
-  // the kernel stopped.
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = ::read(in.Get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    ok = WriteAll(out.Get(), std::string_view(buffer, static_cast<std::size_t>(got)));
-  }
+  bool ok = CopyOpenFile(in.Get(), out.Get());
   ok = out.Close() && ok;
   // A half-written copy must not pass for the picture, nor replace one.
   if (!ok || !SetModificationTime(temporary, sourceInfo.st_mtim) ||

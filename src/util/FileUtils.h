@@ -66,6 +66,9 @@ bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, bool d
 // leaves an existing target as it was; a target that is the source itself
 // (the same file, a hard link or a symlink to it) is left alone.
 bool CopyFileWithDate(std::string_view source, std::string_view target);
+// Copies what is left of the open file in (from its offset on) to out;
+// false on a failed read or write.
+bool CopyOpenFile(int in, int out);
 // True for the names WriteFileAtomically and CopyFileWithDate give their
 // temporary files.
 bool IsTemporaryFileName(std::string_view name);
