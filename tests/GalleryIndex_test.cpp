@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
@@ -570,9 +571,27 @@ TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
       TGalleryIndex unchecked;  // opens: the damage lies beyond what opening reads
       EXPECT_TRUE(unchecked.OpenAsItIs(folder));
     }
+    const bool sound = test.opened == TOpened::Found && test.name != std::string_view("older");
+    {
+      // Read only, as a check reads it: not a byte, not a log, beside it.
+      const auto names = [&] {
+        std::set<std::string> all;
+        for (const auto& entry : fs::directory_iterator(folder)) all.insert(entry.path().string());
+        return all;
+      };
+      const std::set<std::string> namesBefore = names();
+      TGalleryIndex reader;
+      EXPECT_EQ(reader.OpenToRead(test.spelledAsItIs), sound);
+      const std::string spelled = test.spelledAsItIs;
+      if (sound)
+        EXPECT_TRUE(reader.Find(spelled + (spelled.ends_with('/') ? "" : "/") + "image1.html"));
+      reader.Close();
+      EXPECT_EQ(names(), namesBefore);
+      EXPECT_EQ(fs::exists(file) ? test::ReadFileBytes(file) : "none", before);
+    }
     TGalleryIndex index;
     const bool taken = index.OpenAsItIs(test.spelledAsItIs) && index.CheckAsItIs();
-    EXPECT_EQ(taken, test.opened == TOpened::Found && test.name != std::string_view("older"));
+    EXPECT_EQ(taken, sound);
     if (!taken) {
       EXPECT_EQ(fs::exists(file) ? test::ReadFileBytes(file) : "none", before);
     }

@@ -284,7 +284,11 @@ int Main(int argc, char** argv) {
     return Fail(message + "\n--overwrite always replaces them");
   }
   if (outcome == TRunOutcome::Stopped) {
-    Say("the run stopped; the files written so far stay in " + options.OutputFolder);
+    // Turned away before the index was its own: the run wrote nothing.
+    if (run.IndexState() == TGalleryIndex::TOpened::InUse)
+      Say("the run stopped; nothing was written");
+    else
+      Say("the run stopped; the files written so far stay in " + options.OutputFolder);
     return kExitStopped;
   }
   if (run.GalleryStartPage().empty()) {

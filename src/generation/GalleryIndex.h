@@ -113,6 +113,11 @@ class TGalleryIndex {
   // its own, while it does other work. Until CheckAsItIs finds the whole
   // file sound, only PeekFolderState may be asked of it.
   bool OpenAsItIs(const std::string& galleryFolder);
+  // Opens the index galleryFolder holds for reading only, when it is sound,
+  // of this version and this folder's: nothing is written beside it, not
+  // even a log. False, and nothing open, otherwise, and when another run
+  // holds the folder or a killed run's log lies beside the file.
+  bool OpenToRead(const std::string& galleryFolder);
   // Checks the whole file OpenAsItIs opened; a damaged one is let go,
   // unchanged. Open of the same folder then takes a sound one as it is.
   // Reads every page: the caller may look at the files PeekFolderState
@@ -217,6 +222,7 @@ class TGalleryIndex {
   enum class TOpening {
     MayChange,  // make a missing index, upgrade an older one
     AsItIs,     // open only a sound index of this version, changing nothing
+    ReadOnly,   // AsItIs, checked whole, and never written to
   };
   // The folder opened ahead, once that is done; empty when none was.
   TOpened OpenLocked(const std::string& galleryFolder, TIndexPlace place, TOpening opening);
