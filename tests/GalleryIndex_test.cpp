@@ -492,6 +492,68 @@ TEST(GalleryIndexRows, NewIndexFindsExactlyWhatThisRunRecorded) {
 // An index opened as it is is the one Open then gives, whichever way the
 // folder is spelled; one that cannot be taken as it is stays untouched, for
 // Open to deal with and tell.
+// An index another program holds locked is called so and left as it is; a
+// sound one that lost a table of its own gets it again; one that lost its
+// record of files is set aside.
+TEST(GalleryIndexMending, LockedElsewhereLeftAloneAndALostTableMadeAgain) {
+  using TOpened = TGalleryIndex::TOpened;
+  TempDir dir;
+  const std::string folder = dir.File("out");
+  const std::string file = folder + "/" + std::string(TGalleryIndex::kFileName);
+  TIndexRecord record;
+  record.Path = folder + "/image1.html";
+  const auto sql = [&](const char* statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  const struct {
+    const char* name;
+    const char* drop;
+    TOpened opened;
+    bool recordKept;
+  } cases[] = {
+      {"places lost", "DROP TABLE places", TOpened::Found, true},
+      {"published lost", "DROP TABLE published", TOpened::Found, true},
+      {"files lost", "DROP TABLE files", TOpened::SetAside, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    {
+      TGalleryIndex index;
+      ASSERT_EQ(index.Open(folder), TOpened::Created);
+      ASSERT_TRUE(index.Record(record));
+    }
+    sql(test.drop);
+    for (int run = 0; run < 2; ++run) {
+      TGalleryIndex index;
+      EXPECT_EQ(index.Open(folder), run == 0 ? test.opened : TOpened::Found);
+      EXPECT_EQ(index.Find(record.Path).has_value(), test.recordKept);
+    }
+  }
+  // Held by another program: the file stays as it is.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ASSERT_EQ(TGalleryIndex().Open(folder), TOpened::Created);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  const std::string before = test::ReadFileBytes(file);
+  TGalleryIndex index;
+  EXPECT_EQ(index.Open(folder), TOpened::Locked);
+  EXPECT_FALSE(index.IsOpen());
+  index.Close();
+  EXPECT_EQ(test::ReadFileBytes(file), before);
+  EXPECT_FALSE(fs::exists(file + std::string(TGalleryIndex::kSetAsideSuffix)));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+}
+
 TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
   using TOpened = TGalleryIndex::TOpened;
   TempDir dir;

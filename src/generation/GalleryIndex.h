@@ -96,6 +96,7 @@ class TGalleryIndex {
                   // renamed, a new one made
     Unavailable,  // no index can be kept here (read-only, no room)
     InUse,        // another run holds the index of this folder
+    Locked,       // another program holds the index file locked: kept as it is, not used
   };
 
   TGalleryIndex() = default;

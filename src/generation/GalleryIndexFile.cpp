@@ -108,6 +108,12 @@ constexpr const char* kSourceTablesSchema =
 constexpr const char* kContentHashColumn =
     "ALTER TABLE files ADD COLUMN content_hash TEXT NOT NULL DEFAULT ''; ";
 
+// Another program holds the file: it is neither used nor set aside.
+bool IsLockedElsewhere(int code) {
+  code &= 0xFF;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 // A failure of the place, not of the file: the index cannot be kept here.
 bool IsUnusableHere(int code) {
   code &= 0xFF;
@@ -389,7 +395,9 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
     return result;
   };
   if (code != SQLITE_OK)
-    return give_up(IsUnusableHere(code) ? TOpened::Unavailable : TOpened::SetAside);
+    return give_up(IsLockedElsewhere(code) ? TOpened::Locked
+                   : IsUnusableHere(code)  ? TOpened::Unavailable
+                                           : TOpened::SetAside);
   sqlite3_extended_result_codes(db_, 1);
   // No shared-memory file beside it: the folder's lock already keeps other
   // runs out. The write-ahead log with NORMAL sync keeps every committed
@@ -403,7 +411,9 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
       PragmaValue(db_, "SELECT count(*) FROM sqlite_master");
   if (!application || !version || !tables) {
     code = sqlite3_errcode(db_);
-    return give_up(IsUnusableHere(code) ? TOpened::Unavailable : TOpened::SetAside);
+    return give_up(IsLockedElsewhere(code) ? TOpened::Locked
+                   : IsUnusableHere(code)  ? TOpened::Unavailable
+                                           : TOpened::SetAside);
   }
   const bool empty = *application == 0 && *version == 0 && *tables == 0;
   if (asItIs && (empty || *version != kSchemaVersion)) return give_up(TOpened::Unavailable);
@@ -430,7 +440,8 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   }
   if (file != ":memory:" &&
       (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL")))
-    return give_up(TOpened::Unavailable);
+    return give_up(IsLockedElsewhere(sqlite3_errcode(db_)) ? TOpened::Locked
+                                                            : TOpened::Unavailable);
   if (!empty && *version < kSchemaVersion) {
     const bool hasContentHash =
         PragmaValue(db_, "SELECT count(*) FROM pragma_table_info('files')"
@@ -460,6 +471,15 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
       return give_up(TOpened::Unavailable);
   }
   statements_ = new TStatements(db_);
+  if (!statements_->Valid() && !asItIs) {
+    // A sound index that lacks a table of its own version (dropped by a
+    // tool) gets it again; one that lacks its record of files is no index.
+    delete statements_;
+    statements_ = nullptr;
+    if (!Execute(kSourceTablesSchema)) return give_up(TOpened::SetAside);
+    statements_ = new TStatements(db_);
+    if (!statements_->Valid()) return give_up(TOpened::SetAside);
+  }
   if (!statements_->Valid()) return give_up(TOpened::Unavailable);
   fileRows_.Reset(empty);
   sourceRows_.Reset(empty);

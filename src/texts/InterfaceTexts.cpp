@@ -89,6 +89,9 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::IndexUnavailable,
        "No gallery index can be kept in this folder (read-only or full); everything is made "
        "again."},
+      {TextId::IndexLockedElsewhere,
+       "The gallery index of this folder is locked by another program; everything is made "
+       "again without it."},
       {TextId::ForeignFilesInFolder,
        "The output folder holds no gallery, but files of these names, which the gallery "
        "would replace:"},

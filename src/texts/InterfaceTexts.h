@@ -110,6 +110,7 @@ inline constexpr int RewriteChangedCopy = 8001;
 inline constexpr int IndexInUse = 8002;
 inline constexpr int IndexSetAside = 8003;
 inline constexpr int IndexUnavailable = 8004;
+inline constexpr int IndexLockedElsewhere = 8006;
 inline constexpr int ForeignFilesInFolder = 8005;
 inline constexpr int ReplaceForeignFiles = 8010;
 inline constexpr int PageNotMade = 8011;
