@@ -351,6 +351,13 @@ TEST_F(ZelvoraMakeTest, SetValuesMustSuitTheirKeys) {
     EXPECT_THAT(r.err, HasSubstr(std::string("--set ") + c.line + ": " + c.expected));
     EXPECT_FALSE(fs::exists(dir.File("out")));
   }
+  // A folder of the gallery that would lie outside it is refused up front.
+  for (const char* line : {"Image_URLPath=../x/", "Thumb_URLPath=/tmp/t/"}) {
+    TResult r = Make({"--folder", dir.File("src"), "--set", line, dir.File("out")});
+    EXPECT_EQ(r.status, 2) << line;
+    EXPECT_THAT(r.err, HasSubstr(std::string(line) + " leads out of the output folder"));
+    EXPECT_FALSE(fs::exists(dir.File("out")));
+  }
   // What the options file accepts is accepted.
   TResult r = Make({"--folder", dir.File("src"), "--set", "Framed_ThumbTablePage=TRUE", "--set",
                     "HTMLPage_BGColor=ff8000", "--set", "Thumb_MaxWidth= 120 ", "--set",

@@ -10,6 +10,7 @@
 #include "cli/OptionKeys.h"
 #include "gallery/AddFolderImages.h"
 #include "gallery/FirstRunOptions.h"
+#include "gallery/GalleryTargets.h"
 #include "gallery/ListFiles.h"
 #include "html/ModernPages.h"
 #include "imaging/ImageKind.h"
@@ -150,6 +151,13 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
     }
   }
   if (!ApplyOptionLines(options, line.SetLines, error)) return false;
+  // Told now, not when the first file is about to be written.
+  if (const std::string key = URLPathLeavingGallery(options); !key.empty()) {
+    error = key + "=" +
+            (key == "Thumb_URLPath" ? options.Thumb_URLPath : options.Image_URLPath) +
+            " leads out of the output folder: the gallery's folders lie inside it";
+    return false;
+  }
 
   // Output folder, held with a trailing separator.
   const std::string output = OutputFolderOf(line);

@@ -8,6 +8,7 @@
 
 #include "gallery/GalleryFileNames.h"
 #include "gallery/GallerySet.h"
+#include "gallery/GalleryTargets.h"
 #include "gallery/ImageGalleryList.h"
 #include "generation/FolderState.h"
 #include "generation/PictureWork.h"
@@ -30,23 +31,6 @@ std::string FolderFromURLPath(const std::string& urlPath) {
   for (char& c : folder)
     if (c == '/') c = PathSeparator();
   return ExcludeTrailingDelimiters(folder);
-}
-
-// URL paths and names come from option files and rename masks; a gallery
-// must never write outside its own folder.
-bool StaysInside(const std::string& relative) {
-  if (relative.empty()) return true;
-  if (IsPathDelimiter(relative.front())) return false;
-  if (kNativePathStyle == PathStyle::Windows && relative.size() > 1 && relative[1] == ':')
-    return false;
-  std::size_t start = 0;
-  while (start <= relative.size()) {
-    std::size_t end = start;
-    while (end < relative.size() && !IsPathDelimiter(relative[end])) ++end;
-    if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 // The files of the list's pictures, in list order.
@@ -163,8 +147,10 @@ bool TFolderMaker::PlanFolders(TFolderPlan& plan) {
   plan.OutputFolder = IncludeTrailingBackslash(options.OutputFolder);
   const std::string thumbSub = FolderFromURLPath(options.Thumb_URLPath);
   const std::string imageSub = FolderFromURLPath(options.Image_URLPath);
-  if (!StaysInside(thumbSub) || (!options.KeepLocationOfImages && !StaysInside(imageSub))) {
-    ctx_.Guards.ShowWriteError();
+  if (const std::string key = URLPathLeavingGallery(options); !key.empty()) {
+    ctx_.Guards.ShowWriteError(
+        key + "=" + (key == "Thumb_URLPath" ? options.Thumb_URLPath : options.Image_URLPath),
+        InterfaceText(TextId::PathLeavesGallery));
     return false;
   }
   plan.ThumbFolder =
