@@ -512,6 +512,21 @@ TEST_F(ZelvoraMakeTest, AFolderScanLeavesOutTheOutputAndEarlierGalleries) {
   EXPECT_TRUE(fs::exists(src + "/image5.html"));
 }
 
+// Album folder names and album.txt come from anybody: what the terminal
+// is told of them holds no control sequence of theirs.
+TEST_F(ZelvoraMakeTest, NamesFromFoldersAndAlbumTextsReachTheTerminalPrintable) {
+  const std::string album = "red\x1b[31m\x9b2J";
+  Jpeg(album + "/a.jpg");
+  dir.Write("src/" + album + "/album.txt", "Title\x1b[1m\ncover: x\x1b]0;owned\x07.jpg\n");
+  TResult r = Make({"--folder", dir.File("src"), "--subfolders", "--set", "Albums=folders",
+                    dir.File("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("cover \"x?]0;owned?.jpg\" is no picture of the album: "));
+  EXPECT_THAT(r.err, HasSubstr("red?[31m"));
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos);
+}
+
 // --- A first run into a folder of the user's own --------------------------------
 
 TEST_F(ZelvoraMakeTest, AFirstRunReplacesNoFileOfTheUsersOwnSiteUnlessToldTo) {

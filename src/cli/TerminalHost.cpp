@@ -146,7 +146,7 @@ void TTerminalHost::SetProgress(TProgressBar bar, int position, int maximum) {
 
 std::optional<std::string> TTerminalHost::ReadAnswer(const std::string& prompt) {
   ClearBars();
-  std::fputs(prompt.c_str(), stderr);
+  std::fputs(PrintableText(prompt, SIZE_MAX, true).c_str(), stderr);
   std::fflush(stderr);
   std::string answer;
   int c;
@@ -206,7 +206,8 @@ void TTerminalHost::ShowMessage(TRunMessage kind, const std::string& caption,
            (interactive_ ? "Free some space, then type continue; or type abort to stop."
                          : "Nobody can answer without a terminal: the run stops.");
   }
-  std::cerr << "zelvora-make: " << title << ": " << said << "\n";
+  std::cerr << "zelvora-make: " << PrintableText(title) << ": "
+            << PrintableText(said, SIZE_MAX, true) << "\n";
   // Without a terminal nobody can free the disk: the run stops.
   if (kind == TRunMessage::DiskFull && !interactive_ && run_) run_->Abort();
 }
