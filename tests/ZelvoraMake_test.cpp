@@ -527,6 +527,24 @@ TEST_F(ZelvoraMakeTest, NamesFromFoldersAndAlbumTextsReachTheTerminalPrintable) 
   EXPECT_EQ(r.err.find('\x07'), std::string::npos);
 }
 
+// Pictures in the gallery's own picture folder, reduced copies written
+// beside them: each run takes the same pictures, never the last run's copies.
+TEST_F(ZelvoraMakeTest, AGalleryNeverTakesItsOwnCopiesForPictures) {
+  const std::string site = dir.File("site");
+  for (const char* name : {"p01.jpg", "p02.jpg"})
+    dir.Write(std::string("site/images/") + name,
+              test::MakeJpeg(test::MakePhotoLikePicture(320, 240)));
+  for (int run = 1; run <= 3; ++run) {
+    TResult r = Make({"--folder", site + "/images", "--set", "Image_LimitWebPageImageSize=yes",
+                      "--set", "Image_ResizeSrcImages=yes", "--set", "Image_MaxWidth=100", site});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FilesBelow(site + "/images"),
+              (std::set<std::string>{"p01.jpg", "p01_1.jpg", "p02.jpg", "p02_1.jpg"}))
+        << "run " << run;
+    EXPECT_FALSE(fs::exists(site + "/image3.html")) << "run " << run;
+  }
+}
+
 // --- A first run into a folder of the user's own --------------------------------
 
 TEST_F(ZelvoraMakeTest, AFirstRunReplacesNoFileOfTheUsersOwnSiteUnlessToldTo) {

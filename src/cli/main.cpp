@@ -310,6 +310,10 @@ int Main(int argc, char** argv) {
   }
 
   TellPicturesNotWhole(list);
+  if (run.OwnFilesLeftOut() > 0)
+    Say("the pictures leave out " +
+        Count(static_cast<std::size_t>(run.OwnFilesLeftOut()), "file", "files") +
+        " that this gallery wrote (its own copies and thumbnails)");
   TellAboutCopies(host, line->Overwrite, interactive);
   TellAboutLocations(list, options, run);
   if (options.Albums == zelvora::TAlbums::Folders) {

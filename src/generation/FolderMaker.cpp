@@ -89,6 +89,14 @@ std::optional<TRunOutcome> TFolderMaker::BeginFolder(TFolderPlan& plan, TNaming 
   if (!ctx_.Fs.DirectoryExists(output)) return ctx_.Finish();
   // Naming reads what the pictures hold, which the index may know.
   if (!OpenWriter(plan)) return ctx_.Stop();
+  if (LeaveOutOwnFiles(plan)) {
+    CountPictures(plan);
+    if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) {
+      ctx_.Writer.Withdraw();
+      return ctx_.Finish();
+    }
+    ctx_.Tally.PicturesMade = plan.ExistingPictures;
+  }
   if (naming == TNaming::Later || (naming == TNaming::MayReuse && ReuseFolder(plan)))
     return std::nullopt;
   if (!NamePictures(plan)) return ctx_.Stop();
@@ -107,6 +115,18 @@ bool TFolderMaker::OpenWriter(const TFolderPlan& plan) {
          {TIndexKind::Copy, TIndexKind::Converted, TIndexKind::Reduced, TIndexKind::Page})
       ctx_.Writer.RewriteAlways(kind);
   return true;
+}
+
+bool TFolderMaker::LeaveOutOwnFiles(TFolderPlan& plan) {
+  int left = 0;
+  for (int i = plan.List.Count() - 1; i >= 0; --i) {
+    if (plan.List.IsImage(i) && ctx_.Writer.Wrote(plan.List.Items(i)->FileName)) {
+      plan.List.Delete(i);
+      ++left;
+    }
+  }
+  ctx_.Tally.OwnFilesLeftOut += left;
+  return left > 0;
 }
 
 void TFolderMaker::CountPictures(TFolderPlan& plan) {

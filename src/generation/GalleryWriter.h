@@ -200,6 +200,9 @@ class TGalleryWriter {
   static constexpr std::string_view kKeptAsideSuffix = ".kept";
   const std::vector<std::pair<std::string, std::string>>& KeptAside() const { return keptAside_; }
 
+  // Whether the index records path as a file this gallery wrote.
+  bool Wrote(const std::string& path) { return index_.Find(path).has_value(); }
+
   // The path of the last put that ended Outside.
   const std::string& LastOutside() const { return lastOutside_; }
 
