@@ -22,6 +22,7 @@
 #include "publish/PageLinks.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
+#include "util/FolderWalk.h"
 #include "util/TextUtils.h"
 #include "video/VideoCheck.h"
 #include "video/VideoProbe.h"
@@ -188,24 +189,24 @@ class TChecker {
     canonicalRoot_ = fs::canonical(root_, ec);
     if (ec) return false;
     homeAddresses_ = HomeAddresses(root_);
-    fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec);
-    if (ec) return false;
-    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (ec) return false;
-      const std::string relative = it->path().lexically_relative(root_).generic_string();
-      if (it->is_symlink(ec) && LeadsOutside(it->path())) {
+    // Walked by handles, one folder at a time: a tree thousands of folders
+    // deep takes no more than a wide one.
+    const bool whole = WalkFolder(root_.string(), [&](const TWalkEntry& entry) {
+      const std::string relative(entry.Relative);
+      if (entry.Kind == TWalkEntry::TKind::Link && LeadsOutside(root_ / relative)) {
         outsideLinks_.insert(relative);
         Add(TProblemKind::SymlinkLeavesGallery, relative, {});
-        continue;
+        return false;
       }
-      if (!it->is_regular_file(ec)) continue;
+      if (entry.Kind == TWalkEntry::TKind::Folder) return true;
+      if (entry.Kind != TWalkEntry::TKind::File && !entry.LinkToFile) return false;
       files_.insert(relative);
-      const std::string name = it->path().filename().string();
+      const std::string_view name = entry.Name;
       if (IsTemporaryFileName(name)) {
         Add(TProblemKind::TemporaryFile, relative, {});
       } else if (IsSideFileName(name)) {
         notes_.push_back({TProblemKind::SideFile, relative, {}});
-      } else if (IsPage(it->path())) {
+      } else if (IsPage(fs::path(relative))) {
         pages_.push_back(relative);
       } else if (IsPicture(relative)) {
         pictures_.emplace(relative, TPictureFacts{});
@@ -214,7 +215,9 @@ class TChecker {
         facts.Video = true;
         pictures_.emplace(relative, facts);
       }
-    }
+      return false;
+    });
+    if (!whole) return false;
     std::sort(pages_.begin(), pages_.end());
     return true;
   }
