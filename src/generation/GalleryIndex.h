@@ -130,6 +130,11 @@ class TGalleryIndex {
   // it go in order. One killed meanwhile leaves SQLite's log beside the
   // file, and may have left temporary files.
   bool ClosedInOrder() const { return closedInOrder_; }
+  // After Open found the index: whether it came along with a gallery moved
+  // or copied here, and was taken over for this folder.
+  bool Adopted() const { return adopted_; }
+  // Whether this run holds the folder's lock: no other run writes there.
+  bool HoldsFolder() const { return lock_ >= 0; }
   // Lets the index go and removes its file, and puts back the file this
   // Open set aside: what a run that made it and then wrote nothing leaves
   // behind.
@@ -342,6 +347,7 @@ class TGalleryIndex {
   int batched_ = 0;             // writes in the open transaction
   bool inTransaction_ = false;
   bool closedInOrder_ = false;  // no log was left beside the file
+  bool adopted_ = false;        // taken over from the folder it came from
   int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
   std::string setAside_;            // where Open put the file it could not trust

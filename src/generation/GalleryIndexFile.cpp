@@ -327,6 +327,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenLocked(const std::string& galleryFolde
   folder_ = IncludeTrailingBackslash(galleryFolder);
   setAside_.clear();
   closedInOrder_ = false;
+  adopted_ = false;
   touched_.clear();
   datesUsed_.clear();
   sourcesUsed_.clear();
@@ -484,6 +485,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
   fileRows_.Reset(empty);
   sourceRows_.Reset(empty);
   if (empty) return TOpened::Created;
+  adopted_ = movedHere;
   return existed ? TOpened::Found : TOpened::Created;
 }
 

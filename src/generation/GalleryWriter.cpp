@@ -105,7 +105,10 @@ TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TI
   opened_ = index_.Open(galleryFolder, place);
   // Only a killed run leaves temporary files behind: after one that let the
   // index go in order, no folder need be searched for them.
-  leftoversPossible_ = opened_ != TGalleryIndex::TOpened::Found || !index_.ClosedInOrder();
+  // A gallery copied here whole may bring the temporary files of a run
+  // killed where it was.
+  leftoversPossible_ = opened_ != TGalleryIndex::TOpened::Found || !index_.ClosedInOrder() ||
+                       index_.Adopted();
   return opened_;
 }
 
@@ -165,7 +168,7 @@ void TGalleryWriter::RemoveLeftTemporaryFiles(const std::string& path) {
   const std::string folder = FilePathOf(path);
   if (!cleaned_.insert(folder).second) return;
   for (const std::string& file : fs_.FilesStartingWith(folder, kTemporaryPrefix))
-    if (IsLeftTemporaryFileName(FileNameOf(file))) fs_.RemoveFile(file);
+    if (IsLeftTemporaryFileName(FileNameOf(file), index_.HoldsFolder())) fs_.RemoveFile(file);
 }
 
 void TGalleryWriter::StartJournal(const std::string& folder) {

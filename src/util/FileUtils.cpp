@@ -399,7 +399,7 @@ bool CommitTemporaryFile(const std::string& temporary, std::string_view target) 
   return true;
 }
 
-bool IsLeftTemporaryFileName(std::string_view name) {
+bool IsLeftTemporaryFileName(std::string_view name, bool folderHeld) {
   if (!IsTemporaryFileName(name)) return false;
   // ".zelvora-<pid>-<n>.tmp": the writer's process id comes first.
   std::string_view rest = name.substr(kTemporaryPrefix.size());
@@ -409,6 +409,7 @@ bool IsLeftTemporaryFileName(std::string_view name) {
     pid = pid * 10 + (rest[digits++] - '0');
   if (digits == 0 || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
   if (pid == ::getpid()) return false;
+  if (folderHeld) return true;
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 

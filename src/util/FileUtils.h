@@ -81,8 +81,11 @@ std::string CreateTemporaryFileBeside(std::string_view target);
 // target. False, with the temporary file removed, when either fails.
 bool CommitTemporaryFile(const std::string& temporary, std::string_view target);
 // True for such a name whose writing process has ended: what a killed run
-// left behind, safe to remove.
-bool IsLeftTemporaryFileName(std::string_view name);
+// left behind, safe to remove. folderHeld: no other process may write in
+// the folder (this one holds its lock), so that only this process's own
+// temporary files are still being written; any other was left, or copied
+// in from elsewhere.
+bool IsLeftTemporaryFileName(std::string_view name, bool folderHeld = false);
 // Hands a path or address to the desktop's default handler (xdg-open).
 bool OpenDocument(std::string_view pathOrAddress);
 
