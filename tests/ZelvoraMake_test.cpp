@@ -771,6 +771,24 @@ TEST_F(ZelvoraMakeTest, CleanRemovesExactlyTheFilesThePreviousGalleryLeftOver) {
   EXPECT_EQ(FilesBelow(dir.File("out")), expected);
 }
 
+// An album whose pictures are gone goes whole with --clean, its folders too;
+// a folder that holds a file of the user's stays with that file.
+TEST_F(ZelvoraMakeTest, CleanRemovesTheFoldersOfAnAlbumThatIsGone) {
+  Jpeg("trip/a.jpg");
+  Jpeg("home/b.jpg");
+  Jpeg("work/c.jpg");
+  const std::vector<std::string> args = {"--folder", dir.File("src"), "--set", "Albums=folders",
+                                         "--clean", dir.File("out")};
+  ASSERT_EQ(Make(args).status, 0);
+  dir.Write("out/work/notes.txt", "mine");
+  fs::remove_all(dir.File("src/trip"));
+  fs::remove_all(dir.File("src/work"));
+  ASSERT_EQ(Make(args).status, 0);
+  EXPECT_FALSE(fs::exists(dir.File("out/trip")));
+  EXPECT_EQ(FilesBelow(dir.File("out/work")), (std::set<std::string>{"notes.txt"}));
+  EXPECT_TRUE(fs::exists(dir.File("out/home/images/b.jpg")));
+}
+
 TEST_F(ZelvoraMakeTest, CleanWithoutAnIndexRemovesOnlyCopiesStillAsTheGalleryMadeThem) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Jpeg(name);
   const std::string all = dir.Write("all.txt", dir.File("src/a.jpg") + "\n" +

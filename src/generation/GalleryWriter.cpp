@@ -572,9 +572,20 @@ TGalleryWriter::TStale TGalleryWriter::SettleStale(
     } else if (fs_.RemoveFile(path)) {
       index_.Forget(path);
       ++counts.Removed;
+      RemoveEmptyFoldersOf(path);
     }
   }
   return counts;
+}
+
+void TGalleryWriter::RemoveEmptyFoldersOf(const std::string& path) {
+  // A removed album leaves its folders: each goes once its last file has,
+  // up to the gallery folder; one that holds anything else stays.
+  for (std::string folder = ExcludeTrailingDelimiters(FilePathOf(path));
+       folder.size() > folder_.size() && folder.compare(0, folder_.size(), folder_) == 0;
+       folder = ExcludeTrailingDelimiters(FilePathOf(folder))) {
+    if (!fs_.DirectoryExists(folder) || !fs_.RemoveFile(folder)) break;
+  }
 }
 
 TGalleryWriter::TStale TGalleryWriter::SettleRun(const TRunEnd& end) {

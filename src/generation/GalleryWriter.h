@@ -228,6 +228,8 @@ class TGalleryWriter {
   // Waits for OpenAhead, and keeps what it looked at.
   void TakeAhead();
   void RemoveLeftTemporaryFiles(const std::string& path);
+  // Removes the folders of path that are empty now, below the gallery folder.
+  void RemoveEmptyFoldersOf(const std::string& path);
   // Writes the bytes of the file at path under a backup name beside it;
   // that name, or nullopt when it could not be kept.
   std::optional<std::string> KeepAside(const std::string& path);

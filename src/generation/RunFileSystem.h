@@ -159,6 +159,7 @@ class IRunFileSystem {
   virtual std::optional<std::vector<std::string>> FolderNames(const std::string& folder) {
     return std::nullopt;
   }
+  // Removes a file, or an empty folder.
   virtual bool RemoveFile(const std::string& path) = 0;
   // Whether both paths name one existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
