@@ -156,6 +156,13 @@ TEST_F(GalleryCheckTest, EveryPlantedFaultIsFoundAndNamed) {
          WriteBytes(g / "page1.html", page);
        },
        "", TProblemKind::ScriptLink, "page1.html"},
+      {"base address",
+       [](const fs::path& g) {
+         std::string page = test::ReadFileBytes((g / "image1.html").string());
+         page.insert(page.find("<head>") + 6, "<base href=\"https://elsewhere.example/\">");
+         WriteBytes(g / "image1.html", page);
+       },
+       "", TProblemKind::BaseAddress, "image1.html"},
   };
   int n = 0;
   for (const TPlanted& c : cases) {

@@ -234,6 +234,11 @@ class TChecker {
     const std::size_t slash = page.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : page.substr(0, slash + 1);
     for (const TPageLink& link : PageLinks(*text)) {
+      if (link.Handler) {
+        Add(TProblemKind::ScriptLink, page, link.Address);
+        continue;
+      }
+      if (link.Base) Add(TProblemKind::BaseAddress, page, link.Address);
       const TResolvedLink target = ResolveLink(link.Address, folder);
       if (target.Target == TLinkTarget::Script) {
         Add(TProblemKind::ScriptLink, page, link.Address);
@@ -435,6 +440,9 @@ std::string DescribeProblem(const TGalleryProblem& problem) {
       break;
     case TProblemKind::VideoDamaged:
       text = TextId::VideoDamaged;
+      break;
+    case TProblemKind::BaseAddress:
+      text = TextId::BaseAddressInPage;
       break;
     case TProblemKind::VideoIndexAtEnd:
       text = TextId::VideoIndexAtEnd;

@@ -75,6 +75,8 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::HomeLinkLeavesGallery, "the home link leads out of the gallery: upload the gallery beside it"},
       {TextId::SideFileNote, "a working file that need not be uploaded (it may name folders of this computer)"},
       {TextId::CheckNotesFound, "Notes:"},
+      {TextId::BaseAddressInPage,
+       "has a <base> address, which changes where every link of the page leads:"},
       {TextId::StaleFilesLeft,
        "Files of earlier runs that the gallery no longer uses, left in the output folder:"},
       {TextId::StaleFilesRemoved,

@@ -68,6 +68,7 @@ inline constexpr int ScriptLink = 8104;
 inline constexpr int HomeLinkLeavesGallery = 8105;
 inline constexpr int SideFileNote = 8106;
 inline constexpr int CheckNotesFound = 8107;
+inline constexpr int BaseAddressInPage = 8108;
 inline constexpr int StaleFilesLeft = 6040;
 inline constexpr int StaleFilesRemoved = 6041;
 inline constexpr int PageWord = 7001;
