@@ -6,6 +6,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+
+#include <cstdio>
 #include <unistd.h>
 
 #include <chrono>
@@ -543,6 +545,27 @@ TEST_F(ZelvoraMakeTest, AGalleryNeverTakesItsOwnCopiesForPictures) {
         << "run " << run;
     EXPECT_FALSE(fs::exists(site + "/image3.html")) << "run " << run;
   }
+}
+
+// A run asked to end (kill's SIGTERM) stops as after Ctrl+C: the gallery
+// index is let go in order, with no log of SQLite's left beside it.
+TEST_F(ZelvoraMakeTest, ARunAskedToEndLetsItsIndexGoInOrder) {
+  const std::string first = Jpeg("p000.jpg", 1600, 1200);
+  for (int i = 1; i < 150; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%03d.jpg", i);
+    fs::copy_file(first, dir.File(std::string("src/") + name));
+  }
+  const std::string wal = dir.File("out/.zelvora-index.sqlite-wal");
+  const std::string script =
+      Quote(Program()) + " --folder " + Quote(dir.File("src")) + " " + Quote(dir.File("out")) +
+      " >/dev/null 2>&1 & pid=$!; n=0; while [ ! -e " + Quote(wal) +
+      " ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done; kill -TERM $pid; wait $pid";
+  const int raw = std::system(("sh -c " + Quote(script)).c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_FALSE(fs::exists(wal));
+  EXPECT_TRUE(fs::exists(dir.File("out/.zelvora-index.sqlite")));
 }
 
 // --- A first run into a folder of the user's own --------------------------------

@@ -109,9 +109,11 @@ void TTerminalHost::InstallInterruptHandler() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a question waiting for its answer sees the interrupt.
-  // SA_RESETHAND: a second Ctrl+C ends the program the usual way.
+  // SA_RESETHAND: a second Ctrl+C ends the program the usual way. A
+  // request to end (kill, a closed terminal) stops the run as Ctrl+C does,
+  // so that the gallery index is let go in order.
   action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool TTerminalHost::Interrupted() { return interruptCount > 0; }
