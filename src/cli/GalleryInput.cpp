@@ -210,10 +210,15 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
     std::vector<std::string> skipped;
     TAddFolderHooks hooks;
     hooks.FolderLeftOut = [&skipped](const std::string& subfolder) { skipped.push_back(subfolder); };
+    std::vector<std::string> tooLong;
+    hooks.PathTooLong = [&tooLong](const std::string& path) { tooLong.push_back(path); };
     if (!AddFolderImages(list, folder, subfolders, hooks, &options)) {
       error = "cannot read the folder " + line.Folder;
       return false;
     }
+    for (const std::string& path : tooLong)
+      notes.push_back("the folder scan leaves out a path longer than the system can open (" +
+                      std::to_string(path.size()) + " bytes): " + path);
     if (!skipped.empty()) {
       std::sort(skipped.begin(), skipped.end());
       const std::size_t n = skipped.size();
