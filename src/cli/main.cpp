@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -160,7 +162,7 @@ constexpr const char* kStaleFilesWhy = " of the previous gallery that this run d
 void RemoveOrTellStaleFiles(const zelvora::cli::TPreviousGallery& previousGallery,
                             const zelvora::TImageGalleryList& list,
                             const zelvora::TGallerySet& options,
-                            const zelvora::cli::TRecordingFileSystem& fileSystem,
+                            zelvora::cli::TRecordingFileSystem& fileSystem,
                             const zelvora::cli::TTerminalHost& host, bool clean) {
   using namespace zelvora::cli;
   // Looked up only now: the files this run wrote are in current anyway, and
@@ -179,11 +181,13 @@ void RemoveOrTellStaleFiles(const zelvora::cli::TPreviousGallery& previousGaller
     const std::vector<std::string> removable = CopiesOfListedPictures(stale, previousGallery);
     std::size_t removed = 0;
     for (const std::string& path : removable) {
-      std::error_code ec;
-      if (fs::remove(fs::path(path), ec)) {
+      // Through the run's file system: no link on the way is followed.
+      if (fileSystem.RemoveFile(path)) {
         ++removed;
-      } else if (ec) {
-        Say("cannot remove " + path + ": " + ec.message());
+      } else if (const std::string link = fileSystem.LinkMet(); !link.empty()) {
+        Say("cannot remove " + path + ": " + link + " is a symbolic link");
+      } else if (errno != ENOENT) {
+        Say("cannot remove " + path + ": " + std::strerror(errno));
       }
     }
     if (removed > 0 || removable.size() == stale.size())
