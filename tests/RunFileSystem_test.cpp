@@ -200,6 +200,11 @@ TEST(RealFileSystemBeneath, NothingGoesThroughALinkAndTheLinkIsNamed) {
        [&](const std::string& p) { return files.SetFileDate(p, 40000.0); }, "linked/old.jpg"},
       {"write over a linked file",
        [&](const std::string& p) { return files.WriteFile(p, "x"); }, "images/old.jpg"},
+      {"write by name below a linked folder",
+       [&](const std::string& p) {
+         return files.WriteByName(p, [](const std::string&) { return true; });
+       },
+       "linked/a.mp4"},
       {"copy over a linked file",
        [&](const std::string& p) { return files.CopyFile(source, p); }, "images/old.jpg"},
   };
@@ -218,6 +223,11 @@ TEST(RealFileSystemBeneath, NothingGoesThroughALinkAndTheLinkIsNamed) {
   EXPECT_TRUE(files.CopyFile(source, root + "images/sub/a.jpg"));
   EXPECT_TRUE(files.SetFileDate(root + "images/sub/a.jpg", 40000.0));
   EXPECT_TRUE(files.RemoveFile(root + "images/sub/a.jpg"));
+  // A writer that opens its file by name writes where the folder was found.
+  EXPECT_TRUE(files.WriteByName(root + "images/sub/v.mp4", [](const std::string& path) {
+    return WriteFileAtomically(path, "clip", false);
+  }));
+  EXPECT_EQ(test::ReadFileBytes(root + "images/sub/v.mp4"), "clip");
   EXPECT_TRUE(files.LinkMet().empty());
 }
 

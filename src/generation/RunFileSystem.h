@@ -4,6 +4,7 @@
 // full disk until space is freed, or fails a copy.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -168,6 +169,14 @@ class IRunFileSystem {
   // swapped for a link meanwhile leads nowhere else. False when folder
   // cannot be opened.
   virtual bool WriteOnlyBeneath(const std::string& folder) { return true; }
+  // Runs write with a path to the same file for a writer that opens it by
+  // name: below the folder of WriteOnlyBeneath, one that reaches it through
+  // a folder handle opened without following a link. False, without
+  // running it, when a link is on the way.
+  virtual bool WriteByName(const std::string& path,
+                           const std::function<bool(const std::string&)>& write) {
+    return write(path);
+  }
   // The symbolic link that stopped the last failed write of this thread;
   // empty when none did.
   virtual std::string LinkMet() { return {}; }
@@ -207,6 +216,10 @@ class TRealFileSystem : public IRunFileSystem {
   bool SameFile(const std::string& a, const std::string& b) override;
   bool WriteOnlyBeneath(const std::string& folder) override { return beneath_.Open(folder); }
   std::string LinkMet() override { return TFolderBeneath::LinkMet(); }
+  bool WriteByName(const std::string& path,
+                   const std::function<bool(const std::string&)>& write) override {
+    return beneath_.Holds(path) ? beneath_.WriteByName(path, write) : write(path);
+  }
 
  private:
   TFolderBeneath beneath_;

@@ -232,6 +232,17 @@ bool TFolderBeneath::CopyFile(const std::string& source, std::string_view target
   });
 }
 
+bool TFolderBeneath::WriteByName(std::string_view path,
+                                 const std::function<bool(const std::string&)>& write) {
+  std::string leaf;
+  TFd folder(OpenFolderOf(path, leaf));
+  if (!folder.Valid() || IsLink(folder.Get(), leaf, path)) return false;
+  const std::string held = "/proc/self/fd/" + std::to_string(folder.Get());
+  // Without /proc the path as named is all there is.
+  if (::access(held.c_str(), W_OK) != 0) return write(std::string(path));
+  return write(held + "/" + leaf);
+}
+
 bool TFolderBeneath::SetModified(std::string_view path, std::int64_t secondsSince1970,
                                  long nanoseconds) {
   std::string leaf;

@@ -9,6 +9,7 @@
 // Each call may come from any thread once Open has returned.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,14 @@ class TFolderBeneath {
   bool Remove(std::string_view path, bool folder = false);
   // Creates the folder and every missing one above it up to the root.
   bool MakeFolders(std::string_view path);
+
+  // Runs write with a path that reaches path through a handle of its
+  // folder, opened without following a link, for a writer that opens its
+  // file by name (a library's muxer): its temporary file and the rename
+  // land in that very folder whatever the path turns into meanwhile. False,
+  // without running it, when that folder cannot be opened so or path is a
+  // link; write's answer otherwise.
+  bool WriteByName(std::string_view path, const std::function<bool(const std::string&)>& write);
 
   // The symbolic link that stopped the last failed call on this thread;
   // empty when none did.
