@@ -568,6 +568,19 @@ TEST_F(ZelvoraMakeTest, ARunAskedToEndLetsItsIndexGoInOrder) {
   EXPECT_TRUE(fs::exists(dir.File("out/.zelvora-index.sqlite")));
 }
 
+// A run turned away because another holds the folder wrote nothing, and
+// says so.
+TEST_F(ZelvoraMakeTest, ARunTurnedAwayByAnotherSaysItWroteNothing) {
+  Jpeg("a.jpg");
+  ASSERT_EQ(Make({"--folder", dir.File("src"), dir.File("out")}).status, 0);
+  const test::TCommandResult r = test::RunCommand(
+      "flock " + Quote(dir.File("out")) + " " + Quote(Program()) + " --folder " +
+      Quote(dir.File("src")) + " " + Quote(dir.File("out")) + " 2>&1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("the run stopped; nothing was written"));
+  EXPECT_THAT(r.out, Not(HasSubstr("written so far")));
+}
+
 // --- A first run into a folder of the user's own --------------------------------
 
 TEST_F(ZelvoraMakeTest, AFirstRunReplacesNoFileOfTheUsersOwnSiteUnlessToldTo) {
