@@ -180,6 +180,7 @@ void RemoveOrTellStaleFiles(const zelvora::cli::TPreviousGallery& previousGaller
     // be the user's work now, and stays.
     const std::vector<std::string> removable = CopiesOfListedPictures(stale, previousGallery);
     std::size_t removed = 0;
+    fileSystem.WriteOnlyBeneath(zelvora::ExcludeTrailingDelimiters(options.OutputFolder));
     for (const std::string& path : removable) {
       // Through the run's file system: no link on the way is followed.
       if (fileSystem.RemoveFile(path)) {

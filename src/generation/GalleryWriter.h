@@ -83,6 +83,9 @@ class TGalleryWriter {
   void Close() {
     TakeAhead();
     index_.Close();
+    // The folder handle goes with the run: the folder may be gone or made
+    // anew before the next.
+    fs_.WriteOnlyBeneath({});
   }
   // After Open: whether the folder held a gallery before this run, its own
   // index or the list and options every gallery leaves (one made before the

@@ -167,7 +167,7 @@ class IRunFileSystem {
   // From now on every write, copy, new folder, date and removal below
   // folder goes through folder handles that never follow a link: a folder
   // swapped for a link meanwhile leads nowhere else. False when folder
-  // cannot be opened.
+  // cannot be opened; an empty folder ends this.
   virtual bool WriteOnlyBeneath(const std::string& folder) { return true; }
   // Runs write with a path to the same file for a writer that opens it by
   // name: below the folder of WriteOnlyBeneath, one that reaches it through
