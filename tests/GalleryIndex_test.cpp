@@ -24,6 +24,7 @@
 #include "support/QuietRunHost.h"
 #include "support/TestFileSystem.h"
 #include "support/TestSupport.h"
+#include "util/ContentHash.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
 
@@ -133,6 +134,24 @@ TEST_F(GalleryIndexTest, UnchangedRunWritesNothingAndAsksNothing) {
 
 // A re-run over the very same input takes the folder as the last run left
 // it; anything that changed since makes again what it shapes.
+// What the run wrote, it records with a hash of its bytes: publishing need
+// not read the file again. Plain copies are not read to tell.
+TEST_F(GalleryIndexTest, EveryPageAndPictureWrittenIsRecordedWithItsContentHash) {
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  TGalleryIndex index;
+  ASSERT_EQ(index.Open(output), TGalleryIndex::TOpened::Found);
+  const auto hashes = index.WrittenContentHashes();
+  int checked = 0;
+  for (const auto& [name, bytes] : test::GalleryFilesBelow(output)) {
+    if (!name.ends_with(".html") && !name.starts_with("thumbnails/")) continue;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(hashes.contains(name));
+    EXPECT_EQ(hashes.at(name).ContentHash, ContentHashOf(bytes));
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+}
+
 TEST_F(GalleryIndexTest, FolderTakenAsItWasOnlyWhileInputAndFilesAreUnchanged) {
   const auto rows = [&](const std::string& table) {
     sqlite3* db = nullptr;

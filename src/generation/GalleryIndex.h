@@ -74,6 +74,8 @@ struct TIndexRecord {
   std::string Fingerprint;
   int Width = 0, Height = 0;              // the file's picture
   int SourceWidth = 0, SourceHeight = 0;  // the picture as loaded
+  // ContentHashOf the bytes written; empty where not known.
+  std::string ContentHash;
 };
 
 // How a source file looked when a run last read it: what its directory

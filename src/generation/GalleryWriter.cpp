@@ -8,6 +8,7 @@
 
 #include "gallery/GalleryFileNames.h"
 #include "gallery/TakenDate.h"
+#include "util/ContentHash.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
@@ -351,7 +352,7 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
     return TPut::Written;
   }
   Note(file.Path, written.Look->Stamp);
-  RecordWritten(file, written.Look->Stamp);
+  RecordWritten(file, written.Look->Stamp, fs_.WrittenHash(file.Path));
   putStamp_ = written.Look->Stamp;
   // A published picture is asked where it was taken once the folder is
   // done: as it looks now, it need not be looked at again.
@@ -362,7 +363,8 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
   return TPut::Written;
 }
 
-void TGalleryWriter::RecordWritten(const TGalleryFile& file, const TFileStamp& stamp) {
+void TGalleryWriter::RecordWritten(const TGalleryFile& file, const TFileStamp& stamp,
+                                   const std::string& contentHash) {
   TIndexRecord now;
   now.Kind = file.Kind;
   now.Path = file.Path;
@@ -374,6 +376,7 @@ void TGalleryWriter::RecordWritten(const TGalleryFile& file, const TFileStamp& s
   now.Height = file.Height;
   now.SourceWidth = file.SourceWidth;
   now.SourceHeight = file.SourceHeight;
+  now.ContentHash = contentHash;
   index_.Record(now);
 }
 
@@ -427,6 +430,7 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
     now.Path = path;
     now.File = stamp;
     now.Fingerprint = fingerprint;
+    now.ContentHash = ContentHashOf(text);
     index_.Record(now);
   };
   if (before && before->Size == static_cast<std::int64_t>(text.size())) {

@@ -240,7 +240,9 @@ class TGalleryWriter {
   // file is still as recorded.
   bool Vouches(const TGalleryFile& file, const std::optional<TIndexRecord>& record, bool onDisk);
   // Records file as written, as stamp shows it on disk.
-  void RecordWritten(const TGalleryFile& file, const TFileStamp& stamp);
+  // contentHash: ContentHashOf what was written; empty where not known.
+  void RecordWritten(const TGalleryFile& file, const TFileStamp& stamp,
+                     const std::string& contentHash = {});
   // The stamp of the file at file.Path when it holds exactly the bytes the
   // run would write there (file.SourceBytes); nullopt otherwise.
   std::optional<TFileStamp> AlreadyWritten(const TGalleryFile& file);

@@ -13,6 +13,7 @@
 #include <map>
 #include <system_error>
 
+#include "util/ContentHash.h"
 #include "util/FileUtils.h"
 #include "util/ParallelRanges.h"
 #include "util/PathUtils.h"
@@ -115,7 +116,36 @@ bool TRealFileSystem::ForceFolders(const std::string& path) {
   return zelvora::ForceFolders(path);
 }
 
+namespace {
+
+// What the last WriteFile of each thread wrote, for the index's record.
+thread_local std::string lastWrittenPath, lastWrittenHash;
+
+}  // namespace
+
+bool TRealFileSystem::WriteByName(const std::string& path,
+                                  const std::function<bool(const std::string&)>& write) {
+  lastWrittenPath.clear();
+  return beneath_.Holds(path) ? beneath_.WriteByName(path, write) : write(path);
+}
+
+std::string TRealFileSystem::WrittenHash(const std::string& path) {
+  return path == lastWrittenPath ? lastWrittenHash : std::string();
+}
+
 bool TRealFileSystem::WriteFile(const std::string& path, std::string_view bytes) {
+  lastWrittenPath.clear();
+  const bool written = WriteFileAsked(path, bytes);
+  // A hash costs far less than the write: publishing need not read the
+  // file again to tell what it holds.
+  if (written) {
+    lastWrittenPath = path;
+    lastWrittenHash = ContentHashOf(bytes);
+  }
+  return written;
+}
+
+bool TRealFileSystem::WriteFileAsked(const std::string& path, std::string_view bytes) {
   // Through a temporary file renamed over the target: a full disk leaves
   // the previous file of that name whole, never an empty or cut one. Not
   // flushed to the platter: gallery files are made again by the next run,
@@ -125,6 +155,7 @@ bool TRealFileSystem::WriteFile(const std::string& path, std::string_view bytes)
 }
 
 bool TRealFileSystem::CopyFile(const std::string& source, const std::string& target) {
+  lastWrittenPath.clear();
   // A picture that already is where it should be is left as it is: the
   // copy looks at both files itself.
   if (beneath_.Holds(target)) return beneath_.CopyFile(source, target);

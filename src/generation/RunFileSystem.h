@@ -177,6 +177,9 @@ class IRunFileSystem {
                            const std::function<bool(const std::string&)>& write) {
     return write(path);
   }
+  // ContentHashOf the bytes the last WriteFile of this thread wrote to
+  // path; empty when that write was of another path, or not known.
+  virtual std::string WrittenHash(const std::string& path) { return {}; }
   // The symbolic link that stopped the last failed write of this thread;
   // empty when none did.
   virtual std::string LinkMet() { return {}; }
@@ -216,12 +219,12 @@ class TRealFileSystem : public IRunFileSystem {
   bool SameFile(const std::string& a, const std::string& b) override;
   bool WriteOnlyBeneath(const std::string& folder) override { return beneath_.Open(folder); }
   std::string LinkMet() override { return TFolderBeneath::LinkMet(); }
+  std::string WrittenHash(const std::string& path) override;
   bool WriteByName(const std::string& path,
-                   const std::function<bool(const std::string&)>& write) override {
-    return beneath_.Holds(path) ? beneath_.WriteByName(path, write) : write(path);
-  }
+                   const std::function<bool(const std::string&)>& write) override;
 
  private:
+  bool WriteFileAsked(const std::string& path, std::string_view bytes);
   TFolderBeneath beneath_;
 };
 
