@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -153,6 +156,13 @@ TEST_F(GalleryCheckTest, EveryPlantedFaultIsFoundAndNamed) {
          WriteBytes(g / "page1.html", page);
        },
        "", TProblemKind::ScriptLink, "page1.html"},
+      {"base address",
+       [](const fs::path& g) {
+         std::string page = test::ReadFileBytes((g / "image1.html").string());
+         page.insert(page.find("<head>") + 6, "<base href=\"https://elsewhere.example/\">");
+         WriteBytes(g / "image1.html", page);
+       },
+       "", TProblemKind::BaseAddress, "image1.html"},
   };
   int n = 0;
   for (const TPlanted& c : cases) {
@@ -305,6 +315,50 @@ TEST_F(GalleryCheckTest, TheGalleryIndexVouchesForWhatTheRunWrote) {
 TEST_F(GalleryCheckTest, FolderThatCannotBeReadIsNoPass) {
   EXPECT_FALSE(CheckGallery(dir.File("no-such-gallery")).Completed);
   EXPECT_EQ(ZelvoraMake("--check " + ShellQuote(dir.File("no-such-gallery"))).status, 2);
+}
+
+// A tree far deeper than a path may be long: walked whole, in memory that
+// grows with its depth, and what lies at its bottom is found.
+TEST_F(GalleryCheckTest, AFolderTreeThousandsDeepIsWalkedWhole) {
+  constexpr int kDepth = 12000;
+  // In memory where the system offers it: a disk takes seconds to remove
+  // so deep a tree.
+  char shm[] = "/dev/shm/zelvora-deep-XXXXXX";
+  const char* made = ::mkdtemp(shm);
+  const std::string gallery = made ? std::string(made) : dir.File("deep");
+  fs::create_directories(gallery);
+  int fd = ::open(gallery.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < kDepth && fd >= 0; ++i) {
+    ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+    const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  ASSERT_GE(fd, 0);
+  const int tmp = ::openat(fd, ".zelvora-1-1.tmp", O_WRONLY | O_CREAT, 0644);
+  ::close(tmp);
+  const TGalleryCheckResult result = CheckGallery(gallery);
+  EXPECT_TRUE(result.Completed);
+  ASSERT_EQ(result.Problems.size(), 1u);
+  EXPECT_EQ(result.Problems[0].Kind, TProblemKind::TemporaryFile);
+  EXPECT_EQ(result.Problems[0].File.size(), 2u * kDepth + 16);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A walk that kept a path per level needed gigabytes here.
+  const test::TCommandResult checked = RunCommand(
+      "ulimit -v 1000000 && " + ShellQuote(test::ZelvoraMakePath()) + " --check " +
+      ShellQuote(gallery) + " 2>&1");
+  EXPECT_THAT(checked.out, HasSubstr("checked 0 pages and 0 pictures: 1 problem"));
+#endif
+  // Taken down again from the bottom: no path of it fits the system's limit.
+  ::unlinkat(fd, ".zelvora-1-1.tmp", 0);
+  for (int i = 0; i < kDepth; ++i) {
+    const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = up;
+    ::unlinkat(fd, "d", AT_REMOVEDIR);
+  }
+  ::close(fd);
+  if (made) ::rmdir(made);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "gallery/GallerySet.h"
 #include "gallery/ImageGalleryList.h"
@@ -23,6 +24,7 @@
 #include "support/QuietRunHost.h"
 #include "support/TestFileSystem.h"
 #include "support/TestSupport.h"
+#include "util/ContentHash.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
 
@@ -132,6 +134,24 @@ TEST_F(GalleryIndexTest, UnchangedRunWritesNothingAndAsksNothing) {
 
 // A re-run over the very same input takes the folder as the last run left
 // it; anything that changed since makes again what it shapes.
+// What the run wrote, it records with a hash of its bytes: publishing need
+// not read the file again. Plain copies are not read to tell.
+TEST_F(GalleryIndexTest, EveryPageAndPictureWrittenIsRecordedWithItsContentHash) {
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  TGalleryIndex index;
+  ASSERT_EQ(index.Open(output), TGalleryIndex::TOpened::Found);
+  const auto hashes = index.WrittenContentHashes();
+  int checked = 0;
+  for (const auto& [name, bytes] : test::GalleryFilesBelow(output)) {
+    if (!name.ends_with(".html") && !name.starts_with("thumbnails/")) continue;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(hashes.contains(name));
+    EXPECT_EQ(hashes.at(name).ContentHash, ContentHashOf(bytes));
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+}
+
 TEST_F(GalleryIndexTest, FolderTakenAsItWasOnlyWhileInputAndFilesAreUnchanged) {
   const auto rows = [&](const std::string& table) {
     sqlite3* db = nullptr;
@@ -491,6 +511,68 @@ TEST(GalleryIndexRows, NewIndexFindsExactlyWhatThisRunRecorded) {
 // An index opened as it is is the one Open then gives, whichever way the
 // folder is spelled; one that cannot be taken as it is stays untouched, for
 // Open to deal with and tell.
+// An index another program holds locked is called so and left as it is; a
+// sound one that lost a table of its own gets it again; one that lost its
+// record of files is set aside.
+TEST(GalleryIndexMending, LockedElsewhereLeftAloneAndALostTableMadeAgain) {
+  using TOpened = TGalleryIndex::TOpened;
+  TempDir dir;
+  const std::string folder = dir.File("out");
+  const std::string file = folder + "/" + std::string(TGalleryIndex::kFileName);
+  TIndexRecord record;
+  record.Path = folder + "/image1.html";
+  const auto sql = [&](const char* statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  const struct {
+    const char* name;
+    const char* drop;
+    TOpened opened;
+    bool recordKept;
+  } cases[] = {
+      {"places lost", "DROP TABLE places", TOpened::Found, true},
+      {"published lost", "DROP TABLE published", TOpened::Found, true},
+      {"files lost", "DROP TABLE files", TOpened::SetAside, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    {
+      TGalleryIndex index;
+      ASSERT_EQ(index.Open(folder), TOpened::Created);
+      ASSERT_TRUE(index.Record(record));
+    }
+    sql(test.drop);
+    for (int run = 0; run < 2; ++run) {
+      TGalleryIndex index;
+      EXPECT_EQ(index.Open(folder), run == 0 ? test.opened : TOpened::Found);
+      EXPECT_EQ(index.Find(record.Path).has_value(), test.recordKept);
+    }
+  }
+  // Held by another program: the file stays as it is.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ASSERT_EQ(TGalleryIndex().Open(folder), TOpened::Created);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  const std::string before = test::ReadFileBytes(file);
+  TGalleryIndex index;
+  EXPECT_EQ(index.Open(folder), TOpened::Locked);
+  EXPECT_FALSE(index.IsOpen());
+  index.Close();
+  EXPECT_EQ(test::ReadFileBytes(file), before);
+  EXPECT_FALSE(fs::exists(file + std::string(TGalleryIndex::kSetAsideSuffix)));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+}
+
 TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
   using TOpened = TGalleryIndex::TOpened;
   TempDir dir;
@@ -570,9 +652,27 @@ TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
       TGalleryIndex unchecked;  // opens: the damage lies beyond what opening reads
       EXPECT_TRUE(unchecked.OpenAsItIs(folder));
     }
+    const bool sound = test.opened == TOpened::Found && test.name != std::string_view("older");
+    {
+      // Read only, as a check reads it: not a byte, not a log, beside it.
+      const auto names = [&] {
+        std::set<std::string> all;
+        for (const auto& entry : fs::directory_iterator(folder)) all.insert(entry.path().string());
+        return all;
+      };
+      const std::set<std::string> namesBefore = names();
+      TGalleryIndex reader;
+      EXPECT_EQ(reader.OpenToRead(test.spelledAsItIs), sound);
+      const std::string spelled = test.spelledAsItIs;
+      if (sound)
+        EXPECT_TRUE(reader.Find(spelled + (spelled.ends_with('/') ? "" : "/") + "image1.html"));
+      reader.Close();
+      EXPECT_EQ(names(), namesBefore);
+      EXPECT_EQ(fs::exists(file) ? test::ReadFileBytes(file) : "none", before);
+    }
     TGalleryIndex index;
     const bool taken = index.OpenAsItIs(test.spelledAsItIs) && index.CheckAsItIs();
-    EXPECT_EQ(taken, test.opened == TOpened::Found && test.name != std::string_view("older"));
+    EXPECT_EQ(taken, sound);
     if (!taken) {
       EXPECT_EQ(fs::exists(file) ? test::ReadFileBytes(file) : "none", before);
     }

@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 using test::TMemoryFileSystem;
 
 class GalleryWriterTest : public ::testing::Test {
@@ -496,11 +497,15 @@ TEST_F(GalleryWriterTest, WrittenFileIsLookedAtOnce) {
 }
 
 // Folders are searched for what a killed run left only after a run that
-// did not let the index go in order: one that did leaves none.
+// did not let the index go in order: one that did leaves none. While the
+// run holds the folder, a temporary file of another process is a left
+// one, whether that process lives or not (copied in from elsewhere).
 TEST_F(GalleryWriterTest, LeftTemporaryFilesAreSoughtOnlyAfterARunThatWasKilled) {
   const std::string dead = In("t/.zelvora-4194304-1.tmp");
+  const std::string live = In("t/.zelvora-" + std::to_string(::getppid()) + "-1.tmp");
   const auto run = [&](bool killed) {
     disk.Put(dead, "part");
+    disk.Put(live, "part");
     disk.Removed.clear();
     {
       TGalleryWriter writer(disk);
@@ -511,9 +516,9 @@ TEST_F(GalleryWriterTest, LeftTemporaryFilesAreSoughtOnlyAfterARunThatWasKilled)
     if (killed) dir.Write("g/" + std::string(TGalleryIndex::kFileName) + "-wal", "");
     return disk.Removed;
   };
-  EXPECT_THAT(run(false), ElementsAre(dead));  // a new index knows of no earlier run
-  EXPECT_THAT(run(true), IsEmpty());           // the one before ended in order
-  EXPECT_THAT(run(false), ElementsAre(dead));  // the one before was killed
+  EXPECT_THAT(run(false), UnorderedElementsAre(dead, live));  // a new index knows no earlier run
+  EXPECT_THAT(run(true), IsEmpty());  // the one before ended in order
+  EXPECT_THAT(run(false), UnorderedElementsAre(dead, live));  // the one before was killed
   EXPECT_THAT(run(false), IsEmpty());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zelvora {
 namespace {
 
@@ -65,6 +67,43 @@ TEST(PageLinksTest, ReadsEveryLinkOfTheTagsAndTheSizesOfImages) {
   EXPECT_EQ(links[2].Height, 63);
   EXPECT_TRUE(links[5].IsImage);
   EXPECT_FALSE(links[5].Width.has_value());
+}
+
+// What a hostile page may hide beyond href and src: each is read as a
+// link, and leads where a browser would take it.
+TEST(PageLinksTest, FormsObjectsRefreshesStylesHandlersAndBase) {
+  const struct {
+    const char* markup;
+    const char* address;
+    TLinkTarget target;
+    bool handler = false, base = false;
+  } cases[] = {
+      {"<meta http-equiv=Refresh content=\"0;url=javascript:alert(1)\">", "javascript:alert(1)",
+       TLinkTarget::Script},
+      {"<meta http-equiv='refresh' content='5; URL = \"../away.html\"'>", "../away.html",
+       TLinkTarget::Outside},
+      {"<form action=javascript:alert(1)><input></form>", "javascript:alert(1)",
+       TLinkTarget::Script},
+      {"<button formaction='/etc/x'>", "/etc/x", TLinkTarget::Outside},
+      {"<object data=\"data:text/html,x\"></object>", "data:text/html,x", TLinkTarget::Script},
+      {"<style>body{background:URL( '../../x.jpg' )}</style>", "../../x.jpg",
+       TLinkTarget::Outside},
+      {"<div style=\"background-image:url(thumbnails/bg.jpg)\">", "thumbnails/bg.jpg",
+       TLinkTarget::Inside},
+      {"<img src=a.jpg onerror=\"alert(1)\">", "onerror=alert(1)", TLinkTarget::Web, true},
+      {"<base href=\"https://elsewhere.example/\">", "https://elsewhere.example/",
+       TLinkTarget::Web, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    const std::vector<TPageLink> links = PageLinks(c.markup);
+    const auto it = std::find_if(links.begin(), links.end(),
+                                 [&](const TPageLink& l) { return l.Address == c.address; });
+    ASSERT_NE(it, links.end());
+    EXPECT_EQ(it->Handler, c.handler);
+    EXPECT_EQ(it->Base, c.base);
+    if (!c.handler) EXPECT_EQ(ResolveLink(it->Address, "").Target, c.target);
+  }
 }
 
 TEST(PageLinksTest, WholePages) {

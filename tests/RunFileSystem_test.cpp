@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 #include <optional>
 #include <string>
@@ -167,6 +170,97 @@ TEST(RealFileSystemLooks, RelativeNamesAreTakenFromTheWorkingFolder) {
   ASSERT_EQ(looks.size(), 2u);
   EXPECT_TRUE(looks[0] && looks[0]->Regular);
   EXPECT_FALSE(looks[1]);
+}
+
+// Below the gallery folder nothing is written, copied, dated or removed
+// through a link: each refusal names the link, and the folder it points to
+// stays as it was.
+TEST(RealFileSystemBeneath, NothingGoesThroughALinkAndTheLinkIsNamed) {
+  test::TempDir dir;
+  const std::string root = dir.File("g") + "/";
+  const std::string outside = dir.File("outside") + "/";
+  const std::string source = dir.Write("photo.jpg", "picture");
+  dir.Write("outside/old.jpg", "theirs");
+  fs::create_directories(root + "images");
+  fs::create_symlink(outside, root + "linked");
+  fs::create_symlink(outside + "old.jpg", root + "images/old.jpg");
+  TRealFileSystem files;
+  ASSERT_TRUE(files.WriteOnlyBeneath(dir.File("g")));
+  using TCall = std::function<bool(const std::string&)>;
+  const std::vector<std::tuple<std::string, TCall, std::string>> cases = {
+      {"write below a linked folder",
+       [&](const std::string& p) { return files.WriteFile(p, "x"); }, "linked/a.jpg"},
+      {"copy below a linked folder",
+       [&](const std::string& p) { return files.CopyFile(source, p); }, "linked/a.jpg"},
+      {"folders below a linked folder",
+       [&](const std::string& p) { return files.ForceFolders(p); }, "linked/new"},
+      {"remove below a linked folder",
+       [&](const std::string& p) { return files.RemoveFile(p); }, "linked/old.jpg"},
+      {"date below a linked folder",
+       [&](const std::string& p) { return files.SetFileDate(p, 40000.0); }, "linked/old.jpg"},
+      {"write over a linked file",
+       [&](const std::string& p) { return files.WriteFile(p, "x"); }, "images/old.jpg"},
+      {"write by name below a linked folder",
+       [&](const std::string& p) {
+         return files.WriteByName(p, [](const std::string&) { return true; });
+       },
+       "linked/a.mp4"},
+      {"copy over a linked file",
+       [&](const std::string& p) { return files.CopyFile(source, p); }, "images/old.jpg"},
+  };
+  const auto before = fs::last_write_time(outside + "old.jpg");
+  for (const auto& [name, call, relative] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(call(root + relative));
+    const std::string link = relative.starts_with("linked") ? "linked" : relative;
+    EXPECT_EQ(files.LinkMet(), root + link);
+  }
+  EXPECT_EQ(test::ReadFileBytes(outside + "old.jpg"), "theirs");
+  EXPECT_EQ(fs::last_write_time(outside + "old.jpg"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+  // Plain folders still take everything.
+  EXPECT_TRUE(files.ForceFolders(root + "images/sub"));
+  EXPECT_TRUE(files.CopyFile(source, root + "images/sub/a.jpg"));
+  EXPECT_TRUE(files.SetFileDate(root + "images/sub/a.jpg", 40000.0));
+  EXPECT_TRUE(files.RemoveFile(root + "images/sub/a.jpg"));
+  // A writer that opens its file by name writes where the folder was found.
+  EXPECT_TRUE(files.WriteByName(root + "images/sub/v.mp4", [](const std::string& path) {
+    return WriteFileAtomically(path, "clip", false);
+  }));
+  EXPECT_EQ(test::ReadFileBytes(root + "images/sub/v.mp4"), "clip");
+  EXPECT_TRUE(files.LinkMet().empty());
+}
+
+// A folder of the gallery swapped for a link to elsewhere again and again
+// while files are written into it: not one byte lands elsewhere.
+TEST(RealFileSystemBeneath, AFolderSwappedForALinkMeanwhileLeadsNowhere) {
+  test::TempDir dir;
+  const std::string root = dir.File("g") + "/";
+  const std::string outside = dir.File("outside");
+  const std::string source = dir.Write("photo.jpg", std::string(20000, 'p'));
+  fs::create_directories(root + "images");
+  fs::create_directories(outside);
+  TRealFileSystem files;
+  ASSERT_TRUE(files.WriteOnlyBeneath(root));
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done) {
+      std::error_code ec;
+      fs::rename(root + "images", root + "images.real", ec);
+      fs::create_symlink(outside, root + "images", ec);
+      std::this_thread::yield();
+      fs::remove(root + "images", ec);
+      fs::rename(root + "images.real", root + "images", ec);
+    }
+  });
+  for (int i = 0; i < 3000; ++i) {
+    const std::string target = root + "images/p" + std::to_string(i % 50) + ".jpg";
+    if (i % 2) files.WriteFile(target, "thumbnail");
+    else files.CopyFile(source, target);
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 0);
 }
 
 }  // namespace

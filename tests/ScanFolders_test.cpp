@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <stdexcept>
@@ -123,6 +126,30 @@ TEST(ScanFoldersTest, LinksAreFollowedButNoFolderIsEnteredTwice) {
   EXPECT_EQ(copies, (std::map<std::string, int>{{"photo.jpg", 1}, {"inner", 1}, {"again", 1},
                                                 {"deep.jpg", 1}, {"back", 1}, {"out", 1},
                                                 {"x.jpg", 1}, {"dangling.jpg", 1}}));
+}
+
+// A folder too deep for its path to be opened is named, not passed over
+// without a word.
+TEST(ScanFoldersTest, APathTooLongToOpenIsNamed) {
+  test::TempDir dir;
+  const std::string name(200, 'n');
+  int fd = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  std::string deepest = dir.Path().string();
+  while (deepest.size() <= 4096) {
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+    deepest += "/" + name;
+  }
+  ::close(::openat(fd, "a.jpg", O_WRONLY | O_CREAT, 0644));
+  ::close(fd);
+  std::vector<std::string> tooLong;
+  TScanFolders scan;
+  scan.StartFolder = dir.Path().string();
+  scan.OnPathTooLong = [&](const std::string& path) { tooLong.push_back(path); };
+  ASSERT_TRUE(scan.Execute());
+  EXPECT_EQ(tooLong, std::vector<std::string>{deepest});
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+
+#include <cstdio>
 #include <unistd.h>
 
 #include <chrono>
@@ -353,6 +355,13 @@ TEST_F(ZelvoraMakeTest, SetValuesMustSuitTheirKeys) {
     EXPECT_THAT(r.err, HasSubstr(std::string("--set ") + c.line + ": " + c.expected));
     EXPECT_FALSE(fs::exists(dir.File("out")));
   }
+  // A folder of the gallery that would lie outside it is refused up front.
+  for (const char* line : {"Image_URLPath=../x/", "Thumb_URLPath=/tmp/t/"}) {
+    TResult r = Make({"--folder", dir.File("src"), "--set", line, dir.File("out")});
+    EXPECT_EQ(r.status, 2) << line;
+    EXPECT_THAT(r.err, HasSubstr(std::string(line) + " leads out of the output folder"));
+    EXPECT_FALSE(fs::exists(dir.File("out")));
+  }
   // What the options file accepts is accepted.
   TResult r = Make({"--folder", dir.File("src"), "--set", "Framed_ThumbTablePage=TRUE", "--set",
                     "HTMLPage_BGColor=ff8000", "--set", "Thumb_MaxWidth= 120 ", "--set",
@@ -507,6 +516,73 @@ TEST_F(ZelvoraMakeTest, AFolderScanLeavesOutTheOutputAndEarlierGalleries) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(src + "/image6.html"));
   EXPECT_TRUE(fs::exists(src + "/image5.html"));
+}
+
+// Album folder names and album.txt come from anybody: what the terminal
+// is told of them holds no control sequence of theirs.
+TEST_F(ZelvoraMakeTest, NamesFromFoldersAndAlbumTextsReachTheTerminalPrintable) {
+  const std::string album = "red\x1b[31m\x9b2J";
+  Jpeg(album + "/a.jpg");
+  dir.Write("src/" + album + "/album.txt", "Title\x1b[1m\ncover: x\x1b]0;owned\x07.jpg\n");
+  TResult r = Make({"--folder", dir.File("src"), "--subfolders", "--set", "Albums=folders",
+                    dir.File("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("cover \"x?]0;owned?.jpg\" is no picture of the album: "));
+  EXPECT_THAT(r.err, HasSubstr("red?[31m"));
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos);
+}
+
+// Pictures in the gallery's own picture folder, reduced copies written
+// beside them: each run takes the same pictures, never the last run's copies.
+TEST_F(ZelvoraMakeTest, AGalleryNeverTakesItsOwnCopiesForPictures) {
+  const std::string site = dir.File("site");
+  for (const char* name : {"p01.jpg", "p02.jpg"})
+    dir.Write(std::string("site/images/") + name,
+              test::MakeJpeg(test::MakePhotoLikePicture(320, 240)));
+  for (int run = 1; run <= 3; ++run) {
+    TResult r = Make({"--folder", site + "/images", "--set", "Image_LimitWebPageImageSize=yes",
+                      "--set", "Image_ResizeSrcImages=yes", "--set", "Image_MaxWidth=100", site});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FilesBelow(site + "/images"),
+              (std::set<std::string>{"p01.jpg", "p01_1.jpg", "p02.jpg", "p02_1.jpg"}))
+        << "run " << run;
+    EXPECT_FALSE(fs::exists(site + "/image3.html")) << "run " << run;
+  }
+}
+
+// A run asked to end (kill's SIGTERM) stops as after Ctrl+C: the gallery
+// index is let go in order, with no log of SQLite's left beside it.
+TEST_F(ZelvoraMakeTest, ARunAskedToEndLetsItsIndexGoInOrder) {
+  const std::string first = Jpeg("p000.jpg", 1600, 1200);
+  for (int i = 1; i < 150; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%03d.jpg", i);
+    fs::copy_file(first, dir.File(std::string("src/") + name));
+  }
+  const std::string wal = dir.File("out/.zelvora-index.sqlite-wal");
+  const std::string script =
+      Quote(Program()) + " --folder " + Quote(dir.File("src")) + " " + Quote(dir.File("out")) +
+      " >/dev/null 2>&1 & pid=$!; n=0; while [ ! -e " + Quote(wal) +
+      " ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done; kill -TERM $pid; wait $pid";
+  const int raw = std::system(("sh -c " + Quote(script)).c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_FALSE(fs::exists(wal));
+  EXPECT_TRUE(fs::exists(dir.File("out/.zelvora-index.sqlite")));
+}
+
+// A run turned away because another holds the folder wrote nothing, and
+// says so.
+TEST_F(ZelvoraMakeTest, ARunTurnedAwayByAnotherSaysItWroteNothing) {
+  Jpeg("a.jpg");
+  ASSERT_EQ(Make({"--folder", dir.File("src"), dir.File("out")}).status, 0);
+  const test::TCommandResult r = test::RunCommand(
+      "flock " + Quote(dir.File("out")) + " " + Quote(Program()) + " --folder " +
+      Quote(dir.File("src")) + " " + Quote(dir.File("out")) + " 2>&1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("the run stopped; nothing was written"));
+  EXPECT_THAT(r.out, Not(HasSubstr("written so far")));
 }
 
 // --- A first run into a folder of the user's own --------------------------------
@@ -733,6 +809,24 @@ TEST_F(ZelvoraMakeTest, CleanRemovesExactlyTheFilesThePreviousGalleryLeftOver) {
   r = run(dir.File("out"), true);
   EXPECT_THAT(r.err, Not(HasSubstr("previous gallery")));
   EXPECT_EQ(FilesBelow(dir.File("out")), expected);
+}
+
+// An album whose pictures are gone goes whole with --clean, its folders too;
+// a folder that holds a file of the user's stays with that file.
+TEST_F(ZelvoraMakeTest, CleanRemovesTheFoldersOfAnAlbumThatIsGone) {
+  Jpeg("trip/a.jpg");
+  Jpeg("home/b.jpg");
+  Jpeg("work/c.jpg");
+  const std::vector<std::string> args = {"--folder", dir.File("src"), "--set", "Albums=folders",
+                                         "--clean", dir.File("out")};
+  ASSERT_EQ(Make(args).status, 0);
+  dir.Write("out/work/notes.txt", "mine");
+  fs::remove_all(dir.File("src/trip"));
+  fs::remove_all(dir.File("src/work"));
+  ASSERT_EQ(Make(args).status, 0);
+  EXPECT_FALSE(fs::exists(dir.File("out/trip")));
+  EXPECT_EQ(FilesBelow(dir.File("out/work")), (std::set<std::string>{"notes.txt"}));
+  EXPECT_TRUE(fs::exists(dir.File("out/home/images/b.jpg")));
 }
 
 TEST_F(ZelvoraMakeTest, CleanWithoutAnIndexRemovesOnlyCopiesStillAsTheGalleryMadeThem) {

@@ -10,6 +10,7 @@
 #include "cli/OptionKeys.h"
 #include "gallery/AddFolderImages.h"
 #include "gallery/FirstRunOptions.h"
+#include "gallery/GalleryTargets.h"
 #include "gallery/ListFiles.h"
 #include "html/ModernPages.h"
 #include "imaging/ImageKind.h"
@@ -150,6 +151,13 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
     }
   }
   if (!ApplyOptionLines(options, line.SetLines, error)) return false;
+  // Told now, not when the first file is about to be written.
+  if (const std::string key = URLPathLeavingGallery(options); !key.empty()) {
+    error = key + "=" +
+            (key == "Thumb_URLPath" ? options.Thumb_URLPath : options.Image_URLPath) +
+            " leads out of the output folder: the gallery's folders lie inside it";
+    return false;
+  }
 
   // Output folder, held with a trailing separator.
   const std::string output = OutputFolderOf(line);
@@ -202,10 +210,15 @@ bool PrepareGalleryInput(const TCommandLine& line, const std::string& programFol
     std::vector<std::string> skipped;
     TAddFolderHooks hooks;
     hooks.FolderLeftOut = [&skipped](const std::string& subfolder) { skipped.push_back(subfolder); };
+    std::vector<std::string> tooLong;
+    hooks.PathTooLong = [&tooLong](const std::string& path) { tooLong.push_back(path); };
     if (!AddFolderImages(list, folder, subfolders, hooks, &options)) {
       error = "cannot read the folder " + line.Folder;
       return false;
     }
+    for (const std::string& path : tooLong)
+      notes.push_back("the folder scan leaves out a path longer than the system can open (" +
+                      std::to_string(path.size()) + " bytes): " + path);
     if (!skipped.empty()) {
       std::sort(skipped.begin(), skipped.end());
       const std::size_t n = skipped.size();

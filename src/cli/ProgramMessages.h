@@ -5,10 +5,14 @@
 #include <iostream>
 #include <string>
 
+#include "util/TextUtils.h"
+
 namespace zelvora::cli {
 
+// Names in a message come from folders, files and pictures: nothing of
+// theirs reaches the terminal as a control sequence.
 inline void Say(const std::string& message) {
-  std::cerr << "zelvora-make: " << message << "\n";
+  std::cerr << "zelvora-make: " << PrintableText(message, SIZE_MAX, true) << "\n";
 }
 
 // "1 file", "2 files".

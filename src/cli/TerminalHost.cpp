@@ -109,9 +109,11 @@ void TTerminalHost::InstallInterruptHandler() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a question waiting for its answer sees the interrupt.
-  // SA_RESETHAND: a second Ctrl+C ends the program the usual way.
+  // SA_RESETHAND: a second Ctrl+C ends the program the usual way. A
+  // request to end (kill, a closed terminal) stops the run as Ctrl+C does,
+  // so that the gallery index is let go in order.
   action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool TTerminalHost::Interrupted() { return interruptCount > 0; }
@@ -146,7 +148,7 @@ void TTerminalHost::SetProgress(TProgressBar bar, int position, int maximum) {
 
 std::optional<std::string> TTerminalHost::ReadAnswer(const std::string& prompt) {
   ClearBars();
-  std::fputs(prompt.c_str(), stderr);
+  std::fputs(PrintableText(prompt, SIZE_MAX, true).c_str(), stderr);
   std::fflush(stderr);
   std::string answer;
   int c;
@@ -206,7 +208,8 @@ void TTerminalHost::ShowMessage(TRunMessage kind, const std::string& caption,
            (interactive_ ? "Free some space, then type continue; or type abort to stop."
                          : "Nobody can answer without a terminal: the run stops.");
   }
-  std::cerr << "zelvora-make: " << title << ": " << said << "\n";
+  std::cerr << "zelvora-make: " << PrintableText(title) << ": "
+            << PrintableText(said, SIZE_MAX, true) << "\n";
   // Without a terminal nobody can free the disk: the run stops.
   if (kind == TRunMessage::DiskFull && !interactive_ && run_) run_->Abort();
 }

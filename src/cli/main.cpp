@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -160,7 +162,7 @@ constexpr const char* kStaleFilesWhy = " of the previous gallery that this run d
 void RemoveOrTellStaleFiles(const zelvora::cli::TPreviousGallery& previousGallery,
                             const zelvora::TImageGalleryList& list,
                             const zelvora::TGallerySet& options,
-                            const zelvora::cli::TRecordingFileSystem& fileSystem,
+                            zelvora::cli::TRecordingFileSystem& fileSystem,
                             const zelvora::cli::TTerminalHost& host, bool clean) {
   using namespace zelvora::cli;
   // Looked up only now: the files this run wrote are in current anyway, and
@@ -178,12 +180,15 @@ void RemoveOrTellStaleFiles(const zelvora::cli::TPreviousGallery& previousGaller
     // be the user's work now, and stays.
     const std::vector<std::string> removable = CopiesOfListedPictures(stale, previousGallery);
     std::size_t removed = 0;
+    fileSystem.WriteOnlyBeneath(zelvora::ExcludeTrailingDelimiters(options.OutputFolder));
     for (const std::string& path : removable) {
-      std::error_code ec;
-      if (fs::remove(fs::path(path), ec)) {
+      // Through the run's file system: no link on the way is followed.
+      if (fileSystem.RemoveFile(path)) {
         ++removed;
-      } else if (ec) {
-        Say("cannot remove " + path + ": " + ec.message());
+      } else if (const std::string link = fileSystem.LinkMet(); !link.empty()) {
+        Say("cannot remove " + path + ": " + link + " is a symbolic link");
+      } else if (errno != ENOENT) {
+        Say("cannot remove " + path + ": " + std::strerror(errno));
       }
     }
     if (removed > 0 || removable.size() == stale.size())
@@ -284,7 +289,11 @@ int Main(int argc, char** argv) {
     return Fail(message + "\n--overwrite always replaces them");
   }
   if (outcome == TRunOutcome::Stopped) {
-    Say("the run stopped; the files written so far stay in " + options.OutputFolder);
+    // Turned away before the index was its own: the run wrote nothing.
+    if (run.IndexState() == TGalleryIndex::TOpened::InUse)
+      Say("the run stopped; nothing was written");
+    else
+      Say("the run stopped; the files written so far stay in " + options.OutputFolder);
     return kExitStopped;
   }
   if (run.GalleryStartPage().empty()) {
@@ -306,6 +315,10 @@ int Main(int argc, char** argv) {
   }
 
   TellPicturesNotWhole(list);
+  if (run.OwnFilesLeftOut() > 0)
+    Say("the pictures leave out " +
+        Count(static_cast<std::size_t>(run.OwnFilesLeftOut()), "file", "files") +
+        " that this gallery wrote (its own copies and thumbnails)");
   TellAboutCopies(host, line->Overwrite, interactive);
   TellAboutLocations(list, options, run);
   if (options.Albums == zelvora::TAlbums::Folders) {

@@ -56,6 +56,7 @@ bool AddFolderImages(TImageGalleryList& list, std::string_view folder, bool incl
       if (hooks.FolderLeftOut) hooks.FolderLeftOut(subfolder);
       return true;
     };
+    scan.OnPathTooLong = hooks.PathTooLong;
     scan.OnFileFound = [&](const std::string& fullName, int attributes, TDateTime,
                            std::int64_t) {
       if ((attributes & kNotAPicture) == 0 &&

@@ -22,6 +22,8 @@ struct TAddFolderHooks {
   std::function<bool()> StopRequested;
   // Told of every folder the scan leaves out (TScanExclusion).
   std::function<void(const std::string& folder)> FolderLeftOut;
+  // Told of every folder or file whose path is too long to be opened.
+  std::function<void(const std::string& path)> PathTooLong;
 };
 
 // Appends the loadable pictures of the folder (and its videos when the

@@ -51,6 +51,12 @@ struct TNameTargets {
 // Thumb_URLPath and Image_URLPath below it ("/" read as the separator).
 // copyImages and convertToJPEG are the run's "Copy source images" and
 // "Convert Web-incompatible images to JPEG" boxes.
+// Of Thumb_URLPath and Image_URLPath (the latter only where pictures are
+// copied), the key of the first whose folder would not lie inside the
+// output folder (an absolute path, a drive, a name ".."); empty when both
+// stay inside.
+std::string URLPathLeavingGallery(const TGallerySet& options);
+
 TNameTargets NameTargetsFor(const TGallerySet& options, bool copyImages, bool convertToJPEG);
 
 }  // namespace zelvora

@@ -1,6 +1,7 @@
 #include "gallery/ScanFolders.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <vector>
@@ -20,9 +21,10 @@ struct TFolderName {
 
 // Names are read first and the folder closed before anything is reported,
 // so that a deep tree does not hold one open folder per level.
-std::vector<TFolderName> ReadFolderNames(const std::string& folder) {
+std::vector<TFolderName> ReadFolderNames(const std::string& folder, bool& tooLong) {
   std::vector<TFolderName> names;
   DIR* dir = ::opendir(folder.c_str());
+  tooLong = dir == nullptr && errno == ENAMETOOLONG;
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
@@ -71,7 +73,9 @@ bool TScanFolders::Execute() {
 }
 
 void TScanFolders::Scan(const std::string& folder) {
-  const std::vector<TFolderName> names = ReadFolderNames(folder);
+  bool tooLong = false;
+  const std::vector<TFolderName> names = ReadFolderNames(folder, tooLong);
+  if (tooLong && OnPathTooLong) OnPathTooLong(folder);
   for (const auto& [name, regular] : names) {
     if (stopped_) return;
     const std::string fullName = JoinPath(folder, name);
@@ -80,7 +84,10 @@ void TScanFolders::Scan(const std::string& folder) {
       continue;
     }
     struct stat linkInfo {};
-    if (::lstat(fullName.c_str(), &linkInfo) != 0) continue;  // gone meanwhile
+    if (::lstat(fullName.c_str(), &linkInfo) != 0) {
+      if (errno == ENAMETOOLONG && OnPathTooLong) OnPathTooLong(fullName);
+      continue;  // gone meanwhile
+    }
     const bool isLink = S_ISLNK(linkInfo.st_mode);
     struct stat info = linkInfo;
     // A dangling link is reported as what it is: a link, no folder.

@@ -44,6 +44,9 @@ class TScanFolders {
   // Asked before a subfolder is entered (after it was reported); true
   // leaves it out with everything below it. Empty: every folder is entered.
   std::function<bool(const std::string& folder)> LeaveOutFolder;
+  // Told of every entry whose path is longer than the system can open
+  // (4,096 bytes on Linux): it cannot be scanned.
+  std::function<void(const std::string& path)> OnPathTooLong;
 
   // Clears the stop flag and scans StartFolder (trailing separators
   // ignored). False when the folder does not exist; then nothing is

@@ -8,6 +8,7 @@
 
 #include "gallery/GalleryFileNames.h"
 #include "gallery/GallerySet.h"
+#include "gallery/GalleryTargets.h"
 #include "gallery/ImageGalleryList.h"
 #include "generation/FolderState.h"
 #include "generation/PictureWork.h"
@@ -31,23 +32,6 @@ std::string FolderFromURLPath(const std::string& urlPath) {
   for (char& c : folder)
     if (c == '/') c = PathSeparator();
   return ExcludeTrailingDelimiters(folder);
-}
-
-// URL paths and names come from option files and rename masks; a gallery
-// must never write outside its own folder.
-bool StaysInside(const std::string& relative) {
-  if (relative.empty()) return true;
-  if (IsPathDelimiter(relative.front())) return false;
-  if (kNativePathStyle == PathStyle::Windows && relative.size() > 1 && relative[1] == ':')
-    return false;
-  std::size_t start = 0;
-  while (start <= relative.size()) {
-    std::size_t end = start;
-    while (end < relative.size() && !IsPathDelimiter(relative[end])) ++end;
-    if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 // The files of the list's pictures, in list order.
@@ -106,6 +90,14 @@ std::optional<TRunOutcome> TFolderMaker::BeginFolder(TFolderPlan& plan, TNaming 
   if (!ctx_.Fs.DirectoryExists(output)) return ctx_.Finish();
   // Naming reads what the pictures hold, which the index may know.
   if (!OpenWriter(plan)) return ctx_.Stop();
+  if (LeaveOutOwnFiles(plan)) {
+    CountPictures(plan);
+    if (plan.List.ImageCount() == 0 || plan.ExistingPictures == 0) {
+      ctx_.Writer.Withdraw();
+      return ctx_.Finish();
+    }
+    ctx_.Tally.PicturesMade = plan.ExistingPictures;
+  }
   if (naming == TNaming::Later || (naming == TNaming::MayReuse && ReuseFolder(plan)))
     return std::nullopt;
   if (!NamePictures(plan)) return ctx_.Stop();
@@ -124,6 +116,18 @@ bool TFolderMaker::OpenWriter(const TFolderPlan& plan) {
          {TIndexKind::Copy, TIndexKind::Converted, TIndexKind::Reduced, TIndexKind::Page})
       ctx_.Writer.RewriteAlways(kind);
   return true;
+}
+
+bool TFolderMaker::LeaveOutOwnFiles(TFolderPlan& plan) {
+  int left = 0;
+  for (int i = plan.List.Count() - 1; i >= 0; --i) {
+    if (plan.List.IsImage(i) && ctx_.Writer.Wrote(plan.List.Items(i)->FileName)) {
+      plan.List.Delete(i);
+      ++left;
+    }
+  }
+  ctx_.Tally.OwnFilesLeftOut += left;
+  return left > 0;
 }
 
 void TFolderMaker::CountPictures(TFolderPlan& plan) {
@@ -164,8 +168,10 @@ bool TFolderMaker::PlanFolders(TFolderPlan& plan) {
   plan.OutputFolder = IncludeTrailingBackslash(options.OutputFolder);
   const std::string thumbSub = FolderFromURLPath(options.Thumb_URLPath);
   const std::string imageSub = FolderFromURLPath(options.Image_URLPath);
-  if (!StaysInside(thumbSub) || (!options.KeepLocationOfImages && !StaysInside(imageSub))) {
-    ctx_.Guards.ShowWriteError();
+  if (const std::string key = URLPathLeavingGallery(options); !key.empty()) {
+    ctx_.Guards.ShowWriteError(
+        key + "=" + (key == "Thumb_URLPath" ? options.Thumb_URLPath : options.Image_URLPath),
+        InterfaceText(TextId::PathLeavesGallery));
     return false;
   }
   plan.ThumbFolder =

@@ -96,6 +96,10 @@ class TFolderMaker {
   // Opens the gallery index of the plan's folder; false (told) when another
   // run holds it.
   bool OpenWriter(const TFolderPlan& plan);
+  // Takes out of the plan's list every picture that is a file this gallery
+  // wrote (its index knows it): a gallery whose copies lie among the
+  // pictures never reads them back as pictures. True when one was taken.
+  bool LeaveOutOwnFiles(TFolderPlan& plan);
   std::string FolderDigest(const TFolderPlan& plan);
   std::string RunInputs(const TFolderPlan& plan);
   // Around the making of a folder's pictures and pages (from WritePictures

@@ -444,7 +444,13 @@ TVideoProblem TFolderMaker::CopyVideo(const TFolderPlan& plan, const std::string
     }
     return false;
   };
-  const TVideoProblem problem = WriteVideoCopy(source, target, kind, options);
+  // The muxer opens its file by name: by a name that no folder swapped for
+  // a link meanwhile can turn elsewhere.
+  TVideoProblem problem = TVideoProblem::WriteFailed;
+  ctx_.Fs.WriteByName(target, [&](const std::string& path) {
+    problem = WriteVideoCopy(source, path, kind, options);
+    return problem == TVideoProblem::None;
+  });
   ctx_.Host.SetStatus({});
   return problem;
 }

@@ -246,6 +246,7 @@ bool TGalleryIndex::WriteRowNow(const TRow& row) {
       statement.Bind(11, std::int64_t{record->Height});
       statement.Bind(12, std::int64_t{record->SourceWidth});
       statement.Bind(13, std::int64_t{record->SourceHeight});
+      statement.Bind(14, record->ContentHash);
     });
   if (const auto* forget = std::get_if<TForgetRow>(&row))
     return WriteRow<TStatement>(statements_->Forget, [&](TStatement& statement) {

@@ -74,6 +74,8 @@ struct TIndexRecord {
   std::string Fingerprint;
   int Width = 0, Height = 0;              // the file's picture
   int SourceWidth = 0, SourceHeight = 0;  // the picture as loaded
+  // ContentHashOf the bytes written; empty where not known.
+  std::string ContentHash;
 };
 
 // How a source file looked when a run last read it: what its directory
@@ -96,6 +98,7 @@ class TGalleryIndex {
                   // renamed, a new one made
     Unavailable,  // no index can be kept here (read-only, no room)
     InUse,        // another run holds the index of this folder
+    Locked,       // another program holds the index file locked: kept as it is, not used
   };
 
   TGalleryIndex() = default;
@@ -113,6 +116,11 @@ class TGalleryIndex {
   // its own, while it does other work. Until CheckAsItIs finds the whole
   // file sound, only PeekFolderState may be asked of it.
   bool OpenAsItIs(const std::string& galleryFolder);
+  // Opens the index galleryFolder holds for reading only, when it is sound,
+  // of this version and this folder's: nothing is written beside it, not
+  // even a log. False, and nothing open, otherwise, and when another run
+  // holds the folder or a killed run's log lies beside the file.
+  bool OpenToRead(const std::string& galleryFolder);
   // Checks the whole file OpenAsItIs opened; a damaged one is let go,
   // unchanged. Open of the same folder then takes a sound one as it is.
   // Reads every page: the caller may look at the files PeekFolderState
@@ -124,6 +132,11 @@ class TGalleryIndex {
   // it go in order. One killed meanwhile leaves SQLite's log beside the
   // file, and may have left temporary files.
   bool ClosedInOrder() const { return closedInOrder_; }
+  // After Open found the index: whether it came along with a gallery moved
+  // or copied here, and was taken over for this folder.
+  bool Adopted() const { return adopted_; }
+  // Whether this run holds the folder's lock: no other run writes there.
+  bool HoldsFolder() const { return lock_ >= 0; }
   // Lets the index go and removes its file, and puts back the file this
   // Open set aside: what a run that made it and then wrote nothing leaves
   // behind.
@@ -217,6 +230,7 @@ class TGalleryIndex {
   enum class TOpening {
     MayChange,  // make a missing index, upgrade an older one
     AsItIs,     // open only a sound index of this version, changing nothing
+    ReadOnly,   // AsItIs, checked whole, and never written to
   };
   // The folder opened ahead, once that is done; empty when none was.
   TOpened OpenLocked(const std::string& galleryFolder, TIndexPlace place, TOpening opening);
@@ -335,6 +349,7 @@ class TGalleryIndex {
   int batched_ = 0;             // writes in the open transaction
   bool inTransaction_ = false;
   bool closedInOrder_ = false;  // no log was left beside the file
+  bool adopted_ = false;        // taken over from the folder it came from
   int lock_ = -1;  // the gallery folder, locked while the index is open
   std::string folder_;              // with a trailing separator
   std::string setAside_;            // where Open put the file it could not trust

@@ -108,6 +108,12 @@ constexpr const char* kSourceTablesSchema =
 constexpr const char* kContentHashColumn =
     "ALTER TABLE files ADD COLUMN content_hash TEXT NOT NULL DEFAULT ''; ";
 
+// Another program holds the file: it is neither used nor set aside.
+bool IsLockedElsewhere(int code) {
+  code &= 0xFF;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 // A failure of the place, not of the file: the index cannot be kept here.
 bool IsUnusableHere(int code) {
   code &= 0xFF;
@@ -129,6 +135,22 @@ void RemoveQuietly(const std::string& path) {
 
 // SQLite keeps a log beside the file while a connection has it open, and
 // removes it when the connection closes in order.
+// The file as SQLite's address of a file that does not change.
+std::string ImmutableUri(const std::string& file) {
+  std::string uri = "file:";
+  for (const char c : file) {
+    if (c == '?' || c == '#' || c == '%') {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[c & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 bool HasLog(const std::string& file) {
   struct stat info {};
   return ::lstat((file + "-wal").c_str(), &info) == 0;
@@ -258,6 +280,16 @@ bool TGalleryIndex::OpenAsItIs(const std::string& galleryFolder) {
   return true;
 }
 
+bool TGalleryIndex::OpenToRead(const std::string& galleryFolder) {
+  Close();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (OpenLocked(galleryFolder, TIndexPlace::InFolder, TOpening::ReadOnly) != TOpened::Found) {
+    CloseLocked();
+    return false;
+  }
+  return true;
+}
+
 bool TGalleryIndex::CheckAsItIs() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (openedAsItIs_.empty() || !UseDatabase(lock)) return false;
@@ -295,6 +327,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenLocked(const std::string& galleryFolde
   folder_ = IncludeTrailingBackslash(galleryFolder);
   setAside_.clear();
   closedInOrder_ = false;
+  adopted_ = false;
   touched_.clear();
   datesUsed_.clear();
   sourcesUsed_.clear();
@@ -320,8 +353,11 @@ TGalleryIndex::TOpened TGalleryIndex::OpenLocked(const std::string& galleryFolde
   const std::string file = folder_ + std::string(kFileName);
   const std::string folderName = CanonicalFolder(galleryFolder);
   closedInOrder_ = !HasLog(file);
+  // Read as it is, the file must be whole without the log SQLite would
+  // have to replay.
+  if (opening == TOpening::ReadOnly && !closedInOrder_) return TOpened::Unavailable;
   const TOpened opened = OpenFile(file, folderName, opening);
-  if (opened != TOpened::SetAside || opening == TOpening::AsItIs) return opened;
+  if (opened != TOpened::SetAside || opening != TOpening::MayChange) return opened;
 
   // Not an index this program can read, or not this folder's: kept for a
   // look, never trusted. Under a name of its own, with its log: one set
@@ -344,23 +380,31 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
                                                const std::string& folderName, TOpening opening) {
   std::error_code ec;
   const bool existed = fs::exists(fs::path(file), ec);
-  const bool asItIs = opening == TOpening::AsItIs;
+  const bool readOnly = opening == TOpening::ReadOnly;
+  const bool asItIs = opening == TOpening::AsItIs || readOnly;
   // Without SQLite's own lock on every call: the index takes its own.
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-  int code = sqlite3_open_v2(file.c_str(), &db_, asItIs ? flags : flags | SQLITE_OPEN_CREATE,
-                             nullptr);
+  // Read only, the file is taken as one that does not change: SQLite then
+  // makes neither a log nor a lock file beside it.
+  int code = readOnly ? sqlite3_open_v2(ImmutableUri(file).c_str(), &db_,
+                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                        nullptr)
+                      : sqlite3_open_v2(file.c_str(), &db_,
+                                        asItIs ? flags : flags | SQLITE_OPEN_CREATE, nullptr);
   auto give_up = [&](TOpened result) {
     CloseDatabaseLocked();
     return result;
   };
   if (code != SQLITE_OK)
-    return give_up(IsUnusableHere(code) ? TOpened::Unavailable : TOpened::SetAside);
+    return give_up(IsLockedElsewhere(code) ? TOpened::Locked
+                   : IsUnusableHere(code)  ? TOpened::Unavailable
+                                           : TOpened::SetAside);
   sqlite3_extended_result_codes(db_, 1);
   // No shared-memory file beside it: the folder's lock already keeps other
   // runs out. The write-ahead log with NORMAL sync keeps every committed
   // batch through a crash of the program, and the file whole through a
   // power cut.
-  if (!Execute("PRAGMA locking_mode=EXCLUSIVE")) return give_up(TOpened::Unavailable);
+  if (!readOnly && !Execute("PRAGMA locking_mode=EXCLUSIVE")) return give_up(TOpened::Unavailable);
   if (file != ":memory:" && MayMap(file)) Execute(kMappedBytes);
   const std::optional<std::int64_t> application = PragmaValue(db_, "PRAGMA application_id");
   const std::optional<std::int64_t> version = PragmaValue(db_, "PRAGMA user_version");
@@ -368,7 +412,9 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
       PragmaValue(db_, "SELECT count(*) FROM sqlite_master");
   if (!application || !version || !tables) {
     code = sqlite3_errcode(db_);
-    return give_up(IsUnusableHere(code) ? TOpened::Unavailable : TOpened::SetAside);
+    return give_up(IsLockedElsewhere(code) ? TOpened::Locked
+                   : IsUnusableHere(code)  ? TOpened::Unavailable
+                                           : TOpened::SetAside);
   }
   const bool empty = *application == 0 && *version == 0 && *tables == 0;
   if (asItIs && (empty || *version != kSchemaVersion)) return give_up(TOpened::Unavailable);
@@ -378,7 +424,7 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
         *version < kOldestSchema || *version > kSchemaVersion)
       return give_up(TOpened::SetAside);
     // Opened as it is, the file is checked whole later (CheckAsItIs).
-    if (!asItIs && !CheckedWhole()) return give_up(TOpened::SetAside);
+    if ((!asItIs || readOnly) && !CheckedWhole()) return give_up(TOpened::SetAside);
     // An index copied in from another folder vouches for files it never
     // saw; one that came along with its gallery (moved, or copied whole
     // with its times) finds every file it recorded here as recorded, and
@@ -389,9 +435,14 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
     if (movedHere && (asItIs || !RecordedFilesAreHere(db_, folder_)))
       return give_up(TOpened::SetAside);
   }
+  if (readOnly) {
+    statements_ = new TStatements(db_);
+    return statements_->Valid() ? TOpened::Found : give_up(TOpened::Unavailable);
+  }
   if (file != ":memory:" &&
       (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL")))
-    return give_up(TOpened::Unavailable);
+    return give_up(IsLockedElsewhere(sqlite3_errcode(db_)) ? TOpened::Locked
+                                                            : TOpened::Unavailable);
   if (!empty && *version < kSchemaVersion) {
     const bool hasContentHash =
         PragmaValue(db_, "SELECT count(*) FROM pragma_table_info('files')"
@@ -421,10 +472,20 @@ TGalleryIndex::TOpened TGalleryIndex::OpenFile(const std::string& file,
       return give_up(TOpened::Unavailable);
   }
   statements_ = new TStatements(db_);
+  if (!statements_->Valid() && !asItIs) {
+    // A sound index that lacks a table of its own version (dropped by a
+    // tool) gets it again; one that lacks its record of files is no index.
+    delete statements_;
+    statements_ = nullptr;
+    if (!Execute(kSourceTablesSchema)) return give_up(TOpened::SetAside);
+    statements_ = new TStatements(db_);
+    if (!statements_->Valid()) return give_up(TOpened::SetAside);
+  }
   if (!statements_->Valid()) return give_up(TOpened::Unavailable);
   fileRows_.Reset(empty);
   sourceRows_.Reset(empty);
   if (empty) return TOpened::Created;
+  adopted_ = movedHere;
   return existed ? TOpened::Found : TOpened::Created;
 }
 

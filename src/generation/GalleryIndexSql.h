@@ -78,8 +78,8 @@ struct TStatements {
         Record(db,
                "INSERT OR REPLACE INTO files (path, kind, size, modified_ns, source,"
                " source_size, source_modified_ns, source_content, fingerprint, width, height,"
-               " source_width, source_height)"
-               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"),
+               " source_width, source_height, content_hash)"
+               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
         Forget(db, "DELETE FROM files WHERE path = ?1"),
         RecordDate(db,
                    "INSERT OR REPLACE INTO taken_dates (source, size, modified_ns, shown,"

@@ -8,6 +8,7 @@
 
 #include "gallery/GalleryFileNames.h"
 #include "gallery/TakenDate.h"
+#include "util/ContentHash.h"
 #include "util/FileUtils.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
@@ -96,13 +97,19 @@ TGalleryIndex::TOpened TGalleryWriter::Open(const std::string& galleryFolder, TI
   cleaned_.clear();
   keptAside_.clear();
   root_ = IncludeTrailingBackslash(fs_.ResolvedPath(galleryFolder));
+  // Whatever a folder inside turns into while the run writes, no write
+  // follows a link out of the gallery.
+  fs_.WriteOnlyBeneath(galleryFolder);
   // The gallery folder leads where it leads: that is the root.
   insideFolders_ = {folder_};
   lastInside_ = folder_;
   opened_ = index_.Open(galleryFolder, place);
   // Only a killed run leaves temporary files behind: after one that let the
   // index go in order, no folder need be searched for them.
-  leftoversPossible_ = opened_ != TGalleryIndex::TOpened::Found || !index_.ClosedInOrder();
+  // A gallery copied here whole may bring the temporary files of a run
+  // killed where it was.
+  leftoversPossible_ = opened_ != TGalleryIndex::TOpened::Found || !index_.ClosedInOrder() ||
+                       index_.Adopted();
   return opened_;
 }
 
@@ -162,7 +169,7 @@ void TGalleryWriter::RemoveLeftTemporaryFiles(const std::string& path) {
   const std::string folder = FilePathOf(path);
   if (!cleaned_.insert(folder).second) return;
   for (const std::string& file : fs_.FilesStartingWith(folder, kTemporaryPrefix))
-    if (IsLeftTemporaryFileName(FileNameOf(file))) fs_.RemoveFile(file);
+    if (IsLeftTemporaryFileName(FileNameOf(file), index_.HoldsFolder())) fs_.RemoveFile(file);
 }
 
 void TGalleryWriter::StartJournal(const std::string& folder) {
@@ -271,6 +278,7 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
   putStamp_.reset();
   if (!FolderInside(file.Path)) {
     Note(file.Path, std::nullopt);
+    lastOutside_ = file.Path;
     return TPut::Outside;
   }
   RemoveLeftTemporaryFiles(file.Path);
@@ -294,6 +302,7 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
   bool nothingThere = false;
   if (!LeadsInside(file.Path, &nothingThere)) {
     Note(file.Path, std::nullopt);
+    lastOutside_ = file.Path;
     return TPut::Outside;
   }
   std::optional<TFileStamp> onDisk;
@@ -343,7 +352,7 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
     return TPut::Written;
   }
   Note(file.Path, written.Look->Stamp);
-  RecordWritten(file, written.Look->Stamp);
+  RecordWritten(file, written.Look->Stamp, fs_.WrittenHash(file.Path));
   putStamp_ = written.Look->Stamp;
   // A published picture is asked where it was taken once the folder is
   // done: as it looks now, it need not be looked at again.
@@ -354,7 +363,8 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
   return TPut::Written;
 }
 
-void TGalleryWriter::RecordWritten(const TGalleryFile& file, const TFileStamp& stamp) {
+void TGalleryWriter::RecordWritten(const TGalleryFile& file, const TFileStamp& stamp,
+                                   const std::string& contentHash) {
   TIndexRecord now;
   now.Kind = file.Kind;
   now.Path = file.Path;
@@ -366,6 +376,7 @@ void TGalleryWriter::RecordWritten(const TGalleryFile& file, const TFileStamp& s
   now.Height = file.Height;
   now.SourceWidth = file.SourceWidth;
   now.SourceHeight = file.SourceHeight;
+  now.ContentHash = contentHash;
   index_.Record(now);
 }
 
@@ -390,6 +401,7 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
                              const TWriteText& write) {
   if (!FolderInside(path)) {
     Note(path, std::nullopt);
+    lastOutside_ = path;
     return TPut::Outside;
   }
   RemoveLeftTemporaryFiles(path);
@@ -407,6 +419,7 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
   bool nothingThere = false;
   if (!LeadsInside(path, &nothingThere)) {
     Note(path, std::nullopt);
+    lastOutside_ = path;
     return TPut::Outside;
   }
   const std::optional<TFileStamp> before =
@@ -417,6 +430,7 @@ TPut TGalleryWriter::PutText(TIndexKind kind, const std::string& path, const std
     now.Path = path;
     now.File = stamp;
     now.Fingerprint = fingerprint;
+    now.ContentHash = ContentHashOf(text);
     index_.Record(now);
   };
   if (before && before->Size == static_cast<std::int64_t>(text.size())) {
@@ -562,9 +576,20 @@ TGalleryWriter::TStale TGalleryWriter::SettleStale(
     } else if (fs_.RemoveFile(path)) {
       index_.Forget(path);
       ++counts.Removed;
+      RemoveEmptyFoldersOf(path);
     }
   }
   return counts;
+}
+
+void TGalleryWriter::RemoveEmptyFoldersOf(const std::string& path) {
+  // A removed album leaves its folders: each goes once its last file has,
+  // up to the gallery folder; one that holds anything else stays.
+  for (std::string folder = ExcludeTrailingDelimiters(FilePathOf(path));
+       folder.size() > folder_.size() && folder.compare(0, folder_.size(), folder_) == 0;
+       folder = ExcludeTrailingDelimiters(FilePathOf(folder))) {
+    if (!fs_.DirectoryExists(folder) || !fs_.RemoveFile(folder)) break;
+  }
 }
 
 TGalleryWriter::TStale TGalleryWriter::SettleRun(const TRunEnd& end) {

@@ -83,6 +83,9 @@ class TGalleryWriter {
   void Close() {
     TakeAhead();
     index_.Close();
+    // The folder handle goes with the run: the folder may be gone or made
+    // anew before the next.
+    fs_.WriteOnlyBeneath({});
   }
   // After Open: whether the folder held a gallery before this run, its own
   // index or the list and options every gallery leaves (one made before the
@@ -200,6 +203,12 @@ class TGalleryWriter {
   static constexpr std::string_view kKeptAsideSuffix = ".kept";
   const std::vector<std::pair<std::string, std::string>>& KeptAside() const { return keptAside_; }
 
+  // Whether the index records path as a file this gallery wrote.
+  bool Wrote(const std::string& path) { return index_.Find(path).has_value(); }
+
+  // The path of the last put that ended Outside.
+  const std::string& LastOutside() const { return lastOutside_; }
+
   // Whether path lies in the gallery folder, every link on the way followed.
   bool Inside(const std::string& path) { return FolderInside(path) && LeadsInside(path); }
 
@@ -222,6 +231,8 @@ class TGalleryWriter {
   // Waits for OpenAhead, and keeps what it looked at.
   void TakeAhead();
   void RemoveLeftTemporaryFiles(const std::string& path);
+  // Removes the folders of path that are empty now, below the gallery folder.
+  void RemoveEmptyFoldersOf(const std::string& path);
   // Writes the bytes of the file at path under a backup name beside it;
   // that name, or nullopt when it could not be kept.
   std::optional<std::string> KeepAside(const std::string& path);
@@ -229,7 +240,9 @@ class TGalleryWriter {
   // file is still as recorded.
   bool Vouches(const TGalleryFile& file, const std::optional<TIndexRecord>& record, bool onDisk);
   // Records file as written, as stamp shows it on disk.
-  void RecordWritten(const TGalleryFile& file, const TFileStamp& stamp);
+  // contentHash: ContentHashOf what was written; empty where not known.
+  void RecordWritten(const TGalleryFile& file, const TFileStamp& stamp,
+                     const std::string& contentHash = {});
   // The stamp of the file at file.Path when it holds exactly the bytes the
   // run would write there (file.SourceBytes); nullopt otherwise.
   std::optional<TFileStamp> AlreadyWritten(const TGalleryFile& file);
@@ -263,6 +276,7 @@ class TGalleryWriter {
   std::vector<std::pair<std::uint64_t, TSourceLook>> seen_;
   bool seenSorted_ = true;
   std::optional<TFileStamp> putStamp_;
+  std::string lastOutside_;
   std::vector<std::pair<std::string, std::string>> keptAside_;
   std::optional<TLooksAhead> looksAhead_;
   // Last: the thread goes before the index and the rest it uses.

@@ -26,6 +26,8 @@ std::string IndexStateNote(TGalleryIndex::TOpened state) {
       return InterfaceText(TextId::IndexSetAside);
     case TGalleryIndex::TOpened::Unavailable:
       return InterfaceText(TextId::IndexUnavailable);
+    case TGalleryIndex::TOpened::Locked:
+      return InterfaceText(TextId::IndexLockedElsewhere);
     default:
       return {};
   }

@@ -89,6 +89,8 @@ class TGenerationRun {
   // What the last run made: pictures, albums below the gallery's start
   // page, and what the album tree left out or overruled, one line each.
   int PicturesMade() const { return ctx_.Tally.PicturesMade; }
+  // Listed pictures the run left out as files the gallery itself wrote.
+  int OwnFilesLeftOut() const { return ctx_.Tally.OwnFilesLeftOut; }
   // See TGenerationParams::TellsPlace; -1 when not counted.
   int PublishedWithPlace() const { return ctx_.Tally.PublishedWithPlace; }
   // The files counted there, each once.

@@ -50,7 +50,8 @@ TGalleryWriter::TAsk TRunContext::AskReplace() {
 
 bool TRunContext::Accepted(TPut put) {
   // A failed write has told the user; a path out of the gallery has not.
-  if (put == TPut::Outside) Guards.ShowWriteError();
+  if (put == TPut::Outside)
+    Guards.ShowWriteError(Writer.LastOutside(), InterfaceText(TextId::PathLeavesGallery));
   return put != TPut::Failed && put != TPut::Outside;
 }
 

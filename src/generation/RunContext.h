@@ -29,6 +29,7 @@ struct TRunTally {
   TGalleryIndex::TOpened IndexState = TGalleryIndex::TOpened::Unavailable;
   int StaleLeft = 0, StaleRemoved = 0;
   int PicturesMade = 0, AlbumsMade = 0;
+  int OwnFilesLeftOut = 0;  // listed pictures that are files the gallery wrote
   int PublishedWithPlace = -1;  // -1: not counted
   int PlacesCounted = 0;
   std::vector<std::string> PlacesTold;  // the files counted, in the order met

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <system_error>
 
+#include "util/ContentHash.h"
 #include "util/FileUtils.h"
 #include "util/ParallelRanges.h"
 #include "util/PathUtils.h"
@@ -108,24 +111,64 @@ bool TRealFileSystem::DirectoryExists(const std::string& path) {
 }
 
 bool TRealFileSystem::ForceFolders(const std::string& path) {
+  if (beneath_.IsOpen() && (beneath_.Holds(path) || beneath_.Holds(path + '/')))
+    return beneath_.MakeFolders(path);
   return zelvora::ForceFolders(path);
 }
 
+namespace {
+
+// What the last WriteFile of each thread wrote, for the index's record.
+thread_local std::string lastWrittenPath, lastWrittenHash;
+
+}  // namespace
+
+bool TRealFileSystem::WriteByName(const std::string& path,
+                                  const std::function<bool(const std::string&)>& write) {
+  lastWrittenPath.clear();
+  return beneath_.Holds(path) ? beneath_.WriteByName(path, write) : write(path);
+}
+
+std::string TRealFileSystem::WrittenHash(const std::string& path) {
+  return path == lastWrittenPath ? lastWrittenHash : std::string();
+}
+
 bool TRealFileSystem::WriteFile(const std::string& path, std::string_view bytes) {
+  lastWrittenPath.clear();
+  const bool written = WriteFileAsked(path, bytes);
+  // A hash costs far less than the write: publishing need not read the
+  // file again to tell what it holds.
+  if (written) {
+    lastWrittenPath = path;
+    lastWrittenHash = ContentHashOf(bytes);
+  }
+  return written;
+}
+
+bool TRealFileSystem::WriteFileAsked(const std::string& path, std::string_view bytes) {
   // Through a temporary file renamed over the target: a full disk leaves
   // the previous file of that name whole, never an empty or cut one. Not
   // flushed to the platter: gallery files are made again by the next run,
   // and a flush per file would cost more than the file itself.
+  if (beneath_.Holds(path)) return beneath_.WriteFile(path, bytes);
   return ReplaceFileAtomically(path, bytes, false);
 }
 
 bool TRealFileSystem::CopyFile(const std::string& source, const std::string& target) {
+  lastWrittenPath.clear();
   // A picture that already is where it should be is left as it is: the
   // copy looks at both files itself.
+  if (beneath_.Holds(target)) return beneath_.CopyFile(source, target);
   return CopyFileWithDate(source, target);
 }
 
 bool TRealFileSystem::SetFileDate(const std::string& path, TDateTime date) {
+  if (beneath_.Holds(path)) {
+    if (!std::isfinite(date)) return false;
+    const std::time_t seconds = UnixTimeFromDate(date);
+    if (seconds == static_cast<std::time_t>(-1) && DecodeDateTime(date).year != 1969) return false;
+    return beneath_.SetModified(path, seconds, DecodeDateTime(date).millisecond * 1'000'000L);
+  }
   return SetFileDateOf(path, date);
 }
 
@@ -261,6 +304,8 @@ std::optional<std::vector<std::string>> TRealFileSystem::FolderNames(const std::
 }
 
 bool TRealFileSystem::RemoveFile(const std::string& path) {
+  if (beneath_.Holds(path))
+    return beneath_.Remove(path) || (errno == EISDIR && beneath_.Remove(path, true));
   std::error_code ec;
   return std::filesystem::remove(std::filesystem::path(path), ec) && !ec;
 }

@@ -4,12 +4,14 @@
 // full disk until space is freed, or fails a copy.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "util/DateValue.h"
+#include "util/FolderBeneath.h"
 
 namespace zelvora {
 
@@ -158,9 +160,29 @@ class IRunFileSystem {
   virtual std::optional<std::vector<std::string>> FolderNames(const std::string& folder) {
     return std::nullopt;
   }
+  // Removes a file, or an empty folder.
   virtual bool RemoveFile(const std::string& path) = 0;
   // Whether both paths name one existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  // From now on every write, copy, new folder, date and removal below
+  // folder goes through folder handles that never follow a link: a folder
+  // swapped for a link meanwhile leads nowhere else. False when folder
+  // cannot be opened; an empty folder ends this.
+  virtual bool WriteOnlyBeneath(const std::string& folder) { return true; }
+  // Runs write with a path to the same file for a writer that opens it by
+  // name: below the folder of WriteOnlyBeneath, one that reaches it through
+  // a folder handle opened without following a link. False, without
+  // running it, when a link is on the way.
+  virtual bool WriteByName(const std::string& path,
+                           const std::function<bool(const std::string&)>& write) {
+    return write(path);
+  }
+  // ContentHashOf the bytes the last WriteFile of this thread wrote to
+  // path; empty when that write was of another path, or not known.
+  virtual std::string WrittenHash(const std::string& path) { return {}; }
+  // The symbolic link that stopped the last failed write of this thread;
+  // empty when none did.
+  virtual std::string LinkMet() { return {}; }
 };
 
 // The platform's file system.
@@ -195,6 +217,15 @@ class TRealFileSystem : public IRunFileSystem {
   std::optional<std::vector<std::string>> FolderNames(const std::string& folder) override;
   bool RemoveFile(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  bool WriteOnlyBeneath(const std::string& folder) override { return beneath_.Open(folder); }
+  std::string LinkMet() override { return TFolderBeneath::LinkMet(); }
+  std::string WrittenHash(const std::string& path) override;
+  bool WriteByName(const std::string& path,
+                   const std::function<bool(const std::string&)>& write) override;
+
+ private:
+  bool WriteFileAsked(const std::string& path, std::string_view bytes);
+  TFolderBeneath beneath_;
 };
 
 }  // namespace zelvora

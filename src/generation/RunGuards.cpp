@@ -97,7 +97,11 @@ bool TRunGuards::Guarded(Operation&& operation, NeededSize&& neededSize,
     if (existing > 0) freeSpace += existing;
     if (neededSize() < freeSpace) {
       // There is room: the failure is not the disk's size.
-      if (report) {
+      const std::string link = fs_.LinkMet();
+      if (report && !link.empty()) {
+        // Not the disk, and not a failure to retry: a link on the way.
+        ShowWriteError(link, InterfaceText(TextId::LinkOnWritePath));
+      } else if (report) {
         if (kind == TGuardKind::Copy) {
           host_.ShowMessage(TRunMessage::CopyError, InterfaceText(TextId::CopyErrorTitle),
                             InterfaceText(TextId::FileCopyError) + "\n\n" + target + "\n\n" +
@@ -175,10 +179,11 @@ bool TRunGuards::RemoveLocationGuarded(const std::string& path) {
   return true;
 }
 
-void TRunGuards::ShowWriteError() {
+void TRunGuards::ShowWriteError(const std::string& path, const std::string& reason) {
+  std::string text = InterfaceText(TextId::FileWriteError) + "\n";
+  if (!path.empty()) text += "\n" + path + "\n" + (reason.empty() ? "" : reason + "\n") + "\n";
   host_.ShowMessage(TRunMessage::WriteError, InterfaceText(TextId::WriteErrorTitle),
-                    InterfaceText(TextId::FileWriteError) + "\n" +
-                        InterfaceText(TextId::CreationAborted));
+                    text + InterfaceText(TextId::CreationAborted));
 }
 
 }  // namespace zelvora

@@ -51,8 +51,9 @@ class TRunGuards {
                        bool report);
   // Rewrites a plain copy without its location, keeping its date.
   bool RemoveLocationGuarded(const std::string& path);
-  // The write error message: the run is aborted.
-  void ShowWriteError();
+  // The write error message: the run is aborted. path and reason, where
+  // given, say which file and why.
+  void ShowWriteError(const std::string& path = {}, const std::string& reason = {});
 
  private:
   enum class TGuardKind { Text, JPEG, Copy };

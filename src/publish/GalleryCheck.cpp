@@ -22,6 +22,7 @@
 #include "publish/PageLinks.h"
 #include "texts/InterfaceTexts.h"
 #include "util/FileUtils.h"
+#include "util/FolderWalk.h"
 #include "util/TextUtils.h"
 #include "video/VideoCheck.h"
 #include "video/VideoProbe.h"
@@ -81,35 +82,9 @@ struct TPictureFacts {
   std::string Damage;       // why its metadata could not be read whole
 };
 
-// Printable text of a sane length from what a page or a file name holds:
-// valid UTF-8 stays, control characters (escape sequences of terminals
-// among them), direction overrides and bytes that are not UTF-8 become
-// "?", and more than kMaxShown characters end in "...".
+// What a page or a file name holds, shown at a sane length.
 constexpr std::size_t kMaxShown = 200;
-
-std::string Printable(std::string_view text) {
-  std::string out;
-  std::size_t shown = 0, i = 0;
-  while (i < text.size()) {
-    if (shown == kMaxShown) return out + "...";
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    const std::string_view one = text.substr(i, length ? length : 1);
-    const bool valid = length != 0 && i + length <= text.size() && !FirstInvalidUtf8(one).has_value();
-    bool ok = valid;
-    if (ok && length == 1) ok = c >= 0x20 && c != 0x7F;
-    // C1 controls, and the marks that turn the direction of what follows.
-    if (ok && length == 2) ok = !(c == 0xC2 && static_cast<unsigned char>(one[1]) < 0xA0);
-    if (ok && length == 3 && one.starts_with("\xE2\x80"))
-      ok = !(static_cast<unsigned char>(one[2]) >= 0xAA && static_cast<unsigned char>(one[2]) <= 0xAE);
-    if (ok && length == 3 && one.starts_with("\xE2\x81"))
-      ok = !(static_cast<unsigned char>(one[2]) >= 0xA6 && static_cast<unsigned char>(one[2]) <= 0xA9);
-    out += ok ? std::string(one) : std::string("?");
-    i += valid ? length : 1;
-    ++shown;
-  }
-  return out;
-}
+std::string Printable(std::string_view text) { return PrintableText(text, kMaxShown); }
 
 // What the gallery's options say of its addresses: the home link, as
 // written and as the pages write it, and the site address.
@@ -233,24 +208,24 @@ class TChecker {
     const TGalleryAddresses addresses = GalleryAddresses(root_);
     homeAddresses_ = addresses.Home;
     siteAddress_ = addresses.Site;
-    fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec);
-    if (ec) return false;
-    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (ec) return false;
-      const std::string relative = it->path().lexically_relative(root_).generic_string();
-      if (it->is_symlink(ec) && LeadsOutside(it->path())) {
+    // Walked by handles, one folder at a time: a tree thousands of folders
+    // deep takes no more than a wide one.
+    const bool whole = WalkFolder(root_.string(), [&](const TWalkEntry& entry) {
+      const std::string relative(entry.Relative);
+      if (entry.Kind == TWalkEntry::TKind::Link && LeadsOutside(root_ / relative)) {
         outsideLinks_.insert(relative);
         Add(TProblemKind::SymlinkLeavesGallery, relative, {});
-        continue;
+        return false;
       }
-      if (!it->is_regular_file(ec)) continue;
+      if (entry.Kind == TWalkEntry::TKind::Folder) return true;
+      if (entry.Kind != TWalkEntry::TKind::File && !entry.LinkToFile) return false;
       files_.insert(relative);
-      const std::string name = it->path().filename().string();
+      const std::string_view name = entry.Name;
       if (IsTemporaryFileName(name)) {
         Add(TProblemKind::TemporaryFile, relative, {});
       } else if (IsSideFileName(name)) {
         notes_.push_back({TProblemKind::SideFile, relative, {}});
-      } else if (IsPage(it->path())) {
+      } else if (IsPage(fs::path(relative))) {
         pages_.push_back(relative);
       } else if (IsPicture(relative)) {
         pictures_.emplace(relative, TPictureFacts{});
@@ -259,7 +234,9 @@ class TChecker {
         facts.Video = true;
         pictures_.emplace(relative, facts);
       }
-    }
+      return false;
+    });
+    if (!whole) return false;
     std::sort(pages_.begin(), pages_.end());
     return true;
   }
@@ -276,6 +253,11 @@ class TChecker {
     const std::size_t slash = page.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : page.substr(0, slash + 1);
     for (const TPageLink& link : PageLinks(*text)) {
+      if (link.Handler) {
+        Add(TProblemKind::ScriptLink, page, link.Address);
+        continue;
+      }
+      if (link.Base) Add(TProblemKind::BaseAddress, page, link.Address);
       const TResolvedLink target = ResolveLink(link.Address, folder);
       if (!siteAddress_.empty() && IsWebAddress(link) && !IsHomeLink(link.Address, folder) &&
           !Trim(link.Address).starts_with(siteAddress_))
@@ -481,6 +463,9 @@ std::string DescribeProblem(const TGalleryProblem& problem) {
       break;
     case TProblemKind::VideoDamaged:
       text = TextId::VideoDamaged;
+      break;
+    case TProblemKind::BaseAddress:
+      text = TextId::BaseAddressInPage;
       break;
     case TProblemKind::VideoIndexAtEnd:
       text = TextId::VideoIndexAtEnd;

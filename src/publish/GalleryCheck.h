@@ -29,7 +29,8 @@ enum class TProblemKind {
   TellsPlace,        // a picture tells where it was taken: Detail names the fields
   MetadataDamaged,   // a picture's metadata cannot be read whole: it may tell the place
   SymlinkLeavesGallery,  // a symbolic link to something outside the folder: never read
-  ScriptLink,        // a "javascript:", "vbscript:" or "data:" link
+  ScriptLink,        // a "javascript:", "vbscript:" or "data:" link, or an on... handler
+  BaseAddress,       // a <base href>, which turns where every link of the page leads
   VideoDamaged,          // a video a page names whose first frame does not decode
   VideoIndexAtEnd,       // an MP4 video that cannot start playing before it is all loaded
   VideoCarriesLocation,  // a video that tells where it was shot

@@ -9,9 +9,7 @@ TIndexVouch::TIndexVouch(const std::string& folder) : folder_(IncludeTrailingBac
   // A check changes nothing: only this folder's index, sound and of this
   // version, is taken, as it is; any other is left for a run to deal with.
   if (!FileExists(folder_ + std::string(TGalleryIndex::kFileName))) return;
-  if (!index_.OpenAsItIs(folder) || !index_.CheckAsItIs() ||
-      index_.Open(folder) != TGalleryIndex::TOpened::Found)
-    index_.Close();
+  index_.OpenToRead(folder);
 }
 
 TPictureVouch TIndexVouch::Vouch() {

@@ -127,6 +127,53 @@ void AddSrcset(std::string_view srcset, std::vector<TPageLink>& links) {
   }
 }
 
+// Every url(...) of a style sheet or a style attribute.
+void AddStyleLinks(std::string_view style, std::vector<TPageLink>& links) {
+  for (std::size_t at = FindNoCase(style, "url(", 0); at != std::string_view::npos;
+       at = FindNoCase(style, "url(", at + 4)) {
+    std::size_t pos = at + 4;
+    while (pos < style.size() && IsHtmlSpace(style[pos])) ++pos;
+    std::size_t end;
+    if (pos < style.size() && (style[pos] == '"' || style[pos] == '\'')) {
+      const char quote = style[pos++];
+      end = style.find(quote, pos);
+    } else {
+      end = style.find(')', pos);
+    }
+    if (end == std::string_view::npos) end = style.size();
+    std::string_view address = style.substr(pos, end - pos);
+    while (!address.empty() && IsHtmlSpace(address.back())) address.remove_suffix(1);
+    TPageLink link;
+    link.Address = std::string(address);
+    links.push_back(std::move(link));
+  }
+}
+
+// The target of <meta http-equiv="refresh" content="5; url=...">.
+std::optional<std::string> RefreshTarget(std::string_view content) {
+  std::size_t pos = content.find_first_of(";,");
+  if (pos == std::string_view::npos) return std::nullopt;
+  ++pos;
+  while (pos < content.size() && IsHtmlSpace(content[pos])) ++pos;
+  std::string_view rest = content.substr(pos);
+  if (rest.size() >= 3 && LowerCase(rest.substr(0, 3)) == "url") {
+    std::size_t after = 3;
+    while (after < rest.size() && IsHtmlSpace(rest[after])) ++after;
+    if (after < rest.size() && rest[after] == '=') {
+      rest.remove_prefix(after + 1);
+      while (!rest.empty() && IsHtmlSpace(rest.front())) rest.remove_prefix(1);
+    }
+  }
+  if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
+    const char quote = rest.front();
+    rest.remove_prefix(1);
+    rest = rest.substr(0, rest.find(quote));
+  }
+  while (!rest.empty() && IsHtmlSpace(rest.back())) rest.remove_suffix(1);
+  if (rest.empty()) return std::nullopt;
+  return std::string(rest);
+}
+
 void AddTagLinks(std::string_view tag, const std::vector<TAttribute>& attributes,
                  std::vector<TPageLink>& links) {
   const bool img = tag == "img";
@@ -138,19 +185,39 @@ void AddTagLinks(std::string_view tag, const std::vector<TAttribute>& attributes
     if (a.name == "srcset") srcset = true;
   }
   const std::size_t first = links.size();
+  bool refresh = false;
+  for (const TAttribute& a : attributes)
+    if (tag == "meta" && a.name == "http-equiv" && LowerCase(Trim(a.value)) == "refresh")
+      refresh = true;
   for (const TAttribute& a : attributes) {
     // A meta tag's content is a link only when it is a web address (a
-    // shared link's picture and address).
-    const bool metaAddress = tag == "meta" && a.name == "content" &&
+    // shared link's picture and address), or a refresh's target.
+    const bool metaAddress = tag == "meta" && a.name == "content" && !refresh &&
                              (LowerCase(Trim(a.value)).starts_with("https://") ||
                               LowerCase(Trim(a.value)).starts_with("http://"));
-    if (metaAddress) {
+    if (a.name.size() > 2 && a.name.starts_with("on")) {
+      TPageLink link;
+      link.Address = a.name + "=" + a.value;
+      link.Handler = true;
+      links.push_back(std::move(link));
+    } else if (a.name == "style") {
+      AddStyleLinks(a.value, links);
+    } else if (refresh && a.name == "content") {
+      if (std::optional<std::string> target = RefreshTarget(a.value)) {
+        TPageLink link;
+        link.Address = std::move(*target);
+        links.push_back(std::move(link));
+      }
+    } else if (metaAddress) {
       TPageLink link;
       link.Address = a.value;
       links.push_back(std::move(link));
-    } else if (a.name == "href" || a.name == "src" || a.name == "background" || a.name == "poster") {
+    } else if (a.name == "href" || a.name == "src" || a.name == "background" ||
+               a.name == "poster" || a.name == "action" || a.name == "formaction" ||
+               (a.name == "data" && tag == "object")) {
       TPageLink link;
       link.Address = a.value;
+      link.Base = tag == "base" && a.name == "href";
       if (img && a.name == "src") {
         link.IsImage = true;
         link.HasSrcset = srcset;
@@ -201,9 +268,12 @@ std::vector<TPageLink> PageLinks(std::string_view page) {
     std::vector<TAttribute> attributes;
     pos = ReadAttributes(page, p, attributes);
     AddTagLinks(tag, attributes, links);
-    // What a script or a style holds is not markup.
+    // What a script or a style holds is not markup; a style's addresses
+    // count.
     if (tag == "script" || tag == "style") {
       const std::size_t end = FindNoCase(page, "</" + tag, pos);
+      if (tag == "style")
+        AddStyleLinks(page.substr(pos, (end == std::string_view::npos ? n : end) - pos), links);
       pos = end == std::string_view::npos ? n : end;
     }
   }

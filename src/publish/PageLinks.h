@@ -21,10 +21,17 @@ struct TPageLink {
   bool HasSrcset = false;
   // The tag it was found in, lower case ("a", "img", "meta").
   std::string Tag;
+  // Not an address but a script the page runs on an event (onclick=...):
+  // Address holds the attribute as written.
+  bool Handler = false;
+  // The page's <base href>: it turns where every relative link leads.
+  bool Base = false;
 };
 
-// Every link of a page, in page order. Comments and the text of scripts
-// and styles are skipped; tags are read however they are spelt.
+// Every link of a page, in page order: the addresses of tags (a form's
+// action and an object's data among them), a meta refresh's target, the
+// url() of styles, and the event handlers of tags. Comments and the text
+// of scripts are skipped; tags are read however they are spelt.
 std::vector<TPageLink> PageLinks(std::string_view page);
 
 enum class TLinkTarget {

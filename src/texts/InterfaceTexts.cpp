@@ -64,6 +64,9 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::ImageSizeMismatch, "an img size does not match the picture (page / file):"},
       {TextId::TemporaryFileLeft, "a temporary file left by an interrupted run"},
       {TextId::CheckNotCompleted, "The gallery could not be checked."},
+      {TextId::LinkOnWritePath,
+       "is a symbolic link: the gallery writes nothing through a link, so that nothing lands outside it"},
+      {TextId::PathLeavesGallery, "leads out of the gallery folder: nothing is written there"},
       {TextId::TellsPlace, "the picture tells where it was taken:"},
       {TextId::PicturesWithPlace, "Published pictures that tell where they were taken:"},
       {TextId::MetadataDamaged, "the picture's metadata is damaged and may tell where it was taken:"},
@@ -74,6 +77,8 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::SideFileNote, "a working file that need not be uploaded (it may name folders of this computer)"},
       {TextId::CheckNotesFound, "Notes:"},
       {TextId::MorePlaceFiles, "More published files that tell it:"},
+      {TextId::BaseAddressInPage,
+       "has a <base> address, which changes where every link of the page leads:"},
       {TextId::StaleFilesLeft,
        "Files of earlier runs that the gallery no longer uses, left in the output folder:"},
       {TextId::StaleFilesRemoved,
@@ -88,6 +93,9 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::IndexUnavailable,
        "No gallery index can be kept in this folder (read-only or full); everything is made "
        "again."},
+      {TextId::IndexLockedElsewhere,
+       "The gallery index of this folder is locked by another program; everything is made "
+       "again without it."},
       {TextId::ForeignFilesInFolder,
        "The output folder holds no gallery, but files of these names, which the gallery "
        "would replace:"},

@@ -184,7 +184,7 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
   if (opened == TGalleryIndex::TOpened::InUse)
     return Fail(result, TPublishOutcome::InUse,
                 {TTargetFailure::Other, "a run is making the gallery in " + folder});
-  if (opened == TGalleryIndex::TOpened::Unavailable) {
+  if (opened == TGalleryIndex::TOpened::Unavailable || opened == TGalleryIndex::TOpened::Locked) {
     // Without a record every file goes, and nothing is removed.
     index.Open(folder, TIndexPlace::InMemory);
     result.Recorded = false;

@@ -399,7 +399,7 @@ bool CommitTemporaryFile(const std::string& temporary, std::string_view target) 
   return true;
 }
 
-bool IsLeftTemporaryFileName(std::string_view name) {
+bool IsLeftTemporaryFileName(std::string_view name, bool folderHeld) {
   if (!IsTemporaryFileName(name)) return false;
   // ".zelvora-<pid>-<n>.tmp": the writer's process id comes first.
   std::string_view rest = name.substr(kTemporaryPrefix.size());
@@ -409,6 +409,7 @@ bool IsLeftTemporaryFileName(std::string_view name) {
     pid = pid * 10 + (rest[digits++] - '0');
   if (digits == 0 || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
   if (pid == ::getpid()) return false;
+  if (folderHeld) return true;
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
@@ -442,6 +443,24 @@ bool CopyInKernel(int in, int out) {
 
 }  // namespace
 
+bool CopyOpenFile(int in, int out) {
+  bool ok = CopyInKernel(in, out);
+  // What the kernel did not copy (a file system or kernel without the call,
+  // a file that reports no size) goes through a buffer of ours, from where
+  // the kernel stopped.
+  char buffer[65536];
+  while (ok) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    ok = WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  return ok;
+}
+
 bool CopyFileWithDate(std::string_view source, std::string_view target) {
   if (!UsablePath(source) || !UsablePath(target)) return false;
   const std::string from(source);
@@ -462,21 +481,7 @@ bool CopyFileWithDate(std::string_view source, std::string_view target) {
   std::string temporary;
   TFileHandle out(CreateTemporaryBeside(to, temporary));
   if (!out.Valid()) return false;
-  bool ok = CopyInKernel(in.Get(), out.Get());
-  // What the kernel did not copy (a file system or kernel without the call,
-  // a file that reports no size) goes through a buffer of ours, from where
-  // the kernel stopped.
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = ::read(in.Get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    ok = WriteAll(out.Get(), std::string_view(buffer, static_cast<std::size_t>(got)));
-  }
+  bool ok = CopyOpenFile(in.Get(), out.Get());
   ok = out.Close() && ok;
   // A half-written copy must not pass for the picture, nor replace one.
   if (!ok || !SetModificationTime(temporary, sourceInfo.st_mtim) ||

@@ -66,6 +66,9 @@ bool ReplaceFileAtomically(std::string_view path, std::string_view bytes, bool d
 // leaves an existing target as it was; a target that is the source itself
 // (the same file, a hard link or a symlink to it) is left alone.
 bool CopyFileWithDate(std::string_view source, std::string_view target);
+// Copies what is left of the open file in (from its offset on) to out;
+// false on a failed read or write.
+bool CopyOpenFile(int in, int out);
 // True for the names WriteFileAtomically and CopyFileWithDate give their
 // temporary files.
 bool IsTemporaryFileName(std::string_view name);
@@ -78,8 +81,11 @@ std::string CreateTemporaryFileBeside(std::string_view target);
 // target. False, with the temporary file removed, when either fails.
 bool CommitTemporaryFile(const std::string& temporary, std::string_view target);
 // True for such a name whose writing process has ended: what a killed run
-// left behind, safe to remove.
-bool IsLeftTemporaryFileName(std::string_view name);
+// left behind, safe to remove. folderHeld: no other process may write in
+// the folder (this one holds its lock), so that only this process's own
+// temporary files are still being written; any other was left, or copied
+// in from elsewhere.
+bool IsLeftTemporaryFileName(std::string_view name, bool folderHeld = false);
 // Hands a path or address to the desktop's default handler (xdg-open).
 bool OpenDocument(std::string_view pathOrAddress);
 

@@ -186,6 +186,34 @@ std::string EscapeText(std::string_view text, std::string_view characters) {
   return result;
 }
 
+std::string PrintableText(std::string_view text, std::size_t maxCharacters, bool keepLineBreaks) {
+  std::string out;
+  std::size_t shown = 0, i = 0;
+  while (i < text.size()) {
+    if (shown == maxCharacters) return out + "...";
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length =
+        c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    const std::string_view one = text.substr(i, length ? length : 1);
+    const bool valid =
+        length != 0 && i + length <= text.size() && !FirstInvalidUtf8(one).has_value();
+    bool ok = valid;
+    if (ok && length == 1) ok = (c >= 0x20 && c != 0x7F) || (keepLineBreaks && c == '\n');
+    // C1 controls, and the marks that turn the direction of what follows.
+    if (ok && length == 2) ok = !(c == 0xC2 && static_cast<unsigned char>(one[1]) < 0xA0);
+    if (ok && length == 3 && one.starts_with("\xE2\x80"))
+      ok = !(static_cast<unsigned char>(one[2]) >= 0xAA &&
+             static_cast<unsigned char>(one[2]) <= 0xAE);
+    if (ok && length == 3 && one.starts_with("\xE2\x81"))
+      ok = !(static_cast<unsigned char>(one[2]) >= 0xA6 &&
+             static_cast<unsigned char>(one[2]) <= 0xA9);
+    out += ok ? std::string(one) : std::string("?");
+    i += valid ? length : 1;
+    ++shown;
+  }
+  return out;
+}
+
 std::optional<std::string> UnescapeText(std::string_view text) {
   std::string result;
   result.reserve(text.size());

@@ -47,6 +47,13 @@ std::string EscapeText(std::string_view text, std::string_view characters = Stan
 // hexadecimal digits.
 std::optional<std::string> UnescapeText(std::string_view text);
 
+// Text safe to show on a terminal: valid UTF-8 stays, control characters
+// (the escape sequences of terminals among them), direction overrides and
+// bytes that are not UTF-8 become "?", and more than maxCharacters
+// characters end in "...". keepLineBreaks keeps "\n" as it is.
+std::string PrintableText(std::string_view text, std::size_t maxCharacters = SIZE_MAX,
+                          bool keepLineBreaks = false);
+
 std::string RemoveChars(std::string_view text, std::string_view characters);
 std::string ReplaceChars(std::string_view text, std::string_view characters, char c);
 std::string ReplaceChar(std::string_view text, char c, std::string_view replacement);
