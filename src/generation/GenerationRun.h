@@ -88,6 +88,7 @@ class TGenerationRun {
   // What the last run made: pictures, albums below the gallery's start
   // page, and what the album tree left out or overruled, one line each.
   int PicturesMade() const { return ctx_.Tally.PicturesMade; }
+  int FilesWritten() const { return ctx_.Tally.FilesWritten; }
   // See TGenerationParams::TellsPlace; -1 when not counted.
   int PublishedWithPlace() const { return ctx_.Tally.PublishedWithPlace; }
   // The files counted there, each once.
