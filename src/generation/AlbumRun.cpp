@@ -187,7 +187,10 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     for (int origin : own.Origin) taken[static_cast<std::size_t>(origin)] = true;
     if (a > 0) ++ctx_.Tally.AlbumsMade;
   }
+  // Every album is made: both bars stand full.
   ctx_.ShareBars(0, 0, 0);
+  ctx_.SetBar(TProgressBar::Thumbnails, whole, whole);
+  ctx_.SetBar(TProgressBar::Pages, whole, whole);
   ctx_.GalleryStartPage = top.OutputFolder + kStartPageFileName;
   if ((!namedNow && !NameLeftOut(top, taken)) || !Maker().WriteListAndOptions(top))
     return ctx_.Stop();
