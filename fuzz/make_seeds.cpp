@@ -279,6 +279,12 @@ void TextSeeds() {
   Seed("html_url", "drives.txt", "C:\\Gallery\\Out\nC:\\Photos\\Trip\\a b#1.jpg");
   Seed("html_url", "posix.txt", "/home/u/out\n/home/u/pics/12:30 & co?.jpg");
   Seed("html_url", "share.txt", "C:\\Out\n//server/share/x/%41.bmp");
+  Seed("dav_listing", "multistatus.xml",
+       "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/dav/a%20b/"
+       "</D:href><D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
+       "</D:propstat></D:response><D:response><D:href>https://h/dav/a%20b/R&amp;D.jpg</D:href>"
+       "<D:propstat><D:prop><D:resourcetype/><D:getcontentlength>300000</D:getcontentlength>"
+       "</D:prop></D:propstat></D:response></D:multistatus>");
   Seed("album_words", "album.txt", "Summer in Crete\r\nSea and stones.\r\ncover: IMG_0001.jpg\r\n");
   Seed("album_words", "exif-date.txt", "2024:08:12 15:30:12\n+02:00");
   Seed("album_words", "phone-name.txt", "PXL_20240812_153012345.MP.jpg");

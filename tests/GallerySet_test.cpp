@@ -52,7 +52,7 @@ const char* const kDefaultLines[] = {
     "CustomPageFooterAsHTMLCode=no",
     "PageStyle=classic", "Image_RemoveLocation=no",
     "SortBy=list", "SortOrder=newest", "Albums=no", "Video_Include=yes",
-    "Video_Convert=needed", "Video_MaxSize=1920",
+    "Video_Convert=needed", "Video_MaxSize=1920", "SiteAddress=",
 };
 // clang-format on
 
@@ -111,6 +111,7 @@ TGallerySet Unusual() {
   s.Video_Include = false;
   s.Video_Convert = TVideoConvert::Never;
   s.Video_MaxSize = 1280;
+  s.SiteAddress = "https://example.org/photos/";
   return s;
 }
 
@@ -126,7 +127,49 @@ TEST(GallerySetWriting, FreshSetWritesEveryOptionInFileOrder) {
   EXPECT_EQ(text.substr(0, 32), "Navig_HomeURL=\r\nNavig_PageTop=ye");
   EXPECT_TRUE(text.ends_with(
       "\r\nImage_RemoveLocation=no\r\nSortBy=list\r\nSortOrder=newest\r\nAlbums=no\r\n"
-      "Video_Include=yes\r\nVideo_Convert=needed\r\nVideo_MaxSize=1920\r\n"));
+      "Video_Include=yes\r\nVideo_Convert=needed\r\nVideo_MaxSize=1920\r\nSiteAddress=\r\n"));
+}
+
+// The address goes into every page: what is held is one spelling, and
+// anything a page could not carry safely is no address at all.
+TEST(GallerySetSiteAddress, HoldsHttpsAddressesOnlyInOneSpelling) {
+  const struct {
+    const char* text;
+    const char* held;  // nullptr: refused
+  } cases[] = {
+      {"", ""},
+      {"  ", ""},
+      {"https://Example.ORG", "https://example.org/"},
+      {"HTTPS://example.org/Photos//", "https://example.org/Photos/"},
+      {" https://example.org:8443/a%20b/ ", "https://example.org:8443/a%20b/"},
+      {"https://[::1]/x", "https://[::1]/x/"},
+      {"http://example.org/", nullptr},
+      {"example.org", nullptr},
+      {"https://", nullptr},
+      {"https:///path", nullptr},
+      {"https://exa mple.org/", nullptr},
+      {"https://example.org/a b/", nullptr},
+      {"https://example.org/\"onload=x", nullptr},
+      {"https://example.org/<b>", nullptr},
+      {"https://example.org/?q=1", nullptr},
+      {"https://example.org/#top", nullptr},
+      {"https://example.org/%zz", nullptr},
+      {"https://user@example.org/", nullptr},
+      {"https://exämple.org/", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<std::string> held = ParseSiteAddress(c.text);
+    if (c.held == nullptr) {
+      EXPECT_FALSE(held.has_value());
+      // A file that names a refused address reads as none.
+      EXPECT_EQ(Loaded({std::string("SiteAddress=") + c.text}).SiteAddress, "");
+    } else {
+      EXPECT_EQ(held, std::optional<std::string>(c.held));
+      EXPECT_EQ(Loaded({std::string("SiteAddress=") + c.text}).SiteAddress, c.held);
+    }
+  }
+  EXPECT_THAT(SiteAddressRule("http://example.org"), ::testing::HasSubstr("http:// is refused"));
 }
 
 // The key table is what zelvora-make --list-keys prints and checks --set

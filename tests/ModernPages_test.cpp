@@ -72,6 +72,7 @@ TEST_F(ModernPagesTest, ThumbnailsHaveSizeAltDensitiesAndLazyLoadingPastTheFirst
   EXPECT_EQ(Count(page, "<img "), 14);
   EXPECT_EQ(Count(page, "<img [^>]*width=\"108\" height=\"83\""), 14);
   EXPECT_EQ(Count(page, "loading=\"lazy\""), 2);
+  EXPECT_EQ(Count(page, "fetchpriority=\"high\""), 3);
   EXPECT_THAT(page, HasSubstr("alt=\"At the &#34;lake&#34; in May\""));
   EXPECT_THAT(page, HasSubstr("alt=\"p2.jpg\""));
   EXPECT_THAT(page,
@@ -100,6 +101,9 @@ TEST_F(ModernPagesTest, RowThumbnailsOfferEveryHeightWithSizesForTheRow) {
   // A small picture is never enlarged: its own height closes the list.
   EXPECT_THAT(page, HasSubstr("srcset=\"thumbnails/h180/p2_thumb.jpg 270w, "
                               "thumbnails/h200/p2_thumb.jpg 300w\""));
+  // A wide picture asks for no more than the window where that is less.
+  EXPECT_EQ(RowSizes(2, false), "(max-width: 359px) 100vw, (max-width: 599px) 359px, 540px");
+  EXPECT_EQ(RowSizes(4, true), "auto, (max-width: 599px) 100vw, (max-width: 1080px) 100vw, 1080px");
 }
 
 TEST_F(ModernPagesTest, CopySizesLeaveOutWhatTheOriginalDoesAsWell) {
@@ -166,6 +170,7 @@ TEST_F(ModernPagesTest, LargePictureOffersItsDisplayCopiesAndTheFullSizeBehindAL
               HasSubstr("<link rel=\"next\" href=\"stem3.html\" data-src=\"images/p3.jpg\">"));
   // A shared link's picture needs an address the gallery does not know.
   EXPECT_THAT(page, Not(HasSubstr("og:image")));
+  EXPECT_THAT(page, Not(HasSubstr("canonical")));
 
   // A picture no larger than screens need is shown as it is.
   const std::string small = WriteModernImagePage(0, pictures.List(), options, extras);
@@ -248,6 +253,59 @@ TEST_F(ModernPagesTest, UserColoursFontAndBackgroundGoIntoTheStyleBlockSafely) {
   EXPECT_THAT(page, HasSubstr("--font:Georgiastylescriptxscript;"));
   EXPECT_THAT(page, HasSubstr("body{background-image:url(\"thumbnails/back%20%221%22.jpg\")}"));
   EXPECT_EQ(Count(page, "<script"), 1);
+}
+
+// With the gallery's address each page names its own and a picture of at
+// least 1200 pixels where there is one, as absolute addresses: a shared
+// link's preview takes no other. An album's pages lie in its folder.
+TEST_F(ModernPagesTest, SiteAddressGivesEveryPageItsAddressAndItsPicture) {
+  AddPictures(3, 2);
+  Item(1).ImageWidth = 4000;
+  Item(1).ImageHeight = 3000;
+  extras.resize(3);
+  for (int i = 0; i < 3; ++i) extras[i].PageStem = "stem" + std::to_string(i + 1);
+  extras[1].Displays = {{640, 480}, {1280, 960}, {1920, 1440}};
+  options.SiteAddress = "https://example.org/g/";
+  const auto expectTags = [](const std::string& page, const std::string& url,
+                             const std::string& image) {
+    EXPECT_THAT(page, HasSubstr("<link rel=\"canonical\" href=\"" + url + "\">"));
+    EXPECT_THAT(page, HasSubstr("<meta property=\"og:url\" content=\"" + url + "\">"));
+    EXPECT_THAT(page, HasSubstr("<meta property=\"og:image\" content=\"" + image + "\">"));
+    EXPECT_THAT(page, HasSubstr("<meta name=\"twitter:card\" content=\"summary_large_image\">"));
+  };
+  expectTags(WriteModernImagePage(1, pictures.List(), options, extras),
+             "https://example.org/g/stem2.html", "https://example.org/g/images/display/1280/stem2.jpg");
+  // A picture smaller than that is shared as it is.
+  expectTags(WriteModernImagePage(0, pictures.List(), options, extras),
+             "https://example.org/g/stem1.html", "https://example.org/g/images/p1.jpg");
+  // A thumbnail page shares its first picture; the first page is the folder.
+  expectTags(ThumbPage(1, 2), "https://example.org/g/", "https://example.org/g/images/p1.jpg");
+  expectTags(ThumbPage(2, 2), "https://example.org/g/page2.html",
+             "https://example.org/g/images/p3.jpg");
+  options.SiteFolder = "2024/Snow & Ice/";
+  expectTags(WriteModernImagePage(0, pictures.List(), options, extras),
+             "https://example.org/g/2024/Snow%20%26%20Ice/stem1.html",
+             "https://example.org/g/2024/Snow%20%26%20Ice/images/p1.jpg");
+
+  // Addresses never leave the site, nor take what is no relative URL.
+  const struct {
+    const char* folder;
+    const char* url;
+    const char* address;
+  } cases[] = {
+      {"", "images/a.jpg", "https://example.org/g/images/a.jpg"},
+      {"a/b/", "../x%20y.jpg", "https://example.org/g/a/x%20y.jpg"},
+      {"a/", "./c:d.jpg", "https://example.org/g/a/c:d.jpg"},
+      {"a/", "../../x.jpg", ""},
+      {"", "x/../../y.jpg", ""},
+      {"", "/x.jpg", ""},
+      {"", "file:///x.jpg", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SiteURL(options, c.folder, c.url), c.address) << c.folder << c.url;
+  options.SiteAddress.clear();
+  EXPECT_EQ(SiteURL(options, "", "images/a.jpg"), "");
 }
 
 TEST_F(ModernPagesTest, ExtraFilesHaveSimpleNamesInsideTheGallery) {

@@ -3,6 +3,9 @@
 
 #include "upload/Publisher.h"
 
+#include <functional>
+#include <mutex>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -39,6 +42,7 @@ class TWatchedTarget : public TLocalTarget {
   }
   bool Rename(const std::string& from, const std::string& to, TTargetError& error) override {
     placed.push_back(to);
+    if (onRename) onRename(to);
     return TLocalTarget::Rename(from, to, error);
   }
   bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) override {
@@ -49,6 +53,7 @@ class TWatchedTarget : public TLocalTarget {
   int failUploadsFrom = -1;
   TTargetFailure failKind = TTargetFailure::Other;
   std::vector<std::string> placed;
+  std::function<void(const std::string&)> onRename;
 };
 
 class TScriptedHost : public IPublishHost {
@@ -118,6 +123,66 @@ TEST_F(PublisherTest, FirstPublishSendsTheGalleryWithoutWorkingFilesPagesLast) {
   ASSERT_EQ(target.placed.size(), 7u);
   EXPECT_THAT(std::vector<std::string>(target.placed.end() - 3, target.placed.end()),
               ElementsAre("album/index.html", "page1.html", "index.html"));
+}
+
+TEST_F(PublisherTest, SeveralConnectionsKeepThePhasesAndStopAtAFailure) {
+  for (int i = 0; i < 40; ++i) dir.Write("gallery/images/p" + std::to_string(i) + ".jpg", "picture");
+  // Every rename, over whichever connection, in the order the server saw it.
+  std::mutex mutex;
+  std::vector<std::string> placed;
+  std::vector<TWatchedTarget*> more;
+  int failFrom = -1;
+  options.Connections = 4;
+  options.MoreConnections = [&]() -> std::unique_ptr<ITarget> {
+    auto target = std::make_unique<TWatchedTarget>(server);
+    target->failUploadsFrom = failFrom;
+    target->onRename = [&](const std::string& to) {
+      const std::lock_guard lock(mutex);
+      placed.push_back(to);
+    };
+    more.push_back(target.get());
+    return target;
+  };
+  TWatchedTarget target(server);
+  target.onRename = [&](const std::string& to) {
+    const std::lock_guard lock(mutex);
+    placed.push_back(to);
+  };
+  const TPublishResult result = Publish(target);
+  ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
+  EXPECT_EQ(more.size(), 3u);
+  ASSERT_EQ(placed.size(), 47u);
+  EXPECT_THAT(std::vector<std::string>(placed.end() - 3, placed.end()),
+              ElementsAre("album/index.html", "page1.html", "index.html"));
+  EXPECT_EQ(ServerFiles().size(), 47u);
+
+  // A permanent failure stops every connection, and what did not arrive
+  // is sent by the next publish.
+  for (int i = 0; i < 40; ++i) dir.Write("gallery/images/p" + std::to_string(i) + ".jpg", "changed");
+  more.clear();
+  failFrom = target.failUploadsFrom = 2;
+  const TPublishResult failed = Publish(target);
+  EXPECT_EQ(failed.Outcome, TPublishOutcome::Failed);
+  EXPECT_LT(failed.FilesSent, 40);
+  failFrom = target.failUploadsFrom = -1;
+  const TPublishResult resumed = Publish(target);
+  ASSERT_EQ(resumed.Outcome, TPublishOutcome::Done) << resumed.Error.Message;
+  EXPECT_EQ(resumed.FilesSent, 40 - failed.FilesSent);
+  EXPECT_EQ(test::ReadFileBytes(server + "/images/p39.jpg"), "changed");
+}
+
+TEST_F(PublisherTest, AConnectionMoreThatTheServerRefusesIsDoneWithout) {
+  for (int i = 0; i < 20; ++i) dir.Write("gallery/images/p" + std::to_string(i) + ".jpg", "picture");
+  dir.Write("not a folder", "x");
+  options.Connections = 3;
+  options.MoreConnections = [&]() -> std::unique_ptr<ITarget> {
+    return std::make_unique<TWatchedTarget>(dir.File("not a folder"));
+  };
+  TWatchedTarget target(server);
+  const TPublishResult result = Publish(target);
+  ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
+  EXPECT_EQ(result.FilesSent, 27);
+  EXPECT_EQ(ServerFiles().size(), 27u);
 }
 
 TEST_F(PublisherTest, RecordSparesWhatArrivedAndRemovesOnlyWhatItSent) {

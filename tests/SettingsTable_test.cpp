@@ -28,6 +28,7 @@ TEST(SettingsTableTest, EveryNameKeyTypeAndDefault) {
       {"AutoRenameSourceImages", O, B, 0, ""}, {"CopySourceImages", O, B, 1, ""},
       {"Image_RemoveLocation", O, B, 0, ""}, {"Video_Include", O, B, 1, ""},
       {"Video_Convert", O, T, 0, "needed"}, {"Video_MaxSize", O, I, 1920, ""},
+      {"SiteAddress", O, T, 0, ""},
       {"HTMLPage_BGColor", O, C, 0xFFFFFF, ""}, {"HTMLPage_Background", O, T, 0, ""},
       {"HTMLPage_TextColor", O, C, 0, ""}, {"HTMLPage_LinkColor", O, C, 0xFF0000, ""},
       {"HTMLPage_ActiveLinkColor", O, C, 0x40E000, ""},

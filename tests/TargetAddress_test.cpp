@@ -26,6 +26,11 @@ TEST(TargetAddress, TakesAddressesApart) {
       {"sftp://host", "sftp", "", "host", 0, "", false, "sftp://host/~"},
       {"sftp://a%40b@[::1]:22/my%20photos", "sftp", "a@b", "::1", 22, "/my photos", true,
        "sftp://a@b@[::1]:22/my photos"},
+      {"ftps://anna@ftp.example.org/~/www", "ftps", "anna", "ftp.example.org", 0, "www", false,
+       "ftps://anna@ftp.example.org/~/www"},
+      {"davs://anna@cloud.example.org/remote.php/dav/files/anna/", "davs", "anna",
+       "cloud.example.org", 0, "/remote.php/dav/files/anna/", true,
+       "davs://anna@cloud.example.org/remote.php/dav/files/anna"},
       {"file:///mnt/share/gallery", "file", "", "", 0, "/mnt/share/gallery", true,
        "file:///mnt/share/gallery"},
   };
@@ -60,6 +65,7 @@ TEST(TargetAddress, RefusesWhatCannotBePublishedTo) {
       {"sftp://example.org/a%0Db", "control"},
       {"sftp://example.org/a%2", "escape"},
       {"file://otherhost/srv", "this computer"},
+      {"davs://example.org/~/photos", "root"},
       {"file:///", "needs a folder"},
   };
   for (const TCase& c : cases) {

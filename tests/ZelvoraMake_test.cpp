@@ -344,6 +344,8 @@ TEST_F(ZelvoraMakeTest, SetValuesMustSuitTheirKeys) {
       {"HTMLPage_BGColor=red", "HTMLPage_BGColor takes a colour #RRGGBB, not \"red\""},
       {"CustomPageTitle=100%", "CustomPageTitle takes text in which every \"%\""},
       {"PageStyle=fancy", "PageStyle takes one of classic|modern, not \"fancy\""},
+      {"SiteAddress=http://example.org/", "SiteAddress takes an https:// address (plain http://"},
+      {"SiteAddress=example.org", "SiteAddress takes an absolute https:// address"},
   };
   for (const auto& c : cases) {
     TResult r = Make({"--folder", dir.File("src"), "--set", c.line, dir.File("out")});
@@ -354,12 +356,14 @@ TEST_F(ZelvoraMakeTest, SetValuesMustSuitTheirKeys) {
   // What the options file accepts is accepted.
   TResult r = Make({"--folder", dir.File("src"), "--set", "Framed_ThumbTablePage=TRUE", "--set",
                     "HTMLPage_BGColor=ff8000", "--set", "Thumb_MaxWidth= 120 ", "--set",
-                    "Navig_HomeURL=", dir.File("out")});
+                    "Navig_HomeURL=", "--set", "SiteAddress=HTTPS://Example.org/photos",
+                    dir.File("out")});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string gof = ReadFileBytes(dir.File("out/GalleryOptions.gof"));
   EXPECT_THAT(gof, HasSubstr("Framed_ThumbTablePage=yes\r\n"));
   EXPECT_THAT(gof, HasSubstr("HTMLPage_BGColor=#FF8000\r\n"));
   EXPECT_THAT(gof, HasSubstr("Thumb_MaxWidth=120\r\n"));
+  EXPECT_THAT(gof, HasSubstr("SiteAddress=https://example.org/photos/\r\n"));
 }
 
 TEST_F(ZelvoraMakeTest, AnOptionsFileIsReadAsTheWizardReadsItAndItsOddLinesAreNamed) {

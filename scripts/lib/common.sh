@@ -18,10 +18,14 @@ ZELVORA_BUILD_PACKAGES+=(libsqlite3-dev)
 # What a file holds, as a hash (util/ContentHash.h): the gallery index and
 # the publish record keep it.
 ZELVORA_BUILD_PACKAGES+=(libxxhash-dev)
-# Publishing over SFTP (src/upload/).
-ZELVORA_BUILD_PACKAGES+=(libssh-dev)
-# The servers the publishing tests start on 127.0.0.1: OpenSSH's sshd.
-ZELVORA_SERVER_PACKAGES=(openssh-server)
+# The tests read the sitemap and feed back with expat.
+ZELVORA_BUILD_PACKAGES+=(libexpat1-dev)
+# Publishing over SFTP (src/upload/), and over FTP and WebDAV.
+ZELVORA_BUILD_PACKAGES+=(libssh-dev libcurl4-openssl-dev)
+# The servers the publishing tests start on 127.0.0.1: OpenSSH's sshd,
+# pure-ftpd (FTP with TLS; it runs as root, so its tests need root) and
+# rclone's WebDAV server; openssl makes their test certificates.
+ZELVORA_SERVER_PACKAGES=(openssh-server pure-ftpd rclone openssl)
 # The range of an AVIF's alpha, from its AV1 sequence header.
 ZELVORA_BUILD_PACKAGES+=(libdav1d-dev)
 # Videos: probe, poster frame, remux and conversion over FFmpeg's libraries.
@@ -38,6 +42,8 @@ ZELVORA_PICTURE_TOOL_PACKAGES+=(ffmpeg)
 ZELVORA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # bench/speed_bench.sh: djpeg to compare with, GNU time for the peak memory.
 ZELVORA_BENCH_PACKAGES=(libjpeg-turbo-progs time)
+# bench/publish_bench.sh: what a publish is compared with, to the same sshd.
+ZELVORA_BENCH_PACKAGES+=(rsync lftp openssh-server openssh-client)
 # bench/formats_bench.sh also decodes with dwebp, avifdec and heif-convert.
 ZELVORA_BENCH_PACKAGES+=("${ZELVORA_PICTURE_TOOL_PACKAGES[@]}")
 # The browser check of finished galleries. Node.js and npm count as present

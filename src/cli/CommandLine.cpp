@@ -65,6 +65,17 @@ bool SetBandwidth(TCommandLine& line, const std::string& value, std::string& err
   return true;
 }
 
+bool SetConnections(TCommandLine& line, const std::string& value, std::string& error) {
+  const bool digits = !value.empty() && value.size() <= 2 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  line.Connections = digits ? std::stoi(value) : 0;
+  if (line.Connections < 1 || line.Connections > 16) {
+    error = "--connections takes a number from 1 to 16, not \"" + value + "\"";
+    return false;
+  }
+  return true;
+}
+
 const TOptionSpec kOptions[] = {
     {"--options", nullptr, "FILE.gof",
      "gallery options file to start from (after the start-up\nfiles of Templates/)",
@@ -108,8 +119,8 @@ const TOptionSpec kOptions[] = {
      [](TCommandLine& l, const std::string&, std::string&) { return l.Check = true, true; }},
     {"--publish", nullptr, "URL",
      "publish the finished gallery in the folder argument\n(made first when --list or --folder "
-     "is given) to\nsftp://user@host[:port]/path or file:///path; only\nwhat changed since the "
-     "last publish there is sent",
+     "is given) to\nsftp://user@host[:port]/path, ftps://..., davs://...,\nftp://..., dav://... or "
+     "file:///path; only what\nchanged since the last publish there is sent",
      [](TCommandLine& l, const std::string& v, std::string&) { return l.PublishUrl = v, true; }},
     {"--identity", nullptr, "FILE",
      "with --publish: the SSH key to log in with (default:\nthe ssh agent and ~/.ssh's keys; a "
@@ -122,6 +133,14 @@ const TOptionSpec kOptions[] = {
      "with --publish: the fingerprint of a server's host key\nthat known_hosts does not have yet: "
      "it is taken and\nremembered (a terminal asks instead)",
      [](TCommandLine& l, const std::string& v, std::string&) { return l.HostKey = v, true; }},
+    {"--ca-file", nullptr, "FILE",
+     "with --publish to ftps:// or davs://: trust the\ncertificates (PEM) in FILE instead of the "
+     "system's",
+     [](TCommandLine& l, const std::string& v, std::string&) { return l.CaFile = v, true; }},
+    {"--clear-text", nullptr, nullptr,
+     "with --publish to ftp:// or dav://: send the password\nand the files unencrypted without "
+     "asking (a\nterminal asks; elsewhere they are refused without it)",
+     [](TCommandLine& l, const std::string&, std::string&) { return l.ClearText = true, true; }},
     {"--verify", nullptr, nullptr,
      "with --publish: list the server's folder and send\nagain what is missing there or has "
      "another size",
@@ -136,6 +155,10 @@ const TOptionSpec kOptions[] = {
      }},
     {"--bandwidth", nullptr, "KIB", "with --publish: send at most KIB KiB per second",
      SetBandwidth},
+    {"--connections", nullptr, "N",
+     "with --publish: send over at most N connections at\nonce (default: 8 over SFTP, 4 over FTP "
+     "and\nWebDAV, 1 to a folder)",
+     SetConnections},
     {"--list-keys", nullptr, nullptr,
      "print every key of the options file with its type,\ndefault and meaning, and exit",
      [](TCommandLine& l, const std::string&, std::string&) { return l.ListKeys = true, true; }},
@@ -248,11 +271,12 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
     if (line.Help || line.Version || line.ListKeys) return line;
   }
   const bool publishDetails = !line.Identity.empty() || !line.KnownHosts.empty() ||
-                              !line.HostKey.empty() || line.Verify || line.DryRun ||
-                              line.IgnoreProblems || line.BandwidthKib > 0;
+                              !line.HostKey.empty() || !line.CaFile.empty() || line.ClearText ||
+                              line.Verify || line.DryRun || line.IgnoreProblems ||
+                              line.BandwidthKib > 0 || line.Connections > 0;
   if (publishDetails && line.PublishUrl.empty()) {
-    error = "--identity, --known-hosts, --host-key, --verify, --dry-run, --ignore-problems and "
-            "--bandwidth go with --publish";
+    error = "--identity, --known-hosts, --host-key, --ca-file, --clear-text, --verify, --dry-run, "
+            "--ignore-problems, --bandwidth and --connections go with --publish";
     return std::nullopt;
   }
   if (!line.PublishUrl.empty() && line.Check) {

@@ -31,10 +31,13 @@ struct TCommandLine {
   // --publish: where the finished gallery goes, and how.
   std::string PublishUrl;
   std::string Identity, KnownHosts, HostKey;
+  std::string CaFile;      // certificates to trust for ftps:// and davs://
+  bool ClearText = false;  // ftp:// and dav:// accepted without asking
   bool Verify = false;
   bool DryRun = false;
   bool IgnoreProblems = false;
   long long BandwidthKib = 0;  // 0: no cap
+  int Connections = 0;         // 0: as suits the kind of target
   // --publish without --list or --folder: the folder argument is a
   // finished gallery to publish, not one to make.
   bool PublishOnly() const { return !PublishUrl.empty() && ListFile.empty() && Folder.empty(); }

@@ -35,6 +35,8 @@ std::string TypeText(const TOptionKeyInfo& key) {
       return "%-escaped text";
     case TOptionType::Word:
       return std::string(key.Words);
+    case TOptionType::SiteAddress:
+      return "https:// address";
   }
   return "text";
 }
@@ -92,6 +94,9 @@ std::optional<std::string> CheckOptionValue(const TOptionKeyInfo& key, std::stri
         rest.remove_prefix(std::min(bar + 1, rest.size()));
       }
       return "one of " + std::string(key.Words);
+    case TOptionType::SiteAddress:
+      if (ParseSiteAddress(trimmed)) return std::nullopt;
+      return SiteAddressRule(trimmed);
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -163,31 +164,70 @@ int PublishFolder(const TCommandLine& line, const std::string& folder) {
     }
   }
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  if (address->InClearText() && !line.ClearText) {
+    const std::string warning = "over " + address->Scheme +
+                                ":// the password and every file travel unencrypted: anyone on "
+                                "the way can read them (" +
+                                (address->Scheme == "ftp" ? "ftps://" : "davs://") +
+                                " encrypts them)";
+    if (!interactive) {
+      Say(warning + "; nothing was sent (--clear-text sends all the same)");
+      return kExitBadInput;
+    }
+    Say(warning);
+    if (!AskYes("Publish unencrypted all the same?")) return kExitStopped;
+  }
   TSshSettings ssh;
   ssh.Identity = line.Identity;
   ssh.KnownHosts = line.KnownHosts;
   ssh.HostKey = line.HostKey;
   TTerminalPublishHost host(interactive, !line.Quiet && isatty(STDERR_FILENO), line.IgnoreProblems);
+  // The first connection asks; more connections to the same server take
+  // its answers.
+  std::string acceptedKey;
   if (interactive) {
     ssh.AcceptNewKey = [&](const std::string& name, const std::string& fingerprint) {
       host.ClearLine();
       std::cerr << "The host " << name << " is not known yet. Its key's fingerprint is\n  "
                 << fingerprint << "\nCompare it with the one its administrator gave you.\n";
-      return AskYes("Publish there, and remember the key?");
+      const bool yes = AskYes("Publish there, and remember the key?");
+      if (yes) acceptedKey = fingerprint;
+      return yes;
     };
   }
   const std::string who = (address->User.empty() ? std::string() : address->User + "@") + address->Host;
+  std::mutex passwordMutex;
+  std::optional<std::optional<std::string>> password;
   ssh.Password = [&, who] {
-    host.ClearLine();
-    return ReadPassword(interactive, "Password for " + who + ": ");
+    const std::lock_guard lock(passwordMutex);
+    if (!password) {
+      host.ClearLine();
+      password = ReadPassword(interactive, "Password for " + who + ": ");
+    }
+    return *password;
   };
-  std::unique_ptr<ITarget> target = MakeTarget(*address, ssh);
+  TWebSettings web;
+  web.CaFile = line.CaFile;
+  web.Password = ssh.Password;
+  std::unique_ptr<ITarget> target = MakeTarget(*address, ssh, web);
 
   TPublishOptions options;
   options.CheckJobs = line.Jobs;
   options.Verify = line.Verify;
   options.DryRun = line.DryRun;
   options.BytesPerSecond = line.BandwidthKib * 1024;
+  // SFTP waits for a round trip at each step of each file, and an SSH
+  // server takes many connections; FTP hosts often allow a few per address.
+  options.Connections = line.Connections > 0       ? line.Connections
+                        : address->Scheme == "file" ? 1
+                        : address->Scheme == "sftp" ? 8
+                                                    : 4;
+  options.MoreConnections = [&]() -> std::unique_ptr<ITarget> {
+    TSshSettings more = ssh;
+    more.AcceptNewKey = nullptr;
+    if (!acceptedKey.empty()) more.HostKey = acceptedKey;
+    return MakeTarget(*address, more, web);
+  };
   TTerminalHost::InstallInterruptHandler();
   const TPublishResult result =
       PublishGallery(folder, *target, address->RecordKey(), host, options);

@@ -1,6 +1,7 @@
 #include "gallery/GallerySet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <exception>
 #include <iterator>
@@ -85,7 +86,7 @@ bool VisitOptions(Set& s, Visitor& v) {
          v.Word("Albums", s.Albums, kAlbumsWords) &&
          v.Bool("Video_Include", s.Video_Include) &&
          v.ConvertChoice("Video_Convert", s.Video_Convert) &&
-         v.Int("Video_MaxSize", s.Video_MaxSize);
+         v.Int("Video_MaxSize", s.Video_MaxSize) && v.Site("SiteAddress", s.SiteAddress);
 }
 
 // The show flags in the order their lines are written and read.
@@ -119,6 +120,7 @@ class TOptionWriter {
   bool ConvertChoice(std::string_view key, TVideoConvert value) {
     return Add(key, VideoConvertName(value));
   }
+  bool Site(std::string_view key, const std::string& value) { return Add(key, value); }
   template <class Enum, std::size_t N>
   bool Word(std::string_view key, Enum value, const TWords<Enum, N>& words) {
     return Add(key, words.Name(value));
@@ -211,6 +213,12 @@ class TOptionReader {
   // A word this version does not know converts what browsers cannot play.
   bool ConvertChoice(std::string_view key, TVideoConvert& value) {
     if (const std::string* found = Find(key)) value = ParseVideoConvert(*found).value_or(value);
+    return true;
+  }
+  // An address this version refuses is no address: pages never carry it.
+  bool Site(std::string_view key, std::string& value) {
+    value.clear();
+    if (const std::string* found = Find(key)) value = ParseSiteAddress(*found).value_or("");
     return true;
   }
   bool Description(std::string_view prefix, TDescriptionOptions& d) {
@@ -350,6 +358,8 @@ constexpr TOptionKeyInfo kOptionKeys[] = {
      "needed: convert to H.264/AAC MP4 what browsers cannot play; always; never",
      "needed|always|never"},
     {"Video_MaxSize", T::Int, 16, 8192, "1920", "longest side of converted videos in pixels"},
+    {"SiteAddress", T::SiteAddress, 0, 0, "",
+     "https:// address the gallery is published at: shared links show a picture; sitemap and feed"},
 };
 static_assert(std::size(kOptionKeys) == TGallerySet::kStoredLineCount);
 
@@ -377,6 +387,52 @@ std::string NormalizeURLPath(std::string_view path) {
   std::string result(path.substr(0, end));
   result += '/';
   return result;
+}
+
+namespace {
+
+bool IsHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '[' ||
+         c == ']' || c == ':';
+}
+
+// What a path may hold unescaped besides "%" escapes.
+bool IsPathChar(char c) {
+  return c > ' ' && c < 0x7F && std::string_view("\"<>\\^`{|}?#").find(c) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> ParseSiteAddress(std::string_view text) {
+  const std::string address = Trim(text);
+  if (address.empty()) return std::string();
+  constexpr std::string_view kScheme = "https://";
+  if (address.size() <= kScheme.size() || LowerCase(address.substr(0, kScheme.size())) != kScheme)
+    return std::nullopt;
+  const std::size_t slash = address.find('/', kScheme.size());
+  const std::string host =
+      LowerCase(address.substr(kScheme.size(), slash == std::string::npos ? std::string::npos
+                                                                          : slash - kScheme.size()));
+  if (host.empty() || host.front() == '.' || host.front() == ':' ||
+      !std::all_of(host.begin(), host.end(), IsHostChar))
+    return std::nullopt;
+  const std::string path = slash == std::string::npos ? std::string() : address.substr(slash);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!IsPathChar(path[i])) return std::nullopt;
+    if (path[i] == '%' && (i + 2 >= path.size() || !std::isxdigit(static_cast<unsigned char>(path[i + 1])) ||
+                           !std::isxdigit(static_cast<unsigned char>(path[i + 2]))))
+      return std::nullopt;
+  }
+  std::string result = std::string(kScheme) + host + path;
+  while (result.ends_with('/')) result.pop_back();
+  return result + "/";
+}
+
+std::string SiteAddressRule(std::string_view text) {
+  if (LowerCase(Trim(text)).starts_with("http://"))
+    return "an https:// address (plain http:// is refused: browsers mark such pages not secure "
+           "and link previews want https)";
+  return "an absolute https:// address such as https://example.org/photos/";
 }
 
 void TGallerySet::Reset() {
@@ -432,6 +488,7 @@ void TGallerySet::Reset() {
   Video_Include = true;
   Video_Convert = TVideoConvert::Needed;
   Video_MaxSize = 1920;
+  SiteAddress.clear();
 }
 
 bool TGallerySet::SaveToStrings(TStringList& lines) const {

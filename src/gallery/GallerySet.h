@@ -64,7 +64,7 @@ std::optional<TAlbums> ParseAlbums(std::string_view text);
 class TGallerySet {
  public:
   // The number of lines SaveToStrings writes.
-  static constexpr int kStoredLineCount = 62;
+  static constexpr int kStoredLineCount = 63;
 
   TGallerySet() { Reset(); }
 
@@ -104,6 +104,9 @@ class TGallerySet {
   bool AlbumFolder = false;
   // Modern pages of an album: its breadcrumbs (HTML), above the custom header.
   std::string AlbumCrumbs;
+  // The folder the pages being written lie in, from the gallery's start
+  // ("" or "2024/crete/", not encoded): their address below SiteAddress.
+  std::string SiteFolder;
   // Folder of the options file last loaded, with one trailing native
   // separator (empty when loaded from lines without a folder).
   std::string OptionsFolder;
@@ -171,6 +174,11 @@ class TGallerySet {
   bool Video_Include = true;
   TVideoConvert Video_Convert = TVideoConvert::Needed;
   std::int32_t Video_MaxSize = 1920;
+  // Where the gallery is published ("https://example.org/photos/", held
+  // with one trailing "/"); empty: unknown. Modern pages then name their
+  // own address and their picture for shared links, and the gallery gets
+  // a sitemap and a feed.
+  std::string SiteAddress;
 };
 
 // The kinds of value a line of the options file holds.
@@ -182,6 +190,7 @@ enum class TOptionType {
   URLPath,      // a folder inside the gallery, held with one trailing "/"
   EscapedText,  // text in which "%" and two hex digits stand for a byte
   Word,         // one of the words of TOptionKeyInfo::Words, any letter case
+  SiteAddress,  // empty, or an absolute https:// address (ParseSiteAddress)
 };
 
 // One line of the options file, for those who write the file by hand.
@@ -204,6 +213,16 @@ std::span<const TOptionKeyInfo> OptionKeyTable();
 // A URL folder as the option set holds it: trailing "/" and "\" removed and,
 // when anything is left, one "/" appended.
 std::string NormalizeURLPath(std::string_view path);
+
+// A site address as the option set holds it: "https://" (in any letter
+// case), a host name or address with an optional port, then an optional
+// path, held with a lower-case scheme and host and one trailing "/". Only
+// printable ASCII: no blanks, quotes, "<", ">", backslashes, query or fragment.
+// Empty text gives "" (no address); anything else, plain http:// among it,
+// nullopt.
+std::optional<std::string> ParseSiteAddress(std::string_view text);
+// What a refused site address should have been, for a message.
+std::string SiteAddressRule(std::string_view text);
 
 // The start-up option files of the Templates folder, loaded in this order;
 // each successful load resets first, so the last existing one decides.

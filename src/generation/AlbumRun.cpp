@@ -11,6 +11,7 @@
 #include "generation/FolderMaker.h"
 #include "generation/GenerationRun.h"
 #include "html/AlbumPages.h"
+#include "html/HtmlHelpers.h"
 #include "html/ModernPages.h"
 #include "html/PageIndex.h"
 #include "util/DateValue.h"
@@ -52,6 +53,24 @@ TAlbumThumb CoverThumb(const TImageGalleryItem& item, const TPictureExtras* extr
 
 }  // namespace
 
+void TGenerationRun::NoteSiteAlbum(const TAlbumTree& tree, int a, const TAlbumThumbTable& thumbs,
+                                   const TGallerySet& options) {
+  if (options.SiteAddress.empty()) return;
+  const TAlbum& album = tree.Albums[a];
+  const std::string url = SitePageURL(options, album.WebPath, kStartPageFileName);
+  if (url.empty()) return;
+  ctx_.Tally.Site.Pages.push_back(url);
+  if (a == 0) return;  // the gallery itself
+  std::string image;
+  if (album.Cover >= 0 && static_cast<std::size_t>(album.Cover) < thumbs.size()) {
+    const TAlbumThumb& cover = thumbs[static_cast<std::size_t>(album.Cover)];
+    const std::string& from = cover.Rows.empty() ? cover.URL : cover.Rows.back().first;
+    image = SiteURL(options, "", URLEncode(from, URLPathChars()));
+  }
+  ctx_.Tally.Site.Entries.push_back(
+      {url, album.Title, image, album.Last.Known() ? album.Last.SortKey : 0, true});
+}
+
 std::unique_ptr<TAlbumPart> TGenerationRun::PlanAlbum(const TFolderPlan& top,
                                                       const TAlbumTree& tree,
                                                       const TListPictures& pictures, int a) {
@@ -62,6 +81,7 @@ std::unique_ptr<TAlbumPart> TGenerationRun::PlanAlbum(const TFolderPlan& top,
   // An album's start page is its album page: no frameset.
   part->Options.Framed_ThumbTablePage = false;
   part->Options.AlbumFolder = true;
+  part->Options.SiteFolder = album.WebPath;
   // The run has looked at every picture once already.
   part->Own =
       AlbumList(top.List, pictures, album, ctx_.CountMissing,
@@ -125,6 +145,7 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
 
   // Dates are read for every order: the album cards show them.
   const TListPictures pictures = ctx_.Writer.ListPicturesWithDates(list, Now());
+  if (top.Modern && !options.SiteAddress.empty()) NoteTakenDates(pictures);
   TAlbumTree tree = BuildAlbumTree(AlbumRootFolder(options.SourceFolder, pictures.Sources),
                                    pictures.Sources, options.SortBy, options.SortOrder);
   NameAlbumFolders(tree, options);
@@ -178,6 +199,7 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     const TFolderPlan& pages = shown.Plan();
     const std::string page = WriteAlbumPage(tree, a, thumbs, pages.List, pages.Extras, options);
     if (!ctx_.WritePage(albumOptions.OutputFolder + kStartPageFileName, page)) return ctx_.Stop();
+    if (top.Modern) NoteSiteAlbum(tree, a, thumbs, options);
     // Each album's pictures lie in its own folder; the background is the
     // gallery's one (noted at the end).
     TGallerySet pictureOptions = albumOptions;
@@ -192,7 +214,8 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
   ctx_.SetBar(TProgressBar::Thumbnails, whole, whole);
   ctx_.SetBar(TProgressBar::Pages, whole, whole);
   ctx_.GalleryStartPage = top.OutputFolder + kStartPageFileName;
-  if ((!namedNow && !NameLeftOut(top, taken)) || !Maker().WriteListAndOptions(top))
+  if ((!namedNow && !NameLeftOut(top, taken)) || !Maker().WriteSiteFiles(top) ||
+      !Maker().WriteListAndOptions(top))
     return ctx_.Stop();
   NotePublished(TImageGalleryList(), options, params);  // the background
   SettleRun(top);

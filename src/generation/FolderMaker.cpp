@@ -13,6 +13,7 @@
 #include "generation/PictureWork.h"
 #include "html/HtmlHelpers.h"
 #include "html/ModernPages.h"
+#include "html/SiteFiles.h"
 #include "html/VideoMarkup.h"
 #include "texts/InterfaceTexts.h"
 #include "util/PathUtils.h"
@@ -431,6 +432,8 @@ std::vector<std::string> TFolderMaker::GalleryFiles(const TFolderPlan& plan) con
                                     plan.OutputFolder + kOptionsFileName};
   const std::string background = BackgroundName(plan);
   if (!background.empty()) files.push_back(plan.ThumbFolder + background);
+  if (plan.Modern && !plan.Options.SiteAddress.empty())
+    for (const char* name : {kSitemapFileName, kFeedFileName}) files.push_back(plan.OutputFolder + name);
   return files;
 }
 

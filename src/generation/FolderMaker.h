@@ -73,6 +73,13 @@ class TFolderMaker {
   // The page index and frameset; the list and the options.
   bool WriteIndexAndFrameset(TFolderPlan& plan);
   bool WriteListAndOptions(TFolderPlan& plan);
+  // With a site address (modern pages): the folder's thumbnail and picture
+  // pages for the sitemap, and its pictures for the feed, whether made or
+  // taken as they were. An album's first page is its album page, noted
+  // by the album run.
+  void NoteSitePages(const TFolderPlan& plan);
+  // sitemap.xml and feed.xml in the gallery's start folder, of what was noted.
+  bool WriteSiteFiles(const TFolderPlan& top);
 
   // What the folder would write, named as the writers name it. Where a
   // name depends on the loaded picture (a copy that may become a JPEG, the
@@ -81,7 +88,8 @@ class TFolderMaker {
   std::vector<std::string> FolderFiles(const TFolderPlan& plan) const;
   // The page index and frameset, the background, the list and the options:
   std::vector<std::string> StartFiles(const TFolderPlan& plan) const;
-  // The background, the list and the options alone (a gallery of albums):
+  // The background, the list and the options, the sitemap and the feed
+  // alone (a gallery of albums):
   std::vector<std::string> GalleryFiles(const TFolderPlan& plan) const;
 
  private:

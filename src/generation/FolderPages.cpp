@@ -14,6 +14,7 @@
 #include "html/ImagePages.h"
 #include "html/ModernPages.h"
 #include "html/PageIndex.h"
+#include "html/SiteFiles.h"
 #include "html/ThumbTablePages.h"
 #include "texts/InterfaceTexts.h"
 #include "util/ParallelRanges.h"
@@ -28,7 +29,45 @@ std::unique_ptr<TPagesPlan> TFolderMaker::MakeFolder(TFolderPlan& plan) {
   if (shown->ShownPictures > 0 &&
       (!WriteImagePages(shown->Plan()) || !WriteTablePages(shown->Plan())))
     return nullptr;
+  if (shown->ShownPictures > 0) NoteSitePages(shown->Plan());
   return shown;
+}
+
+void TFolderMaker::NoteSitePages(const TFolderPlan& plan) {
+  const TGallerySet& options = plan.Options;
+  if (!plan.Modern || options.SiteAddress.empty()) return;
+  TSiteContents& site = ctx_.Tally.Site;
+  const std::string& folder = options.SiteFolder;
+  const int pageCount = plan.List.PageCount(plan.PerPage);
+  for (int n = options.AlbumFolder ? 2 : 1; n <= pageCount; ++n)
+    site.Pages.push_back(SitePageURL(options, folder, ModernThumbPageFileName(n, options)));
+  static const TPictureExtras none;
+  for (int i = 0; i < plan.Count; ++i) {
+    const TImageGalleryItem* item = plan.List.Items(i);
+    if (item == nullptr || !item->IsImage() || static_cast<std::size_t>(i) >= plan.Prepared.size() ||
+        !plan.Prepared[static_cast<std::size_t>(i)] || !HasPicturePage(item->ImageName))
+      continue;
+    const TPictureExtras& x =
+        static_cast<std::size_t>(i) < plan.Extras.size() ? plan.Extras[static_cast<std::size_t>(i)] : none;
+    const std::string url = SitePageURL(options, folder, ModernImagePageFileName(*item, x.PageStem));
+    if (url.empty()) continue;
+    site.Pages.push_back(url);
+    const auto taken = ctx_.Tally.TakenDates.find(item->FileName);
+    site.Entries.push_back({url, ModernPictureTitle(*item, x),
+                            SiteURL(options, folder, ShareImageURL(*item, options, x)),
+                            taken != ctx_.Tally.TakenDates.end() ? taken->second : item->FileDate,
+                            false});
+  }
+}
+
+bool TFolderMaker::WriteSiteFiles(const TFolderPlan& top) {
+  const TGallerySet& options = top.Options;
+  if (!top.Modern || options.SiteAddress.empty()) return true;
+  const std::string title = options.CustomPageTitle.empty() ? InterfaceText(TextId::GalleryTitle)
+                                                            : options.CustomPageTitle;
+  return ctx_.WritePage(top.OutputFolder + kSitemapFileName, WriteSitemap(ctx_.Tally.Site.Pages)) &&
+         ctx_.WritePage(top.OutputFolder + kFeedFileName,
+                        WriteAtomFeed(options.SiteAddress, title, ctx_.Tally.Site.Entries));
 }
 
 bool TFolderMaker::WriteImagePages(TFolderPlan& plan) {
@@ -102,7 +141,10 @@ bool TFolderMaker::WriteIndexAndFrameset(TFolderPlan& plan) {
   // and the page index lies beside it.
   const bool framed = Framed(plan);
   const std::string indexPath = PageIndexPath(plan);
-  const std::string indexPage = plan.Modern ? WriteModernPageIndex(plan.List, plan.Options)
+  if (plan.Modern && !plan.Options.SiteAddress.empty())
+    ctx_.Tally.Site.Pages.push_back(
+        SitePageURL(plan.Options, plan.Options.SiteFolder, kPageIndexFileName));
+  const std::string indexPage = plan.Modern ? WriteModernPageIndex(plan.List, plan.Options, plan.Extras)
                                             : WritePageIndexPage(plan.List, plan.Options);
   if (!ctx_.WritePage(indexPath, indexPage)) return false;
   ctx_.GalleryStartPage = plan.Modern ? plan.OutputFolder + kStartPageFileName : indexPath;

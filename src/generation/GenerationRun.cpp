@@ -93,6 +93,9 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
     return ctx_.Finish();
   }
   if (!Maker().CopyBackground(plan)) return ctx_.Stop();
+  // The feed tells when each picture was taken.
+  if (plan.Modern && !options.SiteAddress.empty())
+    NoteTakenDates(ctx_.Writer.ListPicturesWithDates(list, Now()));
   const std::unique_ptr<TPagesPlan> shown = Maker().MakeFolder(plan);
   if (!shown) return ctx_.Stop();
   ctx_.Tally.PicturesMade = shown->ShownPictures;
@@ -101,7 +104,8 @@ TRunOutcome TGenerationRun::RunFolder(TImageGalleryList& list, TGallerySet& opti
     SettleRun(plan, false);
     return ctx_.Finish();
   }
-  if (!Maker().WriteIndexAndFrameset(shown->Plan())) return ctx_.Stop();
+  if (!Maker().WriteIndexAndFrameset(shown->Plan()) || !Maker().WriteSiteFiles(plan))
+    return ctx_.Stop();
   shown->CopyBack();
   if (!Maker().WriteListAndOptions(plan)) return ctx_.Stop();
   NotePublished(plan.List, plan.Options, plan.Params);
@@ -134,6 +138,11 @@ void TGenerationRun::SettleRun(const TFolderPlan& plan, bool published) {
   const TGalleryWriter::TStale stale = ctx_.Writer.SettleRun(end);
   ctx_.Tally.StaleLeft = stale.Left;
   ctx_.Tally.StaleRemoved = stale.Removed;
+}
+
+void TGenerationRun::NoteTakenDates(const TListPictures& pictures) {
+  for (const TAlbumPictureSource& source : pictures.Sources)
+    if (source.Date.Known()) ctx_.Tally.TakenDates[source.Path] = source.Date.SortKey;
 }
 
 void TGenerationRun::NotePublished(const TImageGalleryList& list, const TGallerySet& options,

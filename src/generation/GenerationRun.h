@@ -26,6 +26,7 @@ namespace zelvora {
 class TGallerySet;
 class TFolderMaker;
 struct TAlbumPart;
+struct TAlbumThumb;
 struct TAlbumTree;
 struct TFolderPlan;
 struct TListPictures;
@@ -141,6 +142,12 @@ class TGenerationRun {
   // The end of a gallery the run reached: its stale files, and what the
   // index forgets (published: the run published pictures).
   void SettleRun(const TFolderPlan& plan, bool published = true);
+  // With a site address: album a's page for the sitemap, and for the feed
+  // unless it is the gallery's start.
+  void NoteSiteAlbum(const TAlbumTree& tree, int a, const std::vector<TAlbumThumb>& thumbs,
+                     const TGallerySet& options);
+  // When the pictures were taken, for the feed.
+  void NoteTakenDates(const TListPictures& pictures);
   // Notes the pictures a finished folder published (PublishedPictures).
   void NotePublished(const TImageGalleryList& list, const TGallerySet& options,
                      const TGenerationParams& params);

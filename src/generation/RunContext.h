@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "generation/RunHost.h"
 #include "generation/RunParams.h"
 #include "generation/SourceLooks.h"
+#include "html/SiteFiles.h"
+#include "util/DateValue.h"
 
 namespace zelvora {
 
@@ -33,6 +36,10 @@ struct TRunTally {
   std::unordered_set<std::uint64_t> Published;  // by a hash of the path
   std::string RunInputs;                        // the digest of what every folder of the run shares
   std::vector<std::string> AlbumNotes;
+  // With a site address: the pages and the feed's entries gathered so far,
+  // and when each picture was taken, by its source path.
+  TSiteContents Site;
+  std::unordered_map<std::string, TDateTime> TakenDates;
 };
 
 class TRunContext {

@@ -229,8 +229,16 @@ std::string ModernAlbumPage(const TAlbumTree& tree, int album, const TAlbumThumb
   TGallerySet pageOptions = options;
   pageOptions.AlbumCrumbs = MakeAlbumBreadcrumbs(tree, album, options, false);
   pageOptions.HTMLPage_Background = FromAlbum(a.Depth, options.HTMLPage_Background);
+  // The cover's largest thumbnail for shared links, from the album's folder.
+  std::string image;
+  if (const TAlbumThumb* cover = ThumbOf(thumbs, a.Cover))
+    image = AlbumUpURL(a.Depth) +
+            Encoded(cover->Rows.empty() ? cover->URL : cover->Rows.back().first);
+  pageOptions.SiteFolder = a.WebPath;
   return ModernPageText(title, "class=\"album-page\"",
-                        ModernShareTags(title, AlbumDescription(tree, album)), body, pageOptions);
+                        ModernShareTags(title, AlbumDescription(tree, album), pageOptions,
+                                        {kStartPageFileName, image}),
+                        body, pageOptions);
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ namespace {
 // Thumbnails shown at once, without lazy loading: about the first rows of
 // a laptop screen.
 constexpr int kEagerThumbs = 12;
+// A phone's first row: the pictures that come before all others.
+constexpr int kFirstRowThumbs = 3;
+// Screens narrower than this take the phone rows.
+constexpr int kPhoneWidthLimit = 600;
+// No phone's window is narrower: a thumbnail this wide fits any of them.
+constexpr int kNarrowestScreen = 320;
 // The play mark and length over a video's thumbnail: in the pages
 // themselves, so that a gallery without videos keeps its stylesheet.
 constexpr const char* kVideoBadgeStyle =
@@ -300,7 +306,8 @@ std::string ThumbItem(int listIndex, int shown, const TImageGalleryItem& entry,
   }
   img += Attr("alt", AltText(entry, x));
   if (shown >= kEagerThumbs) img += " loading=\"lazy\"";
-  if (shown == 0) img += " fetchpriority=\"high\"";
+  // The largest picture of the first screen is one of the first row's.
+  if (shown < kFirstRowThumbs) img += " fetchpriority=\"high\"";
   img += " decoding=\"async\">";
   // A video's thumbnail carries a play mark and its length in a corner,
   // smaller on a narrow tile (a portrait clip) so that it stays inside it.
@@ -320,11 +327,12 @@ std::string GalleryTitle(const TGallerySet& options) {
                                          : HTMLEscape(options.CustomPageTitle);
 }
 
-// A page's text for search results and shared links. No picture: a shared
-// link's preview takes only an absolute address, and a gallery does not
-// know where it will be put; a relative one would show nothing, or the
-// wrong picture.
-std::string ShareTags(const std::string& title, const std::string& description) {
+// A page's text for search results and shared links. Its own address and
+// picture only where the gallery's address is known: a shared link's
+// preview takes only absolute addresses, and a relative one would show
+// nothing, or the wrong picture.
+std::string ShareTags(const std::string& title, const std::string& description,
+                      const TGallerySet& options, const TSharePage& page) {
   std::string tags;
   if (!description.empty())
     tags += "<meta name=\"description\" content=\"" + description + "\">\r\n";
@@ -332,11 +340,28 @@ std::string ShareTags(const std::string& title, const std::string& description) 
   tags += "<meta property=\"og:title\" content=\"" + title + "\">\r\n";
   if (!description.empty())
     tags += "<meta property=\"og:description\" content=\"" + description + "\">\r\n";
+  const std::string url = SitePageURL(options, options.SiteFolder, page.File);
+  if (url.empty()) return tags;
+  const std::string image = SiteURL(options, options.SiteFolder, page.Image);
+  tags += "<link rel=\"canonical\" href=\"" + HTMLEscape(url) + "\">\r\n";
+  tags += "<meta property=\"og:url\" content=\"" + HTMLEscape(url) + "\">\r\n";
+  if (!image.empty())
+    tags += "<meta property=\"og:image\" content=\"" + HTMLEscape(image) + "\">\r\n";
+  tags += std::string("<meta name=\"twitter:card\" content=\"") +
+          (image.empty() ? "summary" : "summary_large_image") + "\">\r\n";
   return tags;
+}
+
+// The picture of a list's entry for shared links; empty when it has none.
+std::string ShareImageAt(int index, const TImageGalleryList& list, const TGallerySet& options,
+                         const TPictureExtrasTable& extras) {
+  const TImageGalleryItem* entry = index >= 0 ? PictureAt(index, list) : nullptr;
+  return entry == nullptr ? std::string() : ShareImageURL(*entry, options, ExtrasAt(extras, index));
 }
 
 struct TThumbItems {
   std::string Items, Names;  // the list's items; the pictures' titles, for search results
+  int First = -1;            // list index of the first picture shown
 };
 
 TThumbItems ThumbItems(int& pageStart, const TImageGalleryList& list, const TGallerySet& options,
@@ -349,6 +374,7 @@ TThumbItems ThumbItems(int& pageStart, const TImageGalleryList& list, const TGal
   for (int i = s; i < list.Count() && shown < total; ++i) {
     const TImageGalleryItem* entry = PictureAt(i, list);
     if (entry == nullptr) continue;
+    if (thumbs.First < 0) thumbs.First = i;
     if (Utf8Length(thumbs.Names) < kDescriptionLength)
       thumbs.Names += (thumbs.Names.empty() ? "" : ", ") + PictureTitle(*entry, ExtrasAt(extras, i));
     thumbs.Items += ThumbItem(i, shown++, *entry, options, extras);
@@ -374,7 +400,9 @@ std::string ThumbPageOf(int& pageStart, int n, int pageCount, const TImageGaller
   std::string head;
   if (n > 1) head += "<link rel=\"prev\" href=\"" + ModernThumbPageFileName(n - 1, options) + "\">\r\n";
   if (n < pageCount) head += "<link rel=\"next\" href=\"" + ModernThumbPageFileName(n + 1, options) + "\">\r\n";
-  head += ShareTags(title, HTMLEscape(Shortened(thumbs.Names, kDescriptionLength)));
+  head += ShareTags(title, HTMLEscape(Shortened(thumbs.Names, kDescriptionLength)), options,
+                    {ModernThumbPageFileName(n, options),
+                     ShareImageAt(thumbs.First, list, options, extras)});
   return ModernPage(title, "class=\"thumbs-page\"", head, body, options);
 }
 
@@ -524,7 +552,9 @@ TPageWords PageWordsOf(int index, const TImageGalleryItem& entry, const TImageGa
   words.Head = NeighbourHeadLink("prev", prev, list, options, extras) +
                NeighbourHeadLink("next", next, list, options, extras) +
                ShareTags(words.Title,
-                         HTMLEscape(Shortened(PageDescription(entry, x), kDescriptionLength)));
+                         HTMLEscape(Shortened(PageDescription(entry, x), kDescriptionLength)),
+                         options,
+                         {ModernImagePageFileName(entry, x.PageStem), ShareImageURL(entry, options, x)});
   return words;
 }
 
@@ -598,7 +628,8 @@ std::string ImagePageOf(int index, const TImageGalleryList& list, const TGallery
   return ModernPage(words.Title, "class=\"image-page\"" + ViewLabels(), head, body, options);
 }
 
-std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& options) {
+std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& options,
+                        const TPictureExtrasTable& extras) {
   const std::string title = GalleryTitle(options);
   const TStringList titles = PageLinkTitles(list, options);
   std::string body = "<main>\r\n<h1>" + title + "</h1>\r\n<nav aria-label=\"" +
@@ -609,8 +640,12 @@ std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& option
     body += ListItem("<a href=\"" + ModernThumbPageFileName(static_cast<int>(i) + 1, options) + "\">" +
                      titles[i] + "</a>");
   body += "</ul></nav>\r\n</main>\r\n";
+  int first = 0;
+  while (first < list.Count() && PictureAt(first, list) == nullptr) ++first;
   return ModernPage(title, "class=\"index-page\"",
-                    ShareTags(title, title), body, options);
+                    ShareTags(title, title, options,
+                              {kPageIndexFileName, ShareImageAt(first, list, options, extras)}),
+                    body, options);
 }
 
 }  // namespace
@@ -713,9 +748,10 @@ std::string WriteModernImagePage(int index, const TImageGalleryList& list,
   }
 }
 
-std::string WriteModernPageIndex(const TImageGalleryList& list, const TGallerySet& options) {
+std::string WriteModernPageIndex(const TImageGalleryList& list, const TGallerySet& options,
+                                 const TPictureExtrasTable& extras) {
   try {
-    return PageIndexOf(list, options);
+    return PageIndexOf(list, options, extras);
   } catch (const std::exception&) {
     return {};
   }
@@ -733,8 +769,78 @@ std::string ModernThumbList(int& pageStart, const TImageGalleryList& list,
   return items.empty() ? std::string() : "<ul class=\"thumbs\">\r\n" + items + "</ul>\r\n";
 }
 
-std::string ModernShareTags(const std::string& title, const std::string& description) {
-  return ShareTags(title, HTMLEscape(Shortened(OneLine(description), kDescriptionLength)));
+std::string ModernShareTags(const std::string& title, const std::string& description,
+                            const TGallerySet& options, const TSharePage& page) {
+  return ShareTags(title, HTMLEscape(Shortened(OneLine(description), kDescriptionLength)), options,
+                   page);
+}
+
+std::string SiteURL(const TGallerySet& options, const std::string& folder, std::string_view url) {
+  if (options.SiteAddress.empty() || url.empty()) return {};
+  if (url.starts_with('/') || url.substr(0, url.find('/')).find(':') != std::string_view::npos)
+    return {};
+  std::vector<std::string> segments;
+  for (std::string_view rest = folder; !rest.empty();) {
+    const std::size_t slash = std::min(rest.find('/'), rest.size());
+    if (slash > 0) segments.emplace_back(rest.substr(0, slash));
+    rest.remove_prefix(std::min(slash + 1, rest.size()));
+  }
+  while (url.starts_with("../") || url.starts_with("./")) {
+    if (url.starts_with("./")) {
+      url.remove_prefix(2);
+      continue;
+    }
+    if (segments.empty()) return {};
+    segments.pop_back();
+    url.remove_prefix(3);
+  }
+  if (url.find("/../") != std::string_view::npos || url == ".." || url.ends_with("/.."))
+    return {};
+  std::string address = options.SiteAddress;
+  for (const std::string& segment : segments)
+    address += URLEncode(segment, URLNameChars()) + "/";
+  return address + std::string(url);
+}
+
+std::string SitePageURL(const TGallerySet& options, const std::string& folder,
+                        const std::string& file) {
+  const std::string url = SiteURL(options, folder, URLEncode(file, URLNameChars()));
+  return url.ends_with(std::string("/") + kStartPageFileName)
+             ? url.substr(0, url.size() - std::string_view(kStartPageFileName).size())
+             : url;
+}
+
+std::string ShareImageURL(const TImageGalleryItem& entry, const TGallerySet& options,
+                          const TPictureExtras& extras) {
+  if (IsVideoFile(entry.ImageName)) return EncodedURL(VideoPosterURL(entry, options));
+  struct TCandidate {
+    std::string URL;
+    int LongSide;
+  };
+  std::vector<TCandidate> candidates;
+  for (const TCopySize& copy : extras.Displays)
+    candidates.push_back(
+        {EncodedURL(DisplayCopyURL(entry, options, PageStemOf(entry, extras), copy.Width)),
+         copy.LongSide()});
+  if (extras.Displays.empty() && extras.DisplayWidth > 0 && extras.DisplayHeight > 0)
+    candidates.push_back({EncodedURL(DisplayCopyURL(entry, options)),
+                          std::max(extras.DisplayWidth, extras.DisplayHeight)});
+  if (IsWebCompatibleImage(entry.ImageName))
+    candidates.push_back({EncodedURL(PictureURL(entry, options)),
+                          std::max(entry.ImageWidth, entry.ImageHeight)});
+  const TCandidate* best = nullptr;
+  for (const TCandidate& c : candidates) {
+    const bool bigEnough = c.LongSide >= kShareLongSide;
+    if (best == nullptr ||
+        (bigEnough && (best->LongSide < kShareLongSide || c.LongSide < best->LongSide)) ||
+        (!bigEnough && best->LongSide < kShareLongSide && c.LongSide > best->LongSide))
+      best = &c;
+  }
+  return best == nullptr ? std::string() : best->URL;
+}
+
+std::string ModernPictureTitle(const TImageGalleryItem& entry, const TPictureExtras& extras) {
+  return PictureTitle(entry, extras);
 }
 
 std::string RowItemStyle(double ratio) {
@@ -742,12 +848,21 @@ std::string RowItemStyle(double ratio) {
 }
 
 std::string RowSizes(double ratio, bool lazy) {
-  // The width at the tallest a row may draw it: never short of pixels.
-  const auto drawn = [&](int height, double by) {
-    return std::to_string(std::lround(ratio * height * by));
-  };
-  return std::string(lazy ? "auto, " : "") + "(max-width: 599px) " +
-         drawn(kPhoneRowHeight, kPhoneRowStretch) + "px, " + drawn(kRowHeight, kRowStretch) + "px";
+  // The width at the tallest a row may draw it: never short of pixels. A
+  // wide picture is never drawn wider than the window, where that is less.
+  const long phone = std::lround(ratio * kPhoneRowHeight * kPhoneRowStretch);
+  const long wide = std::lround(ratio * kRowHeight * kRowStretch);
+  std::string sizes = lazy ? "auto, " : "";
+  if (phone >= kPhoneWidthLimit) {
+    sizes += "(max-width: " + std::to_string(kPhoneWidthLimit - 1) + "px) 100vw, ";
+  } else {
+    if (phone > kNarrowestScreen)
+      sizes += "(max-width: " + std::to_string(phone) + "px) 100vw, ";
+    sizes += "(max-width: " + std::to_string(kPhoneWidthLimit - 1) + "px) " +
+             std::to_string(phone) + "px, ";
+  }
+  if (wide > kPhoneWidthLimit) sizes += "(max-width: " + std::to_string(wide) + "px) 100vw, ";
+  return sizes + std::to_string(wide) + "px";
 }
 
 }  // namespace zelvora

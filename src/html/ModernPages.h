@@ -119,7 +119,8 @@ std::string WriteModernThumbPage(int& pageStart, int n, int pageCount,
 std::string WriteModernImagePage(int index, const TImageGalleryList& list,
                                  const TGallerySet& options, const TPictureExtrasTable& extras);
 // The list of page links (never a frameset).
-std::string WriteModernPageIndex(const TImageGalleryList& list, const TGallerySet& options);
+std::string WriteModernPageIndex(const TImageGalleryList& list, const TGallerySet& options,
+                                 const TPictureExtrasTable& extras = {});
 
 // The parts album pages are made of. A whole page around body: the head
 // (viewport, stylesheet, script, the user's colours), the album's
@@ -131,15 +132,43 @@ std::string ModernPageText(const std::string& title, const std::string& bodyAttr
 // lists them (an empty text when it holds none); pageStart moves on.
 std::string ModernThumbList(int& pageStart, const TImageGalleryList& list,
                             const TGallerySet& options, const TPictureExtrasTable& extras);
+// Where a page lies and what it shows, for the addresses of a gallery whose
+// site address is known.
+struct TSharePage {
+  std::string File;   // the page's file name in options.SiteFolder
+  std::string Image;  // its picture: an encoded URL from the page's folder; empty: none
+};
 // A page's description for search results and shared links: title is
-// HTML, description plain text (cut to what search results show).
-std::string ModernShareTags(const std::string& title, const std::string& description);
+// HTML, description plain text (cut to what search results show). With a
+// site address also the page's own address (canonical and og:url), its
+// picture as an absolute address (og:image) and the card a shared link
+// shows; without one the page names no address of its own.
+std::string ModernShareTags(const std::string& title, const std::string& description,
+                            const TGallerySet& options, const TSharePage& page);
+// The absolute address of url (encoded, relative to folder, which is
+// from the gallery's start and not encoded) below options.SiteAddress;
+// empty without a site address, and for a URL that leaves the gallery or
+// names a scheme or an absolute path.
+std::string SiteURL(const TGallerySet& options, const std::string& folder, std::string_view url);
+// The address of a page of folder: index.html stands for the folder itself.
+std::string SitePageURL(const TGallerySet& options, const std::string& folder,
+                        const std::string& file);
+// The picture a shared link of the entry's page shows, as an encoded URL
+// from the page's folder: of the display copies and the published
+// picture, the smallest at least kShareLongSide on its long side, else the
+// largest; a video's poster; empty when there is none a browser shows.
+inline constexpr int kShareLongSide = 1200;
+std::string ShareImageURL(const TImageGalleryItem& entry, const TGallerySet& options,
+                          const TPictureExtras& extras);
+// What a picture is called on its page and in shared links, as plain text.
+std::string ModernPictureTitle(const TImageGalleryItem& entry, const TPictureExtras& extras);
 // The style of a row item of this aspect ratio: its ratio and its share
 // of the row's growth.
 std::string RowItemStyle(double ratio);
 // The sizes attribute of a row picture of this aspect ratio: the width at
-// the tallest each row may draw it, on phones and on wider screens; a lazy
-// picture asks for the width it is laid out at where the browser can.
+// the tallest each row may draw it, on phones and on wider screens, and no
+// more than the window where a wide picture would be wider; a lazy picture
+// asks for the width it is laid out at where the browser can.
 std::string RowSizes(double ratio, bool lazy);
 
 }  // namespace zelvora

@@ -111,17 +111,34 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-// The home link the gallery's options give, as written and as the pages
-// write it; none when the gallery has none or its options cannot be read.
-std::vector<std::string> HomeAddresses(const fs::path& root) {
+// What the gallery's options say of its addresses: the home link, as
+// written and as the pages write it, and the site address.
+struct TGalleryAddresses {
+  std::vector<std::string> Home;
+  std::string Site;
+};
+// Nothing when the gallery has no options file or it cannot be read.
+TGalleryAddresses GalleryAddresses(const fs::path& root) {
   std::error_code ec;
   const fs::path file = root / kOptionsFileName;
   if (!fs::is_regular_file(fs::symlink_status(file, ec))) return {};
   TGallerySet options;
   if (!options.LoadFromFile(file.string())) return {};
+  TGalleryAddresses addresses;
+  addresses.Site = options.SiteAddress;
   const std::string home = Trim(options.Navig_HomeURL);
-  if (home.empty() || LowerCase(home) == "<none>") return {};
-  return {home, URLEncode(home, URLAddressChars())};
+  if (!home.empty() && LowerCase(home) != "<none>")
+    addresses.Home = {home, URLEncode(home, URLAddressChars())};
+  return addresses;
+}
+
+// A web address a page loads or calls its own: every link but those a
+// visitor follows.
+bool IsWebAddress(const TPageLink& link) {
+  const std::string address = LowerCase(Trim(link.Address));
+  const bool web = address.starts_with("https://") || address.starts_with("http://") ||
+                   address.starts_with("//");
+  return web && link.Tag != "a" && link.Tag != "area";
 }
 
 struct TSizedLink {
@@ -213,7 +230,9 @@ class TChecker {
     if (!fs::is_directory(root_, ec)) return false;
     canonicalRoot_ = fs::canonical(root_, ec);
     if (ec) return false;
-    homeAddresses_ = HomeAddresses(root_);
+    const TGalleryAddresses addresses = GalleryAddresses(root_);
+    homeAddresses_ = addresses.Home;
+    siteAddress_ = addresses.Site;
     fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec);
     if (ec) return false;
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -258,6 +277,9 @@ class TChecker {
     const std::string folder = slash == std::string::npos ? std::string() : page.substr(0, slash + 1);
     for (const TPageLink& link : PageLinks(*text)) {
       const TResolvedLink target = ResolveLink(link.Address, folder);
+      if (!siteAddress_.empty() && IsWebAddress(link) && !IsHomeLink(link.Address, folder) &&
+          !Trim(link.Address).starts_with(siteAddress_))
+        Add(TProblemKind::OutsideSiteAddress, page, link.Address);
       if (target.Target == TLinkTarget::Script) {
         Add(TProblemKind::ScriptLink, page, link.Address);
       } else if (target.Target == TLinkTarget::Outside && IsHomeLink(link.Address, folder)) {
@@ -397,6 +419,7 @@ class TChecker {
   fs::path canonicalRoot_;
   std::set<std::string> outsideLinks_;
   std::vector<std::string> homeAddresses_;
+  std::string siteAddress_;  // empty: the gallery names none
   bool homeNoted_ = false;
   std::mutex progressMutex_;
   std::atomic<bool> stopped_{false};
@@ -464,6 +487,9 @@ std::string DescribeProblem(const TGalleryProblem& problem) {
       break;
     case TProblemKind::VideoCarriesLocation:
       text = TextId::VideoCarriesLocation;
+      break;
+    case TProblemKind::OutsideSiteAddress:
+      text = TextId::OutsideSiteAddress;
       break;
   }
   std::string line = Printable(problem.File) + ": " + InterfaceText(text);

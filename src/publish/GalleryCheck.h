@@ -4,8 +4,10 @@
 // the pictures the pages name decode and have the size the pages give, the
 // videos they name decode and start playing while they load,
 // no temporary file of an interrupted run is left, no symbolic link leads
-// out of the folder, and no published picture or video tells where it
-// was taken. Besides the problems it gives notes: a home link that leads
+// out of the folder, no published picture or video tells where it was
+// taken, and, where the gallery's options name its site address, every web
+// address a page loads or calls its own lies below it. Besides the
+// problems it gives notes: a home link that leads
 // out of the gallery on purpose, and working files that need not be uploaded.
 
 #include <functional>
@@ -31,6 +33,10 @@ enum class TProblemKind {
   VideoDamaged,          // a video a page names whose first frame does not decode
   VideoIndexAtEnd,       // an MP4 video that cannot start playing before it is all loaded
   VideoCarriesLocation,  // a video that tells where it was shot
+  // With a site address: a web address the page loads or names as its own
+  // (a picture, a stylesheet, its canonical address, its shared picture)
+  // that does not start with it. Links a visitor follows are not counted.
+  OutsideSiteAddress,
   // Notes, not problems:
   HomeLinkLeavesGallery,  // the gallery's own home link leads out of it
   SideFile,          // a working file of the program or the system, not for upload

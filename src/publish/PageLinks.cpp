@@ -137,8 +137,18 @@ void AddTagLinks(std::string_view tag, const std::vector<TAttribute>& attributes
     if (a.name == "height") height = ParseSize(a.value);
     if (a.name == "srcset") srcset = true;
   }
+  const std::size_t first = links.size();
   for (const TAttribute& a : attributes) {
-    if (a.name == "href" || a.name == "src" || a.name == "background" || a.name == "poster") {
+    // A meta tag's content is a link only when it is a web address (a
+    // shared link's picture and address).
+    const bool metaAddress = tag == "meta" && a.name == "content" &&
+                             (LowerCase(Trim(a.value)).starts_with("https://") ||
+                              LowerCase(Trim(a.value)).starts_with("http://"));
+    if (metaAddress) {
+      TPageLink link;
+      link.Address = a.value;
+      links.push_back(std::move(link));
+    } else if (a.name == "href" || a.name == "src" || a.name == "background" || a.name == "poster") {
       TPageLink link;
       link.Address = a.value;
       if (img && a.name == "src") {
@@ -154,6 +164,7 @@ void AddTagLinks(std::string_view tag, const std::vector<TAttribute>& attributes
       AddSrcset(a.value, links);
     }
   }
+  for (std::size_t i = first; i < links.size(); ++i) links[i].Tag = std::string(tag);
 }
 
 bool IsSchemeChar(char c) {

@@ -1,7 +1,8 @@
 #pragma once
 // The links of a gallery page, as a web server will see them after upload:
 // every href, src, srcset and background of the page's tags, with the size
-// an img tag gives its picture, and where each address leads.
+// an img tag gives its picture, the web addresses of its meta tags, and
+// where each address leads.
 
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@ struct TPageLink {
   // The img tag offers a srcset: its size is the picture's shape, and the
   // src may be any of the candidates, larger or smaller.
   bool HasSrcset = false;
+  // The tag it was found in, lower case ("a", "img", "meta").
+  std::string Tag;
 };
 
 // Every link of a page, in page order. Comments and the text of scripts

@@ -39,6 +39,7 @@ std::vector<TSettingDef> BuildTable() {
       Bool("Video_Include", true, W::WhenClicked),
       Text("Video_Convert", K::Options, "needed", W::WhenChanged),
       Int("Video_MaxSize", 1920, W::WhenChanged),
+      Text("SiteAddress", K::Options, "", W::WhenChanged),
       Color("HTMLPage_BGColor", 0xFFFFFF),
       Text("HTMLPage_Background", K::Options, "", W::WhenClicked),
       Color("HTMLPage_TextColor", 0x000000),

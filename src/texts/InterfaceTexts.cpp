@@ -69,6 +69,7 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::MetadataDamaged, "the picture's metadata is damaged and may tell where it was taken:"},
       {TextId::SymlinkLeavesGallery, "is a symbolic link that leads out of the gallery folder (not read)"},
       {TextId::ScriptLink, "has a script or data link, which a gallery should not have:"},
+      {TextId::OutsideSiteAddress, "names a web address outside the gallery's site address:"},
       {TextId::HomeLinkLeavesGallery, "the home link leads out of the gallery: upload the gallery beside it"},
       {TextId::SideFileNote, "a working file that need not be uploaded (it may name folders of this computer)"},
       {TextId::CheckNotesFound, "Notes:"},

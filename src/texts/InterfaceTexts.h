@@ -94,6 +94,8 @@ inline constexpr int VideoConvertNever = 8402;
 inline constexpr int VideoDamaged = 8410;
 inline constexpr int VideoIndexAtEnd = 8411;
 inline constexpr int VideoCarriesLocation = 8412;
+// The check of a gallery whose site address is known.
+inline constexpr int OutsideSiteAddress = 8450;
 // The run's status line while a video is copied, and a video's word on pages.
 inline constexpr int VideoTimeLeft = 8413;
 inline constexpr int VideoWord = 8414;

@@ -38,6 +38,13 @@ bool IsInside(const fs::path& path, const fs::path& root) {
 
 }  // namespace
 
+int SendingPhaseOf(const std::string& path) {
+  const int group = GroupOf(path);
+  if (group == 0) return 0;
+  if (group == 2) return 1'000'000;
+  return 1'000'000 - 1 - DepthOf(path);
+}
+
 bool IsWorkingFileName(std::string_view name) {
   return IsSideFileName(name) || LowerCase(name).ends_with(".tmp");
 }

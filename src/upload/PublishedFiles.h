@@ -26,6 +26,11 @@ bool IsWorkingFileName(std::string_view name);
 // never meets a page whose pictures are not there yet. A symbolic link is
 // sent as the file it leads to only when that is inside the gallery; the
 // others are named in leftOut. ok is false when the folder cannot be read.
+// Files of one phase may be sent at once, each phase only once the one
+// before it is whole: everything but the pages, the pages of each depth
+// (deeper first), the start page. Phases ascend in sending order.
+int SendingPhaseOf(const std::string& path);
+
 std::vector<TUploadFile> FilesToPublish(const std::string& folder,
                                         std::vector<std::string>& leftOut, bool& ok);
 

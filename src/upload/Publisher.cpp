@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -25,12 +26,17 @@ class TThrottle {
       : rate_(bytesPerSecond), start_(TClock::now()) {}
   void Pace(std::int64_t bytes) {
     if (rate_ <= 0) return;
-    total_ += bytes;
-    const auto due = start_ + std::chrono::microseconds(total_ * 1'000'000 / rate_);
+    TClock::time_point due;
+    {
+      const std::lock_guard lock(mutex_);
+      total_ += bytes;
+      due = start_ + std::chrono::microseconds(total_ * 1'000'000 / rate_);
+    }
     if (due > TClock::now()) std::this_thread::sleep_until(due);
   }
 
  private:
+  std::mutex mutex_;
   std::int64_t rate_;
   TClock::time_point start_;
   std::int64_t total_ = 0;
@@ -45,6 +51,17 @@ class TSession {
       : target_(target), host_(host), options_(options) {}
   ~TSession() {
     if (connected_) target_.Disconnect();
+  }
+
+  ITarget& Target() { return target_; }
+
+  // One attempt, for a connection the publish can do without (a server
+  // that takes fewer connections at once than asked for).
+  bool TryConnect() {
+    if (connected_) return true;
+    TTargetError ignored;
+    connected_ = target_.Connect(ignored);
+    return connected_;
   }
 
   template <typename TStep>
@@ -85,6 +102,36 @@ class TSession {
   IPublishHost& host_;
   const TPublishOptions& options_;
   bool connected_ = false;
+};
+
+// The host, called by one sending thread at a time.
+class TLockedHost : public IPublishHost {
+ public:
+  explicit TLockedHost(IPublishHost& host) : host_(host) {}
+  bool PublishDespite(const TGalleryCheckResult& check) override {
+    const std::lock_guard lock(mutex_);
+    return host_.PublishDespite(check);
+  }
+  bool ReplaceExisting(const std::vector<std::string>& paths) override {
+    const std::lock_guard lock(mutex_);
+    return host_.ReplaceExisting(paths);
+  }
+  void Progress(const TPublishProgress& progress) override {
+    const std::lock_guard lock(mutex_);
+    host_.Progress(progress);
+  }
+  void Retrying(const TTargetError& error, int delayMs) override {
+    const std::lock_guard lock(mutex_);
+    host_.Retrying(error, delayMs);
+  }
+  bool StopRequested() override {
+    const std::lock_guard lock(mutex_);
+    return host_.StopRequested();
+  }
+
+ private:
+  IPublishHost& host_;
+  std::mutex mutex_;
 };
 
 // Every folder a path lies in, outermost first: "a/b/c.jpg" gives "a", "a/b".
@@ -171,7 +218,8 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (!current.contains(path)) result.ToRemove.push_back(path);
   std::sort(result.ToRemove.begin(), result.ToRemove.end());
 
-  TSession session(target, host, options);
+  TLockedHost lockedHost(host);
+  TSession session(target, lockedHost, options);
   TTargetError error;
   if (options.Verify || (firstPublish && !toSend.empty())) {
     std::map<std::string, std::int64_t> remote;
@@ -212,45 +260,124 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
   TPublishProgress progress;
   progress.FilesTotal = static_cast<int>(toSend.size());
   progress.BytesTotal = result.BytesToSend;
+  // The folders first, over the first connection, which also settles the
+  // login and the host key before any other connection is made.
+  if (!session.Retried([](TTargetError&) { return true; }, error))
+    return Fail(result, TPublishOutcome::Failed, error);
   std::set<std::string> folders;
   for (const std::size_t i : toSend) {
-    const TUploadFile& file = files[i];
-    if (host.StopRequested())
-      return Fail(result, TPublishOutcome::Stopped, {TTargetFailure::Stopped, "stopped"});
-    progress.Current = file.Path;
-    host.Progress(progress);
-    for (const std::string& parent : FoldersOf(file.Path)) {
+    for (const std::string& parent : FoldersOf(files[i].Path)) {
       if (folders.contains(parent)) continue;
+      if (host.StopRequested())
+        return Fail(result, TPublishOutcome::Stopped, {TTargetFailure::Stopped, "stopped"});
       if (!session.Retried([&](TTargetError& e) { return target.MakeFolder(parent, e); }, error))
         return Fail(result, TPublishOutcome::Failed, error);
       folders.insert(parent);
     }
-    // The temporary file is noted before it is made, so that a publish
-    // killed meanwhile still removes it later.
-    const std::string temporary = TemporaryUploadName(file.Path);
-    index.RecordPublished(targetKey, temporary, {-1, {}});
-    const auto sentBytes = [&](std::int64_t bytes) {
-      throttle.Pace(bytes);
-      progress.BytesDone += bytes;
-      result.BytesSent += bytes;
-      host.Progress(progress);
-      return !host.StopRequested();
-    };
-    if (!session.Retried(
-            [&](TTargetError& e) { return target.Upload(file.Local, temporary, sentBytes, e); },
-            error))
-      return Fail(result, TPublishOutcome::Failed, error);
-    // A target that cannot replace at once has the old file away for a
-    // moment: until the new one is recorded, the old one is not vouched for.
-    if (sent.contains(file.Path)) index.ForgetPublished(targetKey, file.Path);
-    if (!session.Retried([&](TTargetError& e) { return target.Rename(temporary, file.Path, e); },
-                         error))
-      return Fail(result, TPublishOutcome::Failed, error);
-    index.RecordPublished(targetKey, file.Path, {file.Size, hashes[i]});
-    index.ForgetPublished(targetKey, temporary);
-    ++result.FilesSent;
-    ++progress.FilesDone;
   }
+
+  // More connections pay where many files wait for the round trips of
+  // each; a few files are not worth a login.
+  std::vector<std::unique_ptr<ITarget>> moreTargets;
+  std::vector<std::unique_ptr<TSession>> moreSessions;
+  const std::size_t wanted = std::min<std::size_t>(
+      static_cast<std::size_t>(std::max(options.Connections, 1)), toSend.size() / 4 + 1);
+  while (options.MoreConnections && moreTargets.size() + 1 < wanted) {
+    std::unique_ptr<ITarget> more = options.MoreConnections();
+    if (!more) break;
+    moreSessions.push_back(std::make_unique<TSession>(*more, lockedHost, options));
+    moreTargets.push_back(std::move(more));
+  }
+
+  std::vector<char> usable(moreSessions.size(), 1);  // each thread its own
+  std::mutex mutex;  // guards the index, the progress, the result and the queue
+  TTargetError failure;
+  bool failed = false;
+  std::size_t next = 0, phaseEnd = 0;
+  const auto fail = [&](const TTargetError& e) {
+    const std::lock_guard lock(mutex);
+    if (!failed) failure = e;
+    failed = true;
+  };
+  const auto send = [&](TSession& through) {
+    for (;;) {
+      std::size_t i;
+      {
+        const std::lock_guard lock(mutex);
+        if (failed || next >= phaseEnd) return;
+        i = toSend[next++];
+      }
+      const TUploadFile& file = files[i];
+      if (lockedHost.StopRequested()) return fail({TTargetFailure::Stopped, "stopped"});
+      ITarget& to = through.Target();
+      // The temporary file is noted before it is made, so that a publish
+      // killed meanwhile still removes it later.
+      const std::string temporary = TemporaryUploadName(file.Path);
+      {
+        const std::lock_guard lock(mutex);
+        progress.Current = file.Path;
+        index.RecordPublished(targetKey, temporary, {-1, {}});
+      }
+      const auto sentBytes = [&](std::int64_t bytes) {
+        throttle.Pace(bytes);
+        TPublishProgress now;
+        {
+          const std::lock_guard lock(mutex);
+          progress.BytesDone += bytes;
+          result.BytesSent += bytes;
+          now = progress;
+        }
+        lockedHost.Progress(now);
+        return !lockedHost.StopRequested();
+      };
+      TTargetError stepError;
+      if (!through.Retried(
+              [&](TTargetError& e) { return to.Upload(file.Local, temporary, sentBytes, e); },
+              stepError))
+        return fail(stepError);
+      // A target that cannot replace at once has the old file away for a
+      // moment: until the new one is recorded, the old one is not vouched for.
+      if (sent.contains(file.Path)) {
+        const std::lock_guard lock(mutex);
+        index.ForgetPublished(targetKey, file.Path);
+      }
+      if (!through.Retried([&](TTargetError& e) { return to.Rename(temporary, file.Path, e); },
+                           stepError))
+        return fail(stepError);
+      TPublishProgress now;
+      {
+        const std::lock_guard lock(mutex);
+        index.RecordPublished(targetKey, file.Path, {file.Size, hashes[i]});
+        index.ForgetPublished(targetKey, temporary);
+        ++result.FilesSent;
+        ++progress.FilesDone;
+        now = progress;
+      }
+      lockedHost.Progress(now);
+    }
+  };
+  // Phase by phase: within one the files go over every connection at once.
+  while (next < toSend.size()) {
+    const int phase = SendingPhaseOf(files[toSend[next]].Path);
+    phaseEnd = next;
+    while (phaseEnd < toSend.size() && SendingPhaseOf(files[toSend[phaseEnd]].Path) == phase)
+      ++phaseEnd;
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < moreSessions.size() && k + 1 < phaseEnd - next; ++k) {
+      threads.emplace_back([&, k] {
+        if (!usable[k]) return;
+        if (!moreSessions[k]->TryConnect()) {
+          usable[k] = 0;
+          return;
+        }
+        send(*moreSessions[k]);
+      });
+    }
+    send(session);
+    for (std::thread& thread : threads) thread.join();
+    if (failed) return Fail(result, TPublishOutcome::Failed, failure);
+  }
+  moreSessions.clear();
   host.Progress(progress);
   // Only now, with every page of the new gallery in place.
   for (const std::string& path : result.ToRemove) {

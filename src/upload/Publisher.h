@@ -7,6 +7,8 @@
 // nothing without asking the server, and an interrupted one resumes.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct TPublishOptions {
   bool Verify = false;  // list the target and send again what differs there
   bool DryRun = false;  // only tell what would be sent and removed
   std::int64_t BytesPerSecond = 0;  // 0: as fast as it goes
+  // Files sent over this many connections at once where there are enough
+  // of them, each more one made by MoreConnections (unset: one).
+  int Connections = 1;
+  std::function<std::unique_ptr<ITarget>()> MoreConnections;
   int Attempts = 5;                 // for each step that fails transiently
   int FirstRetryDelayMs = 1000;     // doubled after every try
 };
@@ -31,6 +37,8 @@ struct TPublishProgress {
   std::string Current;
 };
 
+// With several connections, the calls may come from several threads, one
+// at a time.
 class IPublishHost {
  public:
   virtual ~IPublishHost() = default;

@@ -40,6 +40,8 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
+bool TTargetAddress::InClearText() const { return Scheme == "ftp" || Scheme == "dav"; }
+
 std::string TTargetAddress::RecordKey() const {
   std::string key = Scheme + "://";
   if (!User.empty()) key += User + "@";
@@ -56,12 +58,14 @@ std::optional<TTargetAddress> ParseTargetAddress(std::string_view url, std::stri
   TTargetAddress address;
   const std::size_t colon = url.find("://");
   if (colon == std::string_view::npos) {
-    error = "\"" + std::string(url) + "\" is no address (sftp://user@host/path or file:///path)";
+    error = "\"" + std::string(url) + "\" is no address (such as sftp://user@host/path)";
     return std::nullopt;
   }
   address.Scheme = Lower(std::string(url.substr(0, colon)));
-  if (address.Scheme != "sftp" && address.Scheme != "file") {
-    error = "cannot publish to " + address.Scheme + "://: use sftp:// or file://";
+  if (address.Scheme != "sftp" && address.Scheme != "file" && address.Scheme != "ftps" &&
+      address.Scheme != "ftp" && address.Scheme != "davs" && address.Scheme != "dav") {
+    error = "cannot publish to " + address.Scheme +
+            "://: use sftp://, ftps://, ftp://, davs://, dav:// or file://";
     return std::nullopt;
   }
   std::string_view rest = url.substr(colon + 3);
@@ -148,6 +152,10 @@ std::optional<TTargetAddress> ParseTargetAddress(std::string_view url, std::stri
   }
   address.Path = *path;
   if (address.Path == "/~" || address.Path.starts_with("/~/")) {
+    if (address.Scheme == "dav" || address.Scheme == "davs") {
+      error = "a WebDAV address names its folder from the server's root: no /~/";
+      return std::nullopt;
+    }
     address.Absolute = false;
     address.Path = address.Path.size() > 3 ? address.Path.substr(3) : std::string();
   } else if (address.Path.empty()) {

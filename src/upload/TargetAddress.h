@@ -1,6 +1,8 @@
 #pragma once
 // Where a gallery is published: an address such as
-// sftp://user@host:2222/srv/www or file:///mnt/share/gallery, taken apart.
+// sftp://user@host:2222/srv/www, ftps://user@host/www (FTP with explicit
+// TLS), davs://user@host/dav/photos (WebDAV over HTTPS), their clear-text
+// kin ftp:// and dav://, or file:///mnt/share/gallery, taken apart.
 
 #include <optional>
 #include <string>
@@ -9,7 +11,7 @@
 namespace zelvora {
 
 struct TTargetAddress {
-  std::string Scheme;  // "sftp" or "file", lower case
+  std::string Scheme;  // "sftp", "ftps", "ftp", "davs", "dav" or "file", lower case
   std::string User;
   std::string Password;  // only to be refused: a password is never an argument
   std::string Host;
@@ -19,6 +21,9 @@ struct TTargetAddress {
   // the login folder itself.
   std::string Path;
   bool Absolute = true;
+
+  // The login and the files travel unencrypted (ftp://, dav://).
+  bool InClearText() const;
 
   // The address without a password, the same for every spelling of one
   // folder: the publish record's name for the target.

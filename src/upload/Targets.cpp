@@ -1,11 +1,18 @@
 #include "upload/Targets.h"
 
+#include "upload/DavTarget.h"
+#include "upload/FtpTarget.h"
 #include "upload/LocalTarget.h"
 
 namespace zelvora {
 
-std::unique_ptr<ITarget> MakeTarget(const TTargetAddress& address, const TSshSettings& ssh) {
+std::unique_ptr<ITarget> MakeTarget(const TTargetAddress& address, const TSshSettings& ssh,
+                                    const TWebSettings& web) {
   if (address.Scheme == "file") return std::make_unique<TLocalTarget>(address.Path);
+  if (address.Scheme == "ftps" || address.Scheme == "ftp")
+    return std::make_unique<TFtpTarget>(address, web);
+  if (address.Scheme == "davs" || address.Scheme == "dav")
+    return std::make_unique<TDavTarget>(address, web);
   return std::make_unique<TSftpTarget>(address, ssh);
 }
 

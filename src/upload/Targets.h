@@ -6,9 +6,12 @@
 #include "upload/SftpTarget.h"
 #include "upload/Target.h"
 #include "upload/TargetAddress.h"
+#include "upload/WebSettings.h"
 
 namespace zelvora {
 
-std::unique_ptr<ITarget> MakeTarget(const TTargetAddress& address, const TSshSettings& ssh);
+// ssh goes to sftp:// targets, web to ftps://, ftp://, davs:// and dav://.
+std::unique_ptr<ITarget> MakeTarget(const TTargetAddress& address, const TSshSettings& ssh,
+                                    const TWebSettings& web);
 
 }  // namespace zelvora

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
-import { checkModernAlbums, checkModernGallery } from './modern.mjs';
+import { checkModernAlbums, checkModernGallery, checkSiteAddress } from './modern.mjs';
 
 const [jobFile, artifacts] = process.argv.slice(2);
 const galleries = JSON.parse(fs.readFileSync(jobFile, 'utf8'));
@@ -317,6 +317,7 @@ if (modern.length > 0) {
   for (const gallery of modern) {
     if (gallery.modern) await checkModernGallery(browser, gallery, check, artifacts);
     if (gallery.albumPages) await checkModernAlbums(browser, gallery, check, artifacts);
+    if (gallery.site) await checkSiteAddress(browser, gallery, check);
   }
   await browser.close();
 }

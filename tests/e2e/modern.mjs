@@ -445,3 +445,69 @@ export async function checkModernAlbums(browser, gallery, check, artifacts) {
     await context.close();
   }
 }
+
+// A gallery with the address it is published at: each page names itself
+// (canonical, og:url) and its picture (og:image) below that address, the
+// picture's path loads from the gallery folder, and sitemap.xml and feed.xml
+// parse and hold what their formats ask.
+export async function checkSiteAddress(browser, gallery, check) {
+  const site = gallery.site;
+  const fileOf = (address) => {
+    if (!address || !address.startsWith(site)) return null;
+    const relative = decodeURIComponent(address.slice(site.length));
+    return path.join(gallery.dir, relative === '' || relative.endsWith('/') ? `${relative}index.html` : relative);
+  };
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  for (const name of gallery.sitePages) {
+    const at = `${gallery.name}/${name}`;
+    await page.goto(urlOf(gallery, name), { waitUntil: 'load' });
+    const tags = await page.evaluate(() => ({
+      image: document.querySelector('meta[property="og:image"]')?.content,
+      url: document.querySelector('meta[property="og:url"]')?.content,
+      canonical: document.querySelector('link[rel="canonical"]')?.getAttribute('href'),
+      card: document.querySelector('meta[name="twitter:card"]')?.content,
+    }));
+    const own = fileOf(tags.url);
+    check(own !== null && fs.existsSync(own) && path.relative(gallery.dir, own) === path.normalize(name),
+          `${at}: og:url ${tags.url} is not the page`);
+    check(tags.canonical === tags.url, `${at}: canonical ${tags.canonical}, og:url ${tags.url}`);
+    check(tags.card === 'summary_large_image', `${at}: twitter:card ${tags.card}`);
+    const image = fileOf(tags.image);
+    const width = image === null ? 0 : await page.evaluate((src) => new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => resolve(img.naturalWidth);
+      img.onerror = () => resolve(0);
+      img.src = src;
+    }), pathToFileURL(image).href);
+    check(width > 0, `${at}: og:image ${tags.image} is no picture of the gallery`);
+  }
+  const parse = (name, namespace, root, required, entry, entryRequired) => page.evaluate(
+    ({ text, namespace, root, required, entry, entryRequired }) => {
+      const doc = new DOMParser().parseFromString(text, 'application/xml');
+      if (doc.getElementsByTagName('parsererror').length > 0) return { faults: ['does not parse'] };
+      const kids = (el, n) => Array.from(el.children).filter((c) => c.namespaceURI === namespace && c.localName === n);
+      const top = doc.documentElement;
+      const faults = [];
+      if (top.namespaceURI !== namespace || top.localName !== root) faults.push(`root ${top.tagName}`);
+      for (const n of required) if (kids(top, n).length === 0) faults.push(`no ${n}`);
+      const entries = kids(top, entry);
+      entries.forEach((e, i) => {
+        for (const n of entryRequired) if (kids(e, n).length === 0) faults.push(`${entry} ${i}: no ${n}`);
+      });
+      const addresses = entries.map((e) => (kids(e, 'loc')[0] || kids(e, 'link')[0])?.textContent
+        || kids(e, 'link')[0]?.getAttribute('href'));
+      return { faults, count: entries.length, addresses };
+    },
+    { text: fs.readFileSync(path.join(gallery.dir, name), 'utf8'), namespace, root, required, entry, entryRequired });
+  const sitemap = await parse('sitemap.xml', 'http://www.sitemaps.org/schemas/sitemap/0.9', 'urlset', [], 'url', ['loc']);
+  check(sitemap.faults.length === 0 && sitemap.count > 0, `${gallery.name}/sitemap.xml: ${sitemap.faults.join('; ')}`);
+  const missing = (sitemap.addresses || []).filter((a) => { const f = fileOf(a); return f === null || !fs.existsSync(f); });
+  check(missing.length === 0, `${gallery.name}/sitemap.xml names no page: ${missing.slice(0, 3).join(', ')}`);
+  const feed = await parse('feed.xml', 'http://www.w3.org/2005/Atom', 'feed', ['id', 'title', 'updated', 'author'],
+    'entry', ['id', 'title', 'updated', 'link']);
+  check(feed.faults.length === 0 && feed.count > 0, `${gallery.name}/feed.xml: ${feed.faults.join('; ')}`);
+  const lost = (feed.addresses || []).filter((a) => { const f = fileOf(a); return f === null || !fs.existsSync(f); });
+  check(lost.length === 0, `${gallery.name}/feed.xml names no page: ${lost.slice(0, 3).join(', ')}`);
+  await context.close();
+}

@@ -391,6 +391,43 @@ class Steps24Test : public QObject {
     QCOMPARE(again.Step2()->PageStyleBox()->currentIndex(), 0);
     QCOMPARE(again.Options().PageStyle, TPageStyle::Classic);
   }
+
+  // The site address: with its label, open to modern pages alone; a refused
+  // address keeps step 4 and says why, a good one goes into the set in one
+  // spelling and comes back at the next start.
+  void SiteAddressIsCheckedTakenAndRemembered() {
+    test::TWizardFixture fixture;
+    const QString folder = QString::fromStdString(fixture.Temp().Path().string());
+    {
+      TMainForm& window = fixture.Window();
+      QComboBox* style = window.Step2()->PageStyleBox();
+      style->setCurrentIndex(1);
+      emit style->activated(1);
+      ToStep4(fixture, folder);
+      QLineEdit* edit = window.Step4()->SiteAddressBox();
+      auto* label = window.findChild<QLabel*>(QStringLiteral("SiteAddressLabel"));
+      QVERIFY(label && label->buddy() == edit);
+      QVERIFY(edit->isVisibleTo(&window) && edit->isEnabled());
+      edit->setText(QStringLiteral("http://example.org/"));
+      window.NextButton()->click();
+      QCOMPARE(window.CurrentStep(), 4);
+      QVERIFY(fixture.Dialogs().Asked().back().text.contains(QStringLiteral("http:// is refused")));
+      edit->setText(QStringLiteral(" https://Example.ORG/photos "));
+      emit edit->editingFinished();
+      window.NextButton()->click();
+      QCOMPARE(window.CurrentStep(), 5);
+      QCOMPARE(window.Options().SiteAddress, std::string("https://example.org/photos/"));
+      fixture.CloseWindow();
+    }
+    TMainForm& again = fixture.Window();
+    QCOMPARE(again.Options().SiteAddress, std::string("https://example.org/photos/"));
+    QCOMPARE(again.Step4()->SiteAddressBox()->text(), QStringLiteral("https://example.org/photos/"));
+    QComboBox* style = again.Step2()->PageStyleBox();
+    style->setCurrentIndex(0);
+    emit style->activated(0);
+    ToStep4(fixture, folder);
+    QVERIFY(!again.Step4()->SiteAddressBox()->isEnabled());
+  }
 };
 
 QTEST_MAIN(Steps24Test)

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -103,6 +104,10 @@ TStep4Page::TStep4Page(TWizardContext& context, QWidget* parent)
     context_.options.Video_MaxSize = value;
     context_.store.WriteInteger(kOptionsKeyPath, "Video_MaxSize", value);
   });
+  connect(ui_->SiteAddressEdit, &QLineEdit::editingFinished, this, [this] {
+    context_.store.WriteString(kOptionsKeyPath, "SiteAddress",
+                               Trim(ToBytes(ui_->SiteAddressEdit->text())));
+  });
   connect(ui_->Button2, &QPushButton::clicked, this, &TStep4Page::OnBrowseClick);
   KeepCurrentItemAtText(ui_->OutputFolderNameEdit);
   KeepCurrentItemAtText(ui_->RenameMaskEdit1);
@@ -128,6 +133,13 @@ TUsefulLabel* TStep4Page::HowToLabel() const { return ui_->UsefulLabel1; }
 QCheckBox* TStep4Page::VideoIncludeBox() const { return ui_->VideoIncludeCheckBox; }
 QComboBox* TStep4Page::VideoConvertBox() const { return ui_->VideoConvertComboBox; }
 QSpinBox* TStep4Page::VideoMaxSizeBox() const { return ui_->VideoMaxSizeSpinBox; }
+QLineEdit* TStep4Page::SiteAddressBox() const { return ui_->SiteAddressEdit; }
+
+void TStep4Page::Entered() {
+  const bool modern = context_.options.PageStyle == TPageStyle::Modern;
+  ui_->SiteAddressLabel->setEnabled(modern);
+  ui_->SiteAddressEdit->setEnabled(modern);
+}
 
 void TStep4Page::ShowVideoConvertNames() {
   ShowChoiceNames(ui_->VideoConvertComboBox, {TextId::VideoConvertNeeded,
@@ -263,6 +275,17 @@ bool TStep4Page::Check() {
       return false;
     }
   }
+  // An address the pages could not carry is asked again, never dropped.
+  const std::string siteText = ToBytes(ui_->SiteAddressEdit->text());
+  const std::optional<std::string> site = ParseSiteAddress(siteText);
+  if (!site) {
+    context_.dialogs.Message(this, QMessageBox::Information, ApplicationTitle(),
+                             ToQString(ToBytes(ui_->SiteAddressLabel->text()) + "\r\n" +
+                                       siteText + "\r\n\r\n" + SiteAddressRule(siteText)),
+                             QMessageBox::Ok);
+    ui_->SiteAddressEdit->setFocus();
+    return false;
+  }
   options.OutputFolder = folder;
   const std::string normalized = NormalizeFolder(folder);
   TStringList folders = ItemsOf(folderBox);
@@ -287,6 +310,7 @@ bool TStep4Page::Check() {
   options.Video_Include = ui_->VideoIncludeCheckBox->isChecked();
   options.Video_Convert = VideoConvertAt(ui_->VideoConvertComboBox->currentIndex());
   options.Video_MaxSize = ui_->VideoMaxSizeSpinBox->value();
+  options.SiteAddress = *site;
   context_.frame.ResetProgress();
   return true;
 }
@@ -299,6 +323,7 @@ void TStep4Page::ShowOptionSet(const TGallerySet& options) {
   if (!options.RenameImageMask.empty()) ui_->RenameMaskEdit1->setEditText(ToQString(options.RenameImageMask));
   OnRenameToggled(ui_->AutoRenameSrcImagesCheckBox->isChecked());
   ShowVideoOptions(options);
+  ui_->SiteAddressEdit->setText(ToQString(options.SiteAddress));
 }
 
 void TStep4Page::LoadStartupSetting(int step) {
@@ -336,6 +361,10 @@ void TStep4Page::LoadStartupSetting(int step) {
       options.Video_MaxSize = static_cast<std::int32_t>(
           store.ReadInteger(kOptionsKeyPath, "Video_MaxSize", options.Video_MaxSize));
       ShowVideoOptions(options);
+      options.SiteAddress =
+          ParseSiteAddress(store.ReadString(kOptionsKeyPath, "SiteAddress", options.SiteAddress))
+              .value_or(std::string());
+      ui_->SiteAddressEdit->setText(ToQString(options.SiteAddress));
       break;
     }
     case 8: {

@@ -1,8 +1,9 @@
 #pragma once
 // Step 4 of the wizard: the output folder with its history and Browse, and
 // the four boxes of what happens to the pictures (copy, convert, rename,
-// keep in place) with their interlocks and the renaming mask, and whether
-// files of earlier runs that the gallery no longer uses are removed.
+// keep in place) with their interlocks and the renaming mask, whether
+// files of earlier runs that the gallery no longer uses are removed, the
+// video options, and the address the gallery is published at.
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@ class Step4Page;
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QSpinBox;
 
 namespace zelvora {
@@ -51,6 +53,9 @@ class TStep4Page : public TStepPage {
   QCheckBox* VideoIncludeBox() const;
   QComboBox* VideoConvertBox() const;
   QSpinBox* VideoMaxSizeBox() const;
+  QLineEdit* SiteAddressBox() const;
+  // The site address means something to modern pages alone.
+  void Entered() override;
 
   // The video conversion drop-down's items in the current language.
   void ShowVideoConvertNames();

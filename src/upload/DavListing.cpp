@@ -1,0 +1,149 @@
+#include "upload/DavListing.h"
+
+#include <cctype>
+
+namespace zelvora {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void AppendUtf8(std::string& out, unsigned long code) {
+  if (code == 0 || code > 0x10FFFF) return;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Text between tags, its entities replaced.
+std::string XmlText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      out += text[i];
+      continue;
+    }
+    const std::size_t end = text.find(';', i);
+    if (end == std::string_view::npos || end - i > 10) {
+      out += '&';
+      continue;
+    }
+    const std::string_view name = text.substr(i + 1, end - i - 1);
+    if (name == "amp") out += '&';
+    else if (name == "lt") out += '<';
+    else if (name == "gt") out += '>';
+    else if (name == "quot") out += '"';
+    else if (name == "apos") out += '\'';
+    else if (name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      unsigned long code = 0;
+      for (const char c : name.substr(hex ? 2 : 1)) {
+        const int digit = hex ? HexValue(c) : (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : -1);
+        if (digit < 0 || code > 0x10FFFF) {
+          code = 0;
+          break;
+        }
+        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+      }
+      AppendUtf8(out, code);
+    }
+    i = end;
+  }
+  return out;
+}
+
+// An href's path: without "scheme://host", percent escapes decoded.
+std::string HrefPath(std::string_view href) {
+  if (const std::size_t scheme = href.find("://"); scheme != std::string_view::npos) {
+    const std::size_t slash = href.find('/', scheme + 3);
+    href = slash == std::string_view::npos ? std::string_view("/") : href.substr(slash);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < href.size(); ++i) {
+    if (href[i] == '%' && i + 2 < href.size() && HexValue(href[i + 1]) >= 0 &&
+        HexValue(href[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(href[i + 1]) * 16 + HexValue(href[i + 2]));
+      i += 2;
+    } else {
+      out += href[i];
+    }
+  }
+  return out;
+}
+
+// "D:href" and "href" alike: namespaces are told by prefixes that each
+// server chooses.
+std::string_view LocalName(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+}  // namespace
+
+std::vector<TDavEntry> ParseDavListing(std::string_view xml) {
+  std::vector<TDavEntry> entries;
+  TDavEntry entry;
+  bool inResponse = false, haveHref = false;
+  for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at)) {
+    const std::size_t close = xml.find('>', at);
+    if (close == std::string_view::npos) break;
+    std::string_view tag = xml.substr(at + 1, close - at - 1);
+    const std::size_t textStart = close + 1;
+    at = close + 1;
+    if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
+    const bool closing = tag[0] == '/';
+    if (closing) tag.remove_prefix(1);
+    const bool empty = !tag.empty() && tag.back() == '/';
+    const std::size_t nameEnd = tag.find_first_of(" \t\r\n/");
+    const std::string_view name = LocalName(tag.substr(0, nameEnd));
+    if (name == "response") {
+      if (!closing && !empty) {
+        entry = {};
+        inResponse = true;
+        haveHref = false;
+      } else if (closing && inResponse) {
+        if (haveHref) entries.push_back(std::move(entry));
+        inResponse = false;
+      }
+      continue;
+    }
+    if (!inResponse || closing) continue;
+    if (name == "collection") {
+      entry.Folder = true;
+    } else if ((name == "href" && !haveHref) || name == "getcontentlength") {
+      if (empty) continue;
+      const std::size_t textEnd = xml.find('<', textStart);
+      if (textEnd == std::string_view::npos) break;
+      std::string text = XmlText(xml.substr(textStart, textEnd - textStart));
+      while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+      while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(0, 1);
+      if (name == "href") {
+        entry.Path = HrefPath(text);
+        haveHref = true;
+      } else if (!text.empty() && text.size() <= 18 &&
+                 text.find_first_not_of("0123456789") == std::string::npos) {
+        entry.Size = std::stoll(text);
+      }
+    }
+  }
+  return entries;
+}
+
+}  // namespace zelvora
