@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!tiff.empty()) {
     const TMetadataDamage damage =
         WalkTiffIfds(tiff, [](TIfdKind, const TIfdEntry& entry, const TIfdReader&) {
-          if (!entry.valueInBounds) __builtin_trap();
+          if (!entry.ValueInBounds) __builtin_trap();
         });
     if (damage != TMetadataDamage::None) __builtin_trap();
   }

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadItemLocations(bytes, *iloc, meta.Child("idat"), locations);
   for (const TIsoItemLocation& location : locations)
     for (const TByteRange& extent : location.Extents)
-      if (!Fits(bytes.size(), extent.offset, extent.size)) std::abort();
+      if (!Fits(bytes.size(), extent.Offset, extent.Size)) std::abort();
   std::vector<TIsoReference> references;
   if (const TIsoBox* iref = meta.Child("iref")) ReadItemReferences(bytes, *iref, references);
   std::vector<TIsoBox> iprp;
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   HeifLayoutOf(bytes);
   const TMetadataBlocks found = FindMetadataBlocks(bytes);
-  for (const TMetadataBlock& block : found.blocks)
-    if (!Fits(bytes.size(), block.range.offset, block.range.size)) std::abort();
+  for (const TMetadataBlock& block : found.Blocks)
+    if (!Fits(bytes.size(), block.Range.Offset, block.Range.Size)) std::abort();
   return 0;
 }

@@ -16,11 +16,11 @@ using namespace zelvora;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string original(reinterpret_cast<const char*>(data), size);
   const TPlaceTaken found = FindPlaceTaken(original);
-  if (found.container != TMetadataContainer::ZELVORA_PLACE_KIND) return -1;  // not this kind
+  if (found.Container != TMetadataContainer::ZELVORA_PLACE_KIND) return -1;  // not this kind
   std::string edited = original;
   switch (RemovePlaceTaken(edited)) {
     case TPlaceRemoval::Removed:
-      if ((found.container != TMetadataContainer::Png && edited.size() != original.size()) ||
+      if ((found.Container != TMetadataContainer::Png && edited.size() != original.size()) ||
           FindPlaceTaken(edited).TellsPlace())
         std::abort();
       break;

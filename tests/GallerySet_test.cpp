@@ -52,7 +52,7 @@ const char* const kDefaultLines[] = {
     "CustomPageFooterAsHTMLCode=no",
     "PageStyle=classic", "Image_RemoveLocation=no",
     "SortBy=list", "SortOrder=newest", "Albums=no", "Video_Include=yes",
-    "Video_Convert=needed", "Video_MaxSize=1920", "SiteAddress=",
+    "Video_Convert=needed", "Video_MaxSize=1920",
 };
 // clang-format on
 
@@ -119,7 +119,8 @@ TEST(GallerySetWriting, FreshSetWritesEveryOptionInFileOrder) {
   TGallerySet set;
   TStringList lines = {"left over"};
   ASSERT_TRUE(set.SaveToStrings(lines));
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(TGallerySet::kStoredLineCount));
+  // Without a site address its line is left out.
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(TGallerySet::kStoredLineCount) - 1);
   EXPECT_THAT(lines, ElementsAreArray(kDefaultLines));
 
   std::string text;
@@ -127,7 +128,7 @@ TEST(GallerySetWriting, FreshSetWritesEveryOptionInFileOrder) {
   EXPECT_EQ(text.substr(0, 32), "Navig_HomeURL=\r\nNavig_PageTop=ye");
   EXPECT_TRUE(text.ends_with(
       "\r\nImage_RemoveLocation=no\r\nSortBy=list\r\nSortOrder=newest\r\nAlbums=no\r\n"
-      "Video_Include=yes\r\nVideo_Convert=needed\r\nVideo_MaxSize=1920\r\nSiteAddress=\r\n"));
+      "Video_Include=yes\r\nVideo_Convert=needed\r\nVideo_MaxSize=1920\r\n"));
 }
 
 // The address goes into every page: what is held is one spelling, and
@@ -178,7 +179,9 @@ TEST(GallerySetKeyTable, NamesEveryWrittenLineWithItsDefault) {
   TStringList lines;
   ASSERT_TRUE(TGallerySet().SaveToStrings(lines));
   const auto table = OptionKeyTable();
-  ASSERT_EQ(table.size(), lines.size());
+  // The site address, the last key, is written only when there is one.
+  ASSERT_EQ(table.size(), lines.size() + 1);
+  EXPECT_EQ(table.back().Key, "SiteAddress");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TOptionKeyInfo& key = table[i];
     const std::string written = lines[i].substr(lines[i].find('=') + 1);
@@ -245,7 +248,7 @@ TEST(GallerySetEscapes, CustomTextsAreWrittenEscaped) {
   // A line break in the text never splits the option's line.
   std::string text;
   ASSERT_TRUE(set.SaveToText(text));
-  EXPECT_EQ(SplitLines(text).size(), static_cast<std::size_t>(TGallerySet::kStoredLineCount));
+  EXPECT_EQ(SplitLines(text).size(), static_cast<std::size_t>(TGallerySet::kStoredLineCount) - 1);
 }
 
 TEST(GallerySetEscapes, MalformedEscapeStopsTheLoadAtThatOption) {

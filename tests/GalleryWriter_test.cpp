@@ -175,8 +175,9 @@ TEST_F(GalleryWriterTest, APageNotKnownAsTheGallerysOwnIsKeptUnderABackupNameFir
     disk.Files.clear();
     TGalleryWriter writer(disk);
     writer.Open(gallery, TIndexPlace::InMemory);
-    if (std::string_view(c.name) != "never the gallery's")
+    if (std::string_view(c.name) != "never the gallery's") {
       ASSERT_EQ(PutText(writer, "index.html", "ours"), TPut::Written);
+    }
     c.before();
     EXPECT_EQ(PutText(writer, "index.html", "new"), TPut::Written);
     EXPECT_EQ(disk.Files[page].Bytes, "new");

@@ -39,6 +39,7 @@ class TScriptedHost : public IRunHost {
   std::vector<TRunMessage> Kinds;
   std::vector<std::string> Captions, Texts;
   std::map<TProgressBar, int> Position, Maximum;
+  std::map<TProgressBar, std::vector<std::pair<int, int>>> Shown;  // every (position, maximum)
   std::vector<TOverwriteReply> Replies;  // used in order; Closed when they run out
   std::vector<std::string> Asked;
   std::function<void(bool waiting)> OnEvents;
@@ -46,6 +47,7 @@ class TScriptedHost : public IRunHost {
   void SetProgress(TProgressBar bar, int position, int maximum) override {
     Position[bar] = position;
     Maximum[bar] = maximum;
+    Shown[bar].emplace_back(position, maximum);
   }
   void ProcessEvents(bool waiting) override {
     if (OnEvents) OnEvents(waiting);
@@ -105,6 +107,25 @@ class GenerationRunTest : public ::testing::Test {
   TGallerySet options;
   TImageGalleryList list;
 };
+
+// An album run's bars run once over the whole tree: neither goes back
+// when the next album starts, and both end full.
+TEST_F(GenerationRunTest, AlbumBarsNeverGoBack) {
+  for (const char* name : {"a.jpg", "x/b.jpg", "x/c.jpg", "y/d.jpg", "y/z/e.jpg"}) AddJpeg(name, 60, 40);
+  options.Albums = TAlbums::Folders;
+  options.SourceFolder = source;
+  ASSERT_EQ(Run(), TRunOutcome::Done);
+  for (const TProgressBar bar : {TProgressBar::Thumbnails, TProgressBar::Pages}) {
+    SCOPED_TRACE(bar == TProgressBar::Thumbnails ? "thumbnails" : "pages");
+    const std::vector<std::pair<int, int>>& shown = host.Shown[bar];
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].second, shown[0].second) << i;
+      EXPECT_GE(shown[i].first, shown[i - 1].first) << i;
+    }
+    EXPECT_EQ(shown.back().first, shown.back().second);
+  }
+}
 
 TEST_F(GenerationRunTest, ThreePicturesOnTwoByTwoWriteEveryFileInOrder) {
   const std::string first = AddJpeg("a.jpg");

@@ -89,7 +89,7 @@ TEST(IsoBoxes, ItemLocationsStayInsideTheFile) {
   EXPECT_FALSE(locations[1].InBounds);  // runs past the end
   EXPECT_EQ(locations[2].Extents.front(), (TByteRange{10, file.size() - 10}));  // 0: to the end
   ASSERT_TRUE(locations[3].InBounds);
-  EXPECT_EQ(file.substr(locations[3].Extents.front().offset, 3), "234");  // inside idat
+  EXPECT_EQ(file.substr(locations[3].Extents.front().Offset, 3), "234");  // inside idat
   // Field sizes other than 0, 4 and 8 are refused.
   std::string odd = file;
   odd[odd.find("iloc") + 8] = 0x22;

@@ -343,8 +343,9 @@ TEST(LocationDataTest, NoPublishedFileOfAnyKindTellsAPlace) {
       for (const std::string& line : lines)
         EXPECT_THAT(line, Not(ContainsRegex("(GPS|Location|City|Country)[^:]*: *[^ ]|Oslo")));
       for (const std::string& line : warnings.count(stem) ? warnings.at(stem) : std::vector<std::string>{})
-        if (line.find("Warning") != std::string::npos)
+        if (line.find("Warning") != std::string::npos) {
           EXPECT_THAT(sources.at(stem), ::testing::Contains(line));
+        }
     }
   }
 

@@ -51,8 +51,8 @@ TEST(FindMetadataBlocks, FindsEachBlockInEveryContainer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TMetadataBlocks found = FindMetadataBlocks(c.file);
-    EXPECT_EQ(found.container, c.container);
-    EXPECT_EQ(found.damage, TMetadataDamage::None) << found.damageNote;
+    EXPECT_EQ(found.Container, c.container);
+    EXPECT_EQ(found.Damage, TMetadataDamage::None) << found.DamageNote;
     auto kinds = BlocksByKind(c.file);
     EXPECT_EQ(kinds[TMetadataKind::Exif], c.exif);
     EXPECT_EQ(kinds[TMetadataKind::Xmp], c.xmp);
@@ -67,8 +67,8 @@ TEST(FindMetadataBlocks, TiffFileIsItsOwnExifAndHoldsXmpAndIptcTags) {
        {kTagIptcNaa, kTiffUndefined, kIptc}},
       {});
   const TMetadataBlocks found = FindMetadataBlocks(tiff);
-  EXPECT_EQ(found.container, TMetadataContainer::Tiff);
-  EXPECT_EQ(found.damage, TMetadataDamage::None) << found.damageNote;
+  EXPECT_EQ(found.Container, TMetadataContainer::Tiff);
+  EXPECT_EQ(found.Damage, TMetadataDamage::None) << found.DamageNote;
   auto kinds = BlocksByKind(tiff);
   EXPECT_EQ(kinds[TMetadataKind::Exif], std::vector<std::string>{tiff});
   EXPECT_EQ(kinds[TMetadataKind::Xmp], std::vector<std::string>{kXmp});
@@ -100,9 +100,9 @@ TEST(FindMetadataBlocks, NamesDamage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TMetadataBlocks found = FindMetadataBlocks(c.file);
-    EXPECT_EQ(found.damage, c.damage);
-    EXPECT_FALSE(found.damageNote.empty());
-    for (const TMetadataBlock& block : found.blocks) EXPECT_LE(block.range.End(), c.file.size());
+    EXPECT_EQ(found.Damage, c.damage);
+    EXPECT_FALSE(found.DamageNote.empty());
+    for (const TMetadataBlock& block : found.Blocks) EXPECT_LE(block.Range.End(), c.file.size());
   }
 }
 
@@ -114,8 +114,8 @@ TEST(FindMetadataBlocks, EveryCutOfEveryContainerStaysInBounds) {
         MetadataFile::Webp(exif, kXmp), MetadataFile::Heif(exif, kXmp, "heic"), exif}) {
     for (std::size_t cut = 0; cut <= file.size(); ++cut) {
       const std::string part = file.substr(0, cut);
-      for (const TMetadataBlock& block : FindMetadataBlocks(part).blocks)
-        ASSERT_LE(block.range.End(), part.size()) << cut;
+      for (const TMetadataBlock& block : FindMetadataBlocks(part).Blocks)
+        ASSERT_LE(block.Range.End(), part.size()) << cut;
     }
   }
 }
@@ -123,7 +123,7 @@ TEST(FindMetadataBlocks, EveryCutOfEveryContainerStaysInBounds) {
 std::vector<std::pair<TIfdKind, std::uint16_t>> Walk(const std::string& tiff, TMetadataDamage* damage) {
   std::vector<std::pair<TIfdKind, std::uint16_t>> seen;
   *damage = WalkTiffIfds(tiff, [&](TIfdKind kind, const TIfdEntry& entry, const TIfdReader&) {
-    seen.emplace_back(kind, entry.tag);
+    seen.emplace_back(kind, entry.Tag);
   });
   return seen;
 }
@@ -140,11 +140,11 @@ TEST(WalkTiffIfds, VisitsGpsEntriesWithTheirValuesInEitherByteOrder) {
                            }),
               TMetadataDamage::None);
     ASSERT_EQ(gps.size(), 2u);
-    EXPECT_EQ(gps[0].tag, 1);
-    EXPECT_EQ(tiff.substr(gps[0].value.offset, gps[0].value.size), std::string("N\0", 2));
-    EXPECT_EQ(gps[1].type, kTiffRational);
-    EXPECT_EQ(gps[1].count, 3u);
-    EXPECT_EQ(tiff.substr(gps[1].value.offset, gps[1].value.size), std::string(24, '\1'));
+    EXPECT_EQ(gps[0].Tag, 1);
+    EXPECT_EQ(tiff.substr(gps[0].Value.Offset, gps[0].Value.Size), std::string("N\0", 2));
+    EXPECT_EQ(gps[1].Type, kTiffRational);
+    EXPECT_EQ(gps[1].Count, 3u);
+    EXPECT_EQ(tiff.substr(gps[1].Value.Offset, gps[1].Value.Size), std::string(24, '\1'));
   }
 }
 
@@ -169,7 +169,7 @@ TEST(WalkTiffIfds, HostileChainsAreNamed) {
   test::PutTiff32(value, gpsIfd + 2 + 12 * 1 + 8, 0xFFFFFFF0, false);
   EXPECT_EQ(WalkTiffIfds(value,
                          [&](TIfdKind, const TIfdEntry& entry, const TIfdReader&) {
-                           if (entry.tag == 2) flagged = !entry.valueInBounds;
+                           if (entry.Tag == 2) flagged = !entry.ValueInBounds;
                          }),
             TMetadataDamage::None);
   EXPECT_TRUE(flagged);
@@ -181,9 +181,9 @@ TEST(IptcDatasets, ReadsDatasetsAndNamesCutOnes) {
   const auto datasets = IptcDatasets(two, &damaged);
   EXPECT_FALSE(damaged);
   ASSERT_EQ(datasets.size(), 2u);
-  EXPECT_EQ(datasets[0].dataset, 90);
-  EXPECT_EQ(two.substr(datasets[0].value.offset, datasets[0].value.size), "Paris");
-  EXPECT_EQ(datasets[1].dataset, 101);
+  EXPECT_EQ(datasets[0].Dataset, 90);
+  EXPECT_EQ(two.substr(datasets[0].Value.Offset, datasets[0].Value.Size), "Paris");
+  EXPECT_EQ(datasets[1].Dataset, 101);
   EXPECT_EQ(IptcDatasets(kIptc.substr(0, 8), &damaged).size(), 0u);
   EXPECT_TRUE(damaged);
 }

@@ -192,7 +192,7 @@ TEST(PlaceRemovalWithExiftool, RemovesEveryPlaceAndNothingElse) {
         " -ImageDescription='Boats in the harbour' -XMP-dc:Title=Boats -XMP-dc:Description=Harbour"
         " -XMP-photoshop:Credit=Ola -XMP-aux:Lens='EF24-70mm'";
     ASSERT_EQ(RunCommand("exiftool -q -q -overwrite_original" + others + places + " " + quoted).status, 0);
-    const bool big = FindMetadataBlocks(test::ReadFileBytes(path)).container != TMetadataContainer::Tiff
+    const bool big = FindMetadataBlocks(test::ReadFileBytes(path)).Container != TMetadataContainer::Tiff
                          ? true
                          : test::ReadFileBytes(path).starts_with("MM");
     dir.Write("note.bin", row.maker->note(big));
@@ -210,7 +210,7 @@ TEST(PlaceRemovalWithExiftool, RemovesEveryPlaceAndNothingElse) {
     EXPECT_GE(noteTags, 2) << row.maker->group;
     // Every place exiftool sees, the reader names.
     const TPlaceTaken place = FindPlaceTaken(before);
-    EXPECT_EQ(place.damage, TMetadataDamage::None) << place.damageNote;
+    EXPECT_EQ(place.Damage, TMetadataDamage::None) << place.DamageNote;
     const std::string named = place.FieldNames();
     for (const char* field : {"GPSLatitude", "GPSLongitude", "GPSAltitude", "GPSImgDirection",
                               "XMP exif:GPSLatitude", "XMP photoshop:City", "XMP photoshop:State",
@@ -231,15 +231,15 @@ TEST(PlaceRemovalWithExiftool, RemovesEveryPlaceAndNothingElse) {
     // Only the named values, IFD0 and the GPS directory changed (and, in a
     // PNG, their chunks' checksums).
     std::vector<TByteRange> edits;
-    for (const TPlaceField& f : place.fields) edits.push_back(f.range);
-    for (const TGpsDirectory& gps : place.gpsDirectories) {
-      edits.push_back(gps.ifd0);
-      edits.insert(edits.end(), gps.blanks.begin(), gps.blanks.end());
+    for (const TPlaceField& f : place.Fields) edits.push_back(f.Range);
+    for (const TGpsDirectory& gps : place.GpsDirectories) {
+      edits.push_back(gps.Ifd0);
+      edits.insert(edits.end(), gps.Blanks.begin(), gps.Blanks.end());
     }
     for (std::size_t i = 0; i < after.size(); ++i) {
       if (after[i] == before[i]) continue;
       const bool inField = std::any_of(edits.begin(), edits.end(), [&](const TByteRange& r) {
-        return i >= r.offset && i < r.End();
+        return i >= r.Offset && i < r.End();
       });
       ASSERT_TRUE(inField || std::string(row.kind) == "png") << "byte " << i << " changed";
     }

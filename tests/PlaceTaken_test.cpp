@@ -27,7 +27,7 @@ std::string Packet(std::string_view properties) {
 
 std::vector<std::string> XmpNames(const std::string& packet, bool* damaged = nullptr) {
   std::vector<std::string> names;
-  for (const TXmpPlace& place : FindXmpPlaces(packet, damaged)) names.push_back(place.name);
+  for (const TXmpPlace& place : FindXmpPlaces(packet, damaged)) names.push_back(place.Name);
   return names;
 }
 
@@ -99,7 +99,7 @@ TEST(RemovePlaceTaken, BlanksExactlyTheNamedFieldsInEveryContainer) {
     SCOPED_TRACE(f.name);
     const TPlaceTaken before = FindPlaceTaken(f.bytes);
     std::vector<std::string> names;
-    for (const TPlaceField& field : before.fields) names.push_back(field.name);
+    for (const TPlaceField& field : before.Fields) names.push_back(field.Name);
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected = f.fields;
     std::sort(expected.begin(), expected.end());
@@ -111,18 +111,18 @@ TEST(RemovePlaceTaken, BlanksExactlyTheNamedFieldsInEveryContainer) {
     ASSERT_EQ(edited.size(), f.bytes.size());
     // Every changed byte lies in a named field, IFD0 or the GPS directory
     // (or a PNG checksum).
-    ASSERT_EQ(before.gpsDirectories.size(), 1u);
-    std::vector<TByteRange> edits = before.gpsDirectories.front().blanks;
-    edits.push_back(before.gpsDirectories.front().ifd0);
-    for (const TPlaceField& field : before.fields) edits.push_back(field.range);
+    ASSERT_EQ(before.GpsDirectories.size(), 1u);
+    std::vector<TByteRange> edits = before.GpsDirectories.front().Blanks;
+    edits.push_back(before.GpsDirectories.front().Ifd0);
+    for (const TPlaceField& field : before.Fields) edits.push_back(field.Range);
     for (std::size_t i = 0; i < edited.size(); ++i) {
       if (edited[i] == f.bytes[i]) continue;
       bool inField = false;
-      for (const TByteRange& range : edits) inField = inField || (i >= range.offset && i < range.End());
+      for (const TByteRange& range : edits) inField = inField || (i >= range.Offset && i < range.End());
       EXPECT_TRUE(inField || std::string(f.name) == "png") << "byte " << i;
     }
     EXPECT_FALSE(FindPlaceTaken(edited).TellsPlace());
-    EXPECT_EQ(FindMetadataBlocks(edited).blocks, FindMetadataBlocks(f.bytes).blocks);
+    EXPECT_EQ(FindMetadataBlocks(edited).Blocks, FindMetadataBlocks(f.bytes).Blocks);
     // Done once, done: the second removal leaves the file alone.
     std::string again = edited;
     EXPECT_EQ(RemovePlaceTaken(again), TPlaceRemoval::Unchanged);
@@ -134,7 +134,7 @@ TEST(RemovePlaceTaken, BlanksExactlyTheNamedFieldsInEveryContainer) {
 std::vector<std::string> Ifd0Entries(std::string_view tiff) {
   std::vector<std::string> entries;
   WalkTiffIfds(tiff, [&](TIfdKind kind, const TIfdEntry& entry, const TIfdReader&) {
-    if (kind == TIfdKind::Ifd0) entries.emplace_back(tiff.substr(entry.entryOffset, 12));
+    if (kind == TIfdKind::Ifd0) entries.emplace_back(tiff.substr(entry.EntryOffset, 12));
   });
   return entries;
 }
@@ -159,14 +159,14 @@ TEST(RemovePlaceTaken, TakesOutTheGpsDirectoryWhole) {
     });
     EXPECT_EQ(Ifd0Entries(file), expected);
     const TPlaceTaken before = FindPlaceTaken(tiff);
-    ASSERT_EQ(before.gpsDirectories.size(), 1u);
-    for (const TByteRange& blank : before.gpsDirectories.front().blanks)
-      EXPECT_EQ(file.substr(blank.offset, blank.size), std::string(blank.size, '\0'));
+    ASSERT_EQ(before.GpsDirectories.size(), 1u);
+    for (const TByteRange& blank : before.GpsDirectories.front().Blanks)
+      EXPECT_EQ(file.substr(blank.Offset, blank.Size), std::string(blank.Size, '\0'));
     EXPECT_NE(file.find("2024:05:17 10:11:12"), std::string::npos);
     EXPECT_NE(file.find("Camera make"), std::string::npos);
     const TPlaceTaken after = FindPlaceTaken(file);
-    EXPECT_EQ(after.damage, TMetadataDamage::None) << after.damageNote;
-    EXPECT_TRUE(after.gpsDirectories.empty());
+    EXPECT_EQ(after.Damage, TMetadataDamage::None) << after.DamageNote;
+    EXPECT_TRUE(after.GpsDirectories.empty());
     EXPECT_EQ(file.size(), tiff.size());
   }
 }
@@ -178,12 +178,12 @@ TEST(FindPlaceTaken, EmptyGpsDirectoryIsNoDamage) {
   std::string emptyPointer = tiff;
   const auto ifd0 = TIfdReader(tiff, false).ReadIfd(8);
   ASSERT_TRUE(ifd0);
-  for (const TIfdEntry& entry : ifd0->entries)
-    if (entry.tag == kTagGpsIfd) test::PutTiff32(emptyPointer, entry.entryOffset + 4, 0, false);
+  for (const TIfdEntry& entry : ifd0->Entries)
+    if (entry.Tag == kTagGpsIfd) test::PutTiff32(emptyPointer, entry.EntryOffset + 4, 0, false);
   for (const std::string& exif : {tiff, emptyPointer}) {
     const std::string jpeg = MetadataFile::Jpeg(exif, "", "");
     const TPlaceTaken place = FindPlaceTaken(jpeg);
-    EXPECT_EQ(place.damage, TMetadataDamage::None) << place.damageNote;
+    EXPECT_EQ(place.Damage, TMetadataDamage::None) << place.DamageNote;
     EXPECT_FALSE(place.TellsPlace());
   }
 }
@@ -210,7 +210,7 @@ TEST(RemovePlaceTaken, MakerNotePlaces) {
                                       {{kTagMakerNote, kTiffUndefined, c.note}});
     std::string file = MetadataFile::Jpeg(tiff, "", "");
     EXPECT_EQ(FindPlaceTaken(file).FieldNames(), c.field);
-    EXPECT_EQ(FindPlaceTaken(file).damage, TMetadataDamage::None);
+    EXPECT_EQ(FindPlaceTaken(file).Damage, TMetadataDamage::None);
     EXPECT_EQ(RemovePlaceTaken(file), c.field.empty() ? TPlaceRemoval::Unchanged : TPlaceRemoval::Removed);
     EXPECT_FALSE(FindPlaceTaken(file).TellsPlace());
   }
@@ -330,21 +330,21 @@ TEST(RemovePlaceTaken, PngTextChunks) {
     const std::string png = MetadataFile::Png("", "", comment + c.chunk);
     const TPlaceTaken before = FindPlaceTaken(png);
     EXPECT_EQ(before.FieldNames(), c.fields);
-    EXPECT_EQ(before.damage != TMetadataDamage::None, c.fields.empty()) << before.damageNote;
+    EXPECT_EQ(before.Damage != TMetadataDamage::None, c.fields.empty()) << before.DamageNote;
     std::string edited = png;
     ASSERT_EQ(RemovePlaceTaken(edited), c.fields.empty() ? TPlaceRemoval::Refused : TPlaceRemoval::Removed);
     if (c.fields.empty()) continue;
     const TPlaceTaken after = FindPlaceTaken(edited);
     EXPECT_FALSE(after.TellsPlace()) << after.FieldNames();
-    EXPECT_EQ(after.damage, TMetadataDamage::None) << after.damageNote;
+    EXPECT_EQ(after.Damage, TMetadataDamage::None) << after.DamageNote;
     EXPECT_NE(edited.find(comment), std::string::npos);
     EXPECT_TRUE(edited.ends_with(MetadataFile::PngChunk("IDAT", "PIXELS") + MetadataFile::PngChunk("IEND", "")));
     // What is left of the chunk still holds every other word.
     std::string words;
-    for (const TMetadataBlock& block : FindMetadataBlocks(edited).blocks) {
-      if (block.kind != TMetadataKind::PngText) continue;
-      const auto text = ReadPngText(edited.substr(block.range.offset - 4, 4),
-                                    edited.substr(block.range.offset, block.range.size));
+    for (const TMetadataBlock& block : FindMetadataBlocks(edited).Blocks) {
+      if (block.Kind != TMetadataKind::PngText) continue;
+      const auto text = ReadPngText(edited.substr(block.Range.Offset - 4, 4),
+                                    edited.substr(block.Range.Offset, block.Range.Size));
       ASSERT_TRUE(text);
       const auto profile = DecodeRawProfile(text->Text);
       words += profile ? *profile : text->Text;

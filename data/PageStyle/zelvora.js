@@ -129,6 +129,16 @@
   tools.appendChild(button(labels.close || 'Close', CLOSE, close));
   if (list) list.appendChild(tools);
   followLinksInPlace();
+  fitBetweenBars();
+  window.addEventListener('resize', fitBetweenBars);
+
+  // The picture keeps clear of the bar of links and of the caption.
+  function fitBetweenBars() {
+    var top = document.querySelector('body > nav');
+    var caption = figure.querySelector('figcaption');
+    root.style.setProperty('--bar-top', (top ? top.offsetHeight : 0) + 'px');
+    root.style.setProperty('--bar-bottom', (caption ? caption.offsetHeight : 0) + 'px');
+  }
 
   function toggleControls(show) {
     body.classList.toggle('bare', show === undefined ? !body.classList.contains('bare') : !show);
@@ -218,6 +228,7 @@
     oldNav.replaceWith(nav);
     list = nav.querySelector('ul');
     if (list) list.appendChild(tools);
+    fitBetweenBars();
     ['prev', 'next'].forEach(function (rel) {
       var old = document.head.querySelector('link[rel="' + rel + '"]');
       var fresh = doc.head.querySelector('link[rel="' + rel + '"]');

@@ -77,6 +77,7 @@ void TRunController::JoinWorker() {
   indexNote_ = IndexStateNote(run_->IndexState());
   albumsMade_ = run_->AlbumsMade();
   picturesMade_ = run_->PicturesMade();
+  filesWritten_ = run_->FilesWritten();
   albumNotes_ = run_->AlbumNotes();
   publishedWithPlace_ = run_->PublishedWithPlace();
   placePaths_ = run_->PublishedWithPlacePaths();

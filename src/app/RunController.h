@@ -67,6 +67,7 @@ class TRunController : public QObject, private IRunHost {
   // What the last run made of albums (TGenerationRun::AlbumsMade and its kin).
   int AlbumsMade() const { return albumsMade_; }
   int PicturesMade() const { return picturesMade_; }
+  int FilesWritten() const { return filesWritten_; }
   const std::vector<std::string>& AlbumNotes() const { return albumNotes_; }
   // How many published pictures of the last finished run tell where they
   // were taken (TGenerationRun::PublishedWithPlace); -1 when not counted.
@@ -129,7 +130,7 @@ class TRunController : public QObject, private IRunHost {
   std::string galleryStartPage_;
   int staleLeft_ = 0, staleRemoved_ = 0;
   std::string indexNote_;
-  int albumsMade_ = 0, picturesMade_ = 0;
+  int albumsMade_ = 0, picturesMade_ = 0, filesWritten_ = 0;
   std::vector<std::string> albumNotes_;
   int publishedWithPlace_ = -1;
   std::vector<std::string> placePaths_;

@@ -120,7 +120,11 @@ class TOptionWriter {
   bool ConvertChoice(std::string_view key, TVideoConvert value) {
     return Add(key, VideoConvertName(value));
   }
-  bool Site(std::string_view key, const std::string& value) { return Add(key, value); }
+  // Written only when set: a gallery without an address keeps the options
+  // file it had, and with it everything its last run made.
+  bool Site(std::string_view key, const std::string& value) {
+    return value.empty() || Add(key, value);
+  }
   template <class Enum, std::size_t N>
   bool Word(std::string_view key, Enum value, const TWords<Enum, N>& words) {
     return Add(key, words.Name(value));

@@ -164,10 +164,17 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     sourceOfLine[pictures.ListIndex[p]] = static_cast<int>(p);
   TAlbumThumbTable thumbs(pictures.Sources.size());
   std::vector<bool> taken(static_cast<std::size_t>(list.Count()), false);
+  // The bars run once over the whole tree: each album's share is its own
+  // pictures and its page.
+  const auto shareOf = [&](int a) { return static_cast<int>(tree.Albums[a].Pictures.size()) + 1; };
+  int whole = 0, before = 0;
+  for (int a = 0; a < static_cast<int>(tree.Albums.size()); ++a) whole += shareOf(a);
   // Deepest albums first: an album's page shows the covers of the albums
   // below it, and those are made by then.
   for (int a = static_cast<int>(tree.Albums.size()) - 1; a >= 0; --a) {
     const TAlbum& album = tree.Albums[a];
+    ctx_.ShareBars(before, shareOf(a), whole);
+    before += shareOf(a);
     const std::unique_ptr<TAlbumPart> part = PlanAlbum(top, tree, pictures, a);
     TGallerySet& albumOptions = part->Options;
     TListCopy& own = part->Own;
@@ -202,6 +209,10 @@ TRunOutcome TGenerationRun::RunAlbums(TImageGalleryList& list, TGallerySet& opti
     for (int origin : own.Origin) taken[static_cast<std::size_t>(origin)] = true;
     if (a > 0) ++ctx_.Tally.AlbumsMade;
   }
+  // Every album is made: both bars stand full.
+  ctx_.ShareBars(0, 0, 0);
+  ctx_.SetBar(TProgressBar::Thumbnails, whole, whole);
+  ctx_.SetBar(TProgressBar::Pages, whole, whole);
   ctx_.GalleryStartPage = top.OutputFolder + kStartPageFileName;
   if ((!namedNow && !NameLeftOut(top, taken)) || !Maker().WriteSiteFiles(top) ||
       !Maker().WriteListAndOptions(top))

@@ -91,6 +91,7 @@ class TGenerationRun {
   int PicturesMade() const { return ctx_.Tally.PicturesMade; }
   // Listed pictures the run left out as files the gallery itself wrote.
   int OwnFilesLeftOut() const { return ctx_.Tally.OwnFilesLeftOut; }
+  int FilesWritten() const { return ctx_.Tally.FilesWritten; }
   // See TGenerationParams::TellsPlace; -1 when not counted.
   int PublishedWithPlace() const { return ctx_.Tally.PublishedWithPlace; }
   // The files counted there, each once.

@@ -12,6 +12,7 @@ void TRunContext::Begin(int initialOverwriteAnswer) {
   Guards.Reset();
   Host.SetRunState(TRunState::Running);
   Tally = {};
+  share_ = {};
   Looks.Clear();
 }
 
@@ -52,6 +53,7 @@ bool TRunContext::Accepted(TPut put) {
   // A failed write has told the user; a path out of the gallery has not.
   if (put == TPut::Outside)
     Guards.ShowWriteError(Writer.LastOutside(), InterfaceText(TextId::PathLeavesGallery));
+  if (put == TPut::Written) ++Tally.FilesWritten;
   return put != TPut::Failed && put != TPut::Outside;
 }
 
@@ -83,16 +85,28 @@ std::int64_t TRunContext::PutFileSize(const std::string& path) {
 void TRunContext::Advance(TProgressBar bar) {
   TBar& shown = BarOf(bar);
   if (shown.Position < shown.Maximum) ++shown.Position;
-  Host.SetProgress(bar, shown.Position, shown.Maximum);
+  Show(bar);
 }
 
 void TRunContext::SetBar(TProgressBar bar, int position, int maximum) {
   BarOf(bar) = {position, maximum};
-  Host.SetProgress(bar, position, maximum);
+  Show(bar);
 }
 
-void TRunContext::RestoreThumbnailBar() {
-  Host.SetProgress(TProgressBar::Thumbnails, thumbs_.Position, thumbs_.Maximum);
+void TRunContext::RestoreThumbnailBar() { Show(TProgressBar::Thumbnails); }
+
+void TRunContext::ShareBars(int before, int share, int whole) {
+  share_ = {before, share, whole};
+}
+
+void TRunContext::Show(TProgressBar bar) {
+  const TBar& own = BarOf(bar);
+  if (share_.Whole <= 0) return Host.SetProgress(bar, own.Position, own.Maximum);
+  // A folder with nothing to make has made it all.
+  const long long done = own.Maximum > 0
+                             ? static_cast<long long>(share_.Share) * own.Position / own.Maximum
+                             : share_.Share;
+  Host.SetProgress(bar, share_.Before + static_cast<int>(done), share_.Whole);
 }
 
 TRunOutcome TRunContext::Stop() {

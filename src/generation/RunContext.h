@@ -30,6 +30,7 @@ struct TRunTally {
   int StaleLeft = 0, StaleRemoved = 0;
   int PicturesMade = 0, AlbumsMade = 0;
   int OwnFilesLeftOut = 0;  // listed pictures that are files the gallery wrote
+  int FilesWritten = 0;  // files and pages written anew, not found up to date
   int PublishedWithPlace = -1;  // -1: not counted
   int PlacesCounted = 0;
   std::vector<std::string> PlacesTold;  // the files counted, in the order met
@@ -73,6 +74,10 @@ class TRunContext {
   void RestoreThumbnailBar();
   int PagePosition() const { return pages_.Position; }
   int PageMaximum() const { return pages_.Maximum; }
+  // Album runs show one pair of bars over all their folders, so that the
+  // bars never go back: from here on a folder's own bars are drawn as its
+  // share of whole, after before. ShareBars(0, 0, 0) draws them as they are.
+  void ShareBars(int before, int share, int whole);
 
   // The one way out of a stopped run, as the Abort button takes it; and of
   // a finished one.
@@ -97,8 +102,13 @@ class TRunContext {
   struct TBar {
     int Position = 0, Maximum = 100;
   };
+  struct TShare {
+    int Before = 0, Share = 0, Whole = 0;
+  };
   TBar& BarOf(TProgressBar bar) { return bar == TProgressBar::Thumbnails ? thumbs_ : pages_; }
+  void Show(TProgressBar bar);
   TBar thumbs_, pages_;
+  TShare share_;
 };
 
 }  // namespace zelvora

@@ -44,7 +44,7 @@ std::optional<std::string_view> ItemData(const TItems& items, std::uint32_t id) 
   const TIsoItemLocation* location = LocationOf(items.Locations, id);
   if (location == nullptr || !location->InBounds || location->Extents.empty()) return std::nullopt;
   const TByteRange& extent = location->Extents.front();
-  return items.File.substr(extent.offset, extent.size);
+  return items.File.substr(extent.Offset, extent.Size);
 }
 
 bool IsAlphaAuxiliary(const std::optional<TProperty>& auxC) {

@@ -154,21 +154,33 @@ void ChooseScale(TJpegState* state) {
   cinfo.scale_denom = 8;
 }
 
-// No object with a destructor may live in this frame.
-void Decode(TJpegState* state) {
-  jpeg_decompress_struct& cinfo = state->cinfo;
-  cinfo.err = jpeg_std_error(&state->error);
+// Errors jump back to the caller's setjmp instead of ending the program.
+void CatchErrors(TJpegState* state) {
+  state->cinfo.err = jpeg_std_error(&state->error);
   state->error.error_exit = ErrorExit;
   state->error.emit_message = EmitMessage;
-  if (setjmp(state->jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return;
-  }
+}
+
+// A decompressor of state's bytes, within the memory limit and watched for
+// endless scans; called after the caller's setjmp.
+void StartDecompressor(TJpegState* state) {
+  jpeg_decompress_struct& cinfo = state->cinfo;
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
   state->progress.progress_monitor = MonitorProgress;
   cinfo.progress = &state->progress;
   jpeg_mem_src(&cinfo, state->data, state->size);
+}
+
+// No object with a destructor may live in this frame.
+void Decode(TJpegState* state) {
+  jpeg_decompress_struct& cinfo = state->cinfo;
+  CatchErrors(state);
+  if (setjmp(state->jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return;
+  }
+  StartDecompressor(state);
   if (state->exif != nullptr) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   if (state->icc != nullptr) jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
@@ -276,19 +288,13 @@ bool StoredAsMeant(TJpegState* state) {
 // destructor may live in this frame.
 void DecodeRaw(TJpegState* state) {
   jpeg_decompress_struct& cinfo = state->cinfo;
-  cinfo.err = jpeg_std_error(&state->error);
-  state->error.error_exit = ErrorExit;
-  state->error.emit_message = EmitMessage;
+  CatchErrors(state);
   if (setjmp(state->jump)) {
     state->allocated = false;
     jpeg_destroy_decompress(&cinfo);
     return;
   }
-  jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
-  state->progress.progress_monitor = MonitorProgress;
-  cinfo.progress = &state->progress;
-  jpeg_mem_src(&cinfo, state->data, state->size);
+  StartDecompressor(state);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
   KeepIcc(state);
@@ -349,9 +355,7 @@ void DecodeRaw(TJpegState* state) {
 // The header alone; no object with a destructor in this frame either.
 void ReadHeaderOnly(TJpegState* state, std::int64_t* bytes) {
   jpeg_decompress_struct& cinfo = state->cinfo;
-  cinfo.err = jpeg_std_error(&state->error);
-  state->error.error_exit = ErrorExit;
-  state->error.emit_message = EmitMessage;
+  CatchErrors(state);
   if (setjmp(state->jump)) {
     jpeg_destroy_decompress(&cinfo);
     return;

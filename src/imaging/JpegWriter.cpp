@@ -39,20 +39,31 @@ struct EncodeState {
   unsigned long size = 0;
 };
 
-bool Encode(EncodeState* state, const Bitmap& bitmap, int quality, bool progressive) {
-  jpeg_compress_struct* info = &state->info;
-  info->err = jpeg_std_error(&state->errors.base);
+// Errors jump back to the caller's setjmp instead of ending the program.
+void CatchErrors(EncodeState* state) {
+  state->info.err = jpeg_std_error(&state->errors.base);
   state->errors.base.error_exit = JumpOnError;
   state->errors.base.output_message = IgnoreMessage;
+}
+
+// A compressor into state's memory buffer for a picture of three
+// components; called after the caller's setjmp.
+void StartCompressor(EncodeState* state, int width, int height) {
+  jpeg_create_compress(&state->info);
+  jpeg_mem_dest(&state->info, &state->buffer, &state->size);
+  state->info.image_width = static_cast<JDIMENSION>(width);
+  state->info.image_height = static_cast<JDIMENSION>(height);
+  state->info.input_components = 3;
+}
+
+bool Encode(EncodeState* state, const Bitmap& bitmap, int quality, bool progressive) {
+  jpeg_compress_struct* info = &state->info;
+  CatchErrors(state);
   if (setjmp(state->errors.jump) != 0) {
     jpeg_destroy_compress(info);
     return false;
   }
-  jpeg_create_compress(info);
-  jpeg_mem_dest(info, &state->buffer, &state->size);
-  info->image_width = static_cast<JDIMENSION>(bitmap.Width());
-  info->image_height = static_cast<JDIMENSION>(bitmap.Height());
-  info->input_components = 3;
+  StartCompressor(state, bitmap.Width(), bitmap.Height());
   // Our rows are blue, green, red; libjpeg-turbo reads that order directly.
   info->in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(info);
@@ -82,18 +93,12 @@ void FillRows(const TPlane& plane, int firstRow, JSAMPARRAY rows, int count, int
 
 bool EncodeRaw(EncodeState* state, const TYccPlanes& planes, int quality) {
   jpeg_compress_struct* info = &state->info;
-  info->err = jpeg_std_error(&state->errors.base);
-  state->errors.base.error_exit = JumpOnError;
-  state->errors.base.output_message = IgnoreMessage;
+  CatchErrors(state);
   if (setjmp(state->errors.jump) != 0) {
     jpeg_destroy_compress(info);
     return false;
   }
-  jpeg_create_compress(info);
-  jpeg_mem_dest(info, &state->buffer, &state->size);
-  info->image_width = static_cast<JDIMENSION>(planes.Width());
-  info->image_height = static_cast<JDIMENSION>(planes.Height());
-  info->input_components = 3;
+  StartCompressor(state, planes.Width(), planes.Height());
   info->in_color_space = JCS_YCbCr;
   // The defaults for YCbCr are 2 x 2 luma to one chroma: the planes' own.
   jpeg_set_defaults(info);

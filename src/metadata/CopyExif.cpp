@@ -119,20 +119,20 @@ std::string CopyExifBlock(std::string_view sourceFile, bool withPlace, int width
   std::vector<TField> ifd0, exifIfd, gps;
   const TMetadataDamage damage = WalkTiffIfds(exif.front(), [&](TIfdKind kind, const TIfdEntry& entry,
                                                                 const TIfdReader& reader) {
-    if (!entry.valueInBounds || entry.value.size > 65536) return;
+    if (!entry.ValueInBounds || entry.Value.Size > 65536) return;
     std::vector<TField>* into = nullptr;
-    if (kind == TIfdKind::Ifd0 && KeptInIfd0(entry.tag)) into = &ifd0;
-    if (kind == TIfdKind::Exif && KeptInExifIfd(entry.tag)) into = &exifIfd;
-    if (kind == TIfdKind::Exif && entry.tag == kTagMakerNote && entry.type == kTiffUndefined &&
-        IsSelfContainedMakerNote(reader.Bytes().substr(entry.value.offset, entry.value.size)))
+    if (kind == TIfdKind::Ifd0 && KeptInIfd0(entry.Tag)) into = &ifd0;
+    if (kind == TIfdKind::Exif && KeptInExifIfd(entry.Tag)) into = &exifIfd;
+    if (kind == TIfdKind::Exif && entry.Tag == kTagMakerNote && entry.Type == kTiffUndefined &&
+        IsSelfContainedMakerNote(reader.Bytes().substr(entry.Value.Offset, entry.Value.Size)))
       into = &exifIfd;
     if (kind == TIfdKind::Gps && withPlace) into = &gps;
     if (!into) return;
     for (const TField& had : *into)
-      if (had.tag == entry.tag) return;  // the first one counts
-    into->push_back({entry.tag, entry.type, entry.count,
-                     LittleEndianValue(reader.Bytes().substr(entry.value.offset, entry.value.size),
-                                       entry.type, reader.BigEndian())});
+      if (had.tag == entry.Tag) return;  // the first one counts
+    into->push_back({entry.Tag, entry.Type, entry.Count,
+                     LittleEndianValue(reader.Bytes().substr(entry.Value.Offset, entry.Value.Size),
+                                       entry.Type, reader.BigEndian())});
   });
   // A block that loops or points outside gives what was read before.
   (void)damage;
@@ -193,7 +193,7 @@ std::string CopyXmpPacket(std::string_view sourceFile, bool withPlace) {
   const std::vector<TXmpPlace> places = FindXmpPlaces(packet, &damaged);
   if (damaged) return {};
   for (const TXmpPlace& place : places)
-    packet.replace(place.range.offset, place.range.size, std::string(place.range.size, ' '));
+    packet.replace(place.Range.Offset, place.Range.Size, std::string(place.Range.Size, ' '));
   return packet;
 }
 

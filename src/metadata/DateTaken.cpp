@@ -31,9 +31,9 @@ constexpr std::array<TDateTag, 3> kDateTags = {{
 }};
 
 std::string AsciiValue(const TIfdEntry& entry, const TIfdReader& reader) {
-  if (entry.type != kTiffAscii || !entry.valueInBounds || entry.value.size > kMaxDateBytes)
+  if (entry.Type != kTiffAscii || !entry.ValueInBounds || entry.Value.Size > kMaxDateBytes)
     return {};
-  return std::string(reader.Bytes().substr(entry.value.offset, entry.value.size));
+  return std::string(reader.Bytes().substr(entry.Value.Offset, entry.Value.Size));
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ std::vector<TExifDateText> ReadExifDateTexts(std::string_view fileBytes) {
     WalkTiffIfds(exif, [&](TIfdKind kind, const TIfdEntry& entry, const TIfdReader& reader) {
       // The offset tags live in the EXIF IFD for all three dates.
       for (std::size_t i = 0; i < kDateTags.size(); ++i) {
-        if (kind == kDateTags[i].ifd && entry.tag == kDateTags[i].date)
+        if (kind == kDateTags[i].ifd && entry.Tag == kDateTags[i].date)
           texts[i].DateTime = AsciiValue(entry, reader);
-        if (kind == TIfdKind::Exif && entry.tag == kDateTags[i].offset)
+        if (kind == TIfdKind::Exif && entry.Tag == kDateTags[i].offset)
           texts[i].Offset = AsciiValue(entry, reader);
       }
     });

@@ -14,30 +14,30 @@ namespace {
 // Collects blocks and the first damage met.
 class TCollector {
  public:
-  explicit TCollector(TMetadataContainer container) { result_.container = container; }
+  explicit TCollector(TMetadataContainer container) { result_.Container = container; }
   void Add(TMetadataKind kind, std::size_t offset, std::size_t size) {
-    result_.blocks.push_back({kind, {offset, size}});
+    result_.Blocks.push_back({kind, {offset, size}});
   }
   void Damage(TMetadataDamage damage, std::string note) {
-    if (result_.damage != TMetadataDamage::None) return;
-    result_.damage = damage;
-    result_.damageNote = std::move(note);
+    if (result_.Damage != TMetadataDamage::None) return;
+    result_.Damage = damage;
+    result_.DamageNote = std::move(note);
   }
-  bool Damaged() const { return result_.damage != TMetadataDamage::None; }
+  bool Damaged() const { return result_.Damage != TMetadataDamage::None; }
   TMetadataBlocks Finish() {
-    std::stable_sort(result_.blocks.begin(), result_.blocks.end(),
+    std::stable_sort(result_.Blocks.begin(), result_.Blocks.end(),
                      [](const TMetadataBlock& a, const TMetadataBlock& b) {
-                       return a.range.offset < b.range.offset;
+                       return a.Range.Offset < b.Range.Offset;
                      });
     // The XMP and IPTC of a TIFF file lie inside its one TIFF structure;
     // that is no overlap. Only those blocks among themselves may not share.
     std::size_t previousEnd = 0;
-    for (const TMetadataBlock& block : result_.blocks) {
-      if (result_.container == TMetadataContainer::Tiff && block.kind == TMetadataKind::Exif)
+    for (const TMetadataBlock& block : result_.Blocks) {
+      if (result_.Container == TMetadataContainer::Tiff && block.Kind == TMetadataKind::Exif)
         continue;
-      if (block.range.offset < previousEnd)
+      if (block.Range.Offset < previousEnd)
         Damage(TMetadataDamage::Overlap, "two metadata blocks share bytes");
-      previousEnd = std::max(previousEnd, block.range.End());
+      previousEnd = std::max(previousEnd, block.Range.End());
     }
     return std::move(result_);
   }
@@ -203,20 +203,20 @@ void FindInTiff(TCollector& out, std::string_view file) {
     out.Damage(TMetadataDamage::OutOfBounds, "the first IFD lies outside the file");
     return;
   }
-  for (const TIfdEntry& entry : ifd0->entries) {
-    if (entry.tag != kTagXmpPacket && entry.tag != kTagIptcNaa && entry.tag != kTagPhotoshop)
+  for (const TIfdEntry& entry : ifd0->Entries) {
+    if (entry.Tag != kTagXmpPacket && entry.Tag != kTagIptcNaa && entry.Tag != kTagPhotoshop)
       continue;
-    if (!entry.valueInBounds) {
+    if (!entry.ValueInBounds) {
       out.Damage(TMetadataDamage::OutOfBounds, "a metadata tag's value lies outside the file");
       continue;
     }
-    if (entry.tag == kTagPhotoshop) {
-      AddPhotoshopIptc(out, file, entry.value.offset, entry.value.End());
+    if (entry.Tag == kTagPhotoshop) {
+      AddPhotoshopIptc(out, file, entry.Value.Offset, entry.Value.End());
     } else {
       // Blocks inside the TIFF structure: listed on their own for the
       // readers of XMP and IPTC, not as a second owner of the bytes.
-      out.Add(entry.tag == kTagXmpPacket ? TMetadataKind::Xmp : TMetadataKind::Iptc,
-              entry.value.offset, entry.value.size);
+      out.Add(entry.Tag == kTagXmpPacket ? TMetadataKind::Xmp : TMetadataKind::Iptc,
+              entry.Value.Offset, entry.Value.Size);
     }
   }
 }
@@ -236,7 +236,7 @@ bool IsHeif(std::string_view file) {
 }
 
 bool Intersect(const TByteRange& a, const TByteRange& b) {
-  return a.offset < b.End() && b.offset < a.End();
+  return a.Offset < b.End() && b.Offset < a.End();
 }
 
 void FindInHeif(TCollector& out, std::string_view file) {
@@ -277,8 +277,8 @@ void FindInHeif(TCollector& out, std::string_view file) {
     TByteRange range = location->Extents.front();
     bool whole = true;
     for (std::size_t e = 1; e < location->Extents.size(); ++e) {
-      if (location->Extents[e].offset != range.End()) whole = false;
-      else range.size += location->Extents[e].size;
+      if (location->Extents[e].Offset != range.End()) whole = false;
+      else range.Size += location->Extents[e].Size;
     }
     if (!whole) {
       out.Damage(TMetadataDamage::Unsupported, "a metadata item is split into pieces");
@@ -302,16 +302,16 @@ void FindInHeif(TCollector& out, std::string_view file) {
       continue;
     }
     if (xmp) {
-      out.Add(TMetadataKind::Xmp, range.offset, range.size);
+      out.Add(TMetadataKind::Xmp, range.Offset, range.Size);
       continue;
     }
     // The Exif item: the TIFF header's offset, then the data.
-    if (range.size < 4 || Be32(file, range.offset) > range.size - 4) {
+    if (range.Size < 4 || Be32(file, range.Offset) > range.Size - 4) {
       out.Damage(TMetadataDamage::OutOfBounds, "the Exif item's header offset lies outside it");
       continue;
     }
-    const std::size_t skip = 4 + Be32(file, range.offset);
-    AddExif(out, file, range.offset + skip, range.size - skip);
+    const std::size_t skip = 4 + Be32(file, range.Offset);
+    AddExif(out, file, range.Offset + skip, range.Size - skip);
   }
 }
 
@@ -332,9 +332,9 @@ std::vector<TByteRange> IptcInPhotoshopResources(std::string_view resources, boo
   TCollector out(TMetadataContainer::Unknown);
   AddPhotoshopIptc(out, resources, 0, resources.size());
   const TMetadataBlocks found = out.Finish();
-  if (damaged) *damaged = found.damage != TMetadataDamage::None;
+  if (damaged) *damaged = found.Damage != TMetadataDamage::None;
   std::vector<TByteRange> ranges;
-  for (const TMetadataBlock& block : found.blocks) ranges.push_back(block.range);
+  for (const TMetadataBlock& block : found.Blocks) ranges.push_back(block.Range);
   return ranges;
 }
 
@@ -355,9 +355,9 @@ TMetadataBlocks FindMetadataBlocks(std::string_view file) {
 std::vector<std::string_view> BlocksOfKind(std::string_view file, const TMetadataBlocks& found,
                                            TMetadataKind kind) {
   std::vector<std::string_view> views;
-  for (const TMetadataBlock& block : found.blocks)
-    if (block.kind == kind && Fits(file.size(), block.range.offset, block.range.size))
-      views.push_back(file.substr(block.range.offset, block.range.size));
+  for (const TMetadataBlock& block : found.Blocks)
+    if (block.Kind == kind && Fits(file.size(), block.Range.Offset, block.Range.Size))
+      views.push_back(file.substr(block.Range.Offset, block.Range.Size));
   return views;
 }
 
@@ -376,8 +376,8 @@ std::vector<TIptcDataset> IptcDatasets(std::string_view iptc, bool* damaged) {
       break;
     }
     TIptcDataset dataset;
-    dataset.record = static_cast<std::uint8_t>(iptc[at + 1]);
-    dataset.dataset = static_cast<std::uint8_t>(iptc[at + 2]);
+    dataset.Record = static_cast<std::uint8_t>(iptc[at + 1]);
+    dataset.Dataset = static_cast<std::uint8_t>(iptc[at + 2]);
     std::size_t length = Be16(iptc, at + 3);
     std::size_t value = at + 5;
     if (length & 0x8000) {  // extended: the next (length & 0x7FFF) bytes hold the length
@@ -395,7 +395,7 @@ std::vector<TIptcDataset> IptcDatasets(std::string_view iptc, bool* damaged) {
       bad = true;
       break;
     }
-    dataset.value = {value, length};
+    dataset.Value = {value, length};
     datasets.push_back(dataset);
     at = value + length;
   }

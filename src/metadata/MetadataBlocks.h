@@ -33,16 +33,16 @@ enum class TMetadataKind {
 inline constexpr std::size_t kXmpPieceOffsetBefore = 4;
 
 struct TMetadataBlock {
-  TMetadataKind kind = TMetadataKind::Exif;
-  TByteRange range;
+  TMetadataKind Kind = TMetadataKind::Exif;
+  TByteRange Range;
   bool operator==(const TMetadataBlock&) const = default;
 };
 
 struct TMetadataBlocks {
-  TMetadataContainer container = TMetadataContainer::Unknown;
-  std::vector<TMetadataBlock> blocks;  // in file order
-  TMetadataDamage damage = TMetadataDamage::None;
-  std::string damageNote;  // what was wrong, in English, for logs and the check
+  TMetadataContainer Container = TMetadataContainer::Unknown;
+  std::vector<TMetadataBlock> Blocks;  // in file order
+  TMetadataDamage Damage = TMetadataDamage::None;
+  std::string DamageNote;  // what was wrong, in English, for logs and the check
 };
 
 // Finds the metadata blocks of a file from its bytes (the whole file).
@@ -60,9 +60,9 @@ std::vector<TByteRange> IptcInPhotoshopResources(std::string_view resources, boo
 // One IPTC-IIM dataset: record:dataset and where its value lies in the
 // block's bytes.
 struct TIptcDataset {
-  int record = 0;
-  int dataset = 0;
-  TByteRange value;
+  int Record = 0;
+  int Dataset = 0;
+  TByteRange Value;
 };
 
 // The datasets of an IPTC block in order; stops (damaged = true) at the

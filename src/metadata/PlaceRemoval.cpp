@@ -30,7 +30,7 @@ void MendPngChecksums(std::string& file, std::string_view before,
     if (length > file.size() - at - 12) return;
     const std::size_t data = at + 8, crcAt = data + length;
     bool edited = false;
-    for (const TByteRange& range : edits) edited = edited || (range.offset < crcAt && range.End() > data);
+    for (const TByteRange& range : edits) edited = edited || (range.Offset < crcAt && range.End() > data);
     if (edited && Be32(before, crcAt) == ChunkCrc(before, at + 4, length))
       PutBe32(file, crcAt, ChunkCrc(file, at + 4, length));
     at = crcAt + 4;
@@ -38,7 +38,7 @@ void MendPngChecksums(std::string& file, std::string_view before,
 }
 
 bool Inside(const TByteRange& inner, const TByteRange& outer) {
-  return inner.offset >= outer.offset && inner.End() <= outer.End();
+  return inner.Offset >= outer.Offset && inner.End() <= outer.End();
 }
 
 // Takes IFD0's entry at entry out: the entries after it and the next-IFD
@@ -48,34 +48,34 @@ void DropIfdEntry(std::string& bytes, const TByteRange& ifd, std::size_t entry, 
   const std::size_t end = ifd.End();
   bytes.replace(entry, end - entry - 12, bytes.substr(entry + 12, end - entry - 12));
   bytes.replace(end - 12, 12, std::string(12, '\0'));
-  const std::uint16_t count = static_cast<std::uint16_t>(TByteReader(bytes, bigEndian).U16(ifd.offset) - 1);
-  bytes[ifd.offset + (bigEndian ? 0 : 1)] = static_cast<char>(count >> 8);
-  bytes[ifd.offset + (bigEndian ? 1 : 0)] = static_cast<char>(count & 0xFF);
+  const std::uint16_t count = static_cast<std::uint16_t>(TByteReader(bytes, bigEndian).U16(ifd.Offset) - 1);
+  bytes[ifd.Offset + (bigEndian ? 0 : 1)] = static_cast<char>(count >> 8);
+  bytes[ifd.Offset + (bigEndian ? 1 : 0)] = static_cast<char>(count & 0xFF);
 }
 
 // Writes the blanks over every named field, and takes out each GPS
 // directory that can go whole; the ranges it changed.
 std::vector<TByteRange> BlankPlaces(std::string& bytes, const TPlaceTaken& place) {
   std::vector<TByteRange> edits;
-  for (const TPlaceField& field : place.fields) {
-    if (field.inTextChunk) continue;  // written anew after
-    bytes.replace(field.range.offset, field.range.size, field.blank);
-    edits.push_back(field.range);
+  for (const TPlaceField& field : place.Fields) {
+    if (field.InTextChunk) continue;  // written anew after
+    bytes.replace(field.Range.Offset, field.Range.Size, field.Blank);
+    edits.push_back(field.Range);
   }
-  for (const TGpsDirectory& gps : place.gpsDirectories) {
+  for (const TGpsDirectory& gps : place.GpsDirectories) {
     // A field of another kind inside IFD0 would move away from its range.
     bool movesField = false;
-    for (const TPlaceField& field : place.fields) {
+    for (const TPlaceField& field : place.Fields) {
       bool ofGps = false;
-      for (const TByteRange& blank : gps.blanks) ofGps = ofGps || Inside(field.range, blank);
-      movesField = movesField || (!ofGps && field.range.offset < gps.ifd0.End() &&
-                                  gps.ifd0.offset < field.range.End());
+      for (const TByteRange& blank : gps.Blanks) ofGps = ofGps || Inside(field.Range, blank);
+      movesField = movesField || (!ofGps && field.Range.Offset < gps.Ifd0.End() &&
+                                  gps.Ifd0.Offset < field.Range.End());
     }
-    if (!gps.removable || movesField) continue;
-    DropIfdEntry(bytes, gps.ifd0, gps.entry, gps.bigEndian);
-    edits.push_back(gps.ifd0);
-    for (const TByteRange& blank : gps.blanks) {
-      bytes.replace(blank.offset, blank.size, std::string(blank.size, '\0'));
+    if (!gps.Removable || movesField) continue;
+    DropIfdEntry(bytes, gps.Ifd0, gps.Entry, gps.BigEndian);
+    edits.push_back(gps.Ifd0);
+    for (const TByteRange& blank : gps.Blanks) {
+      bytes.replace(blank.Offset, blank.Size, std::string(blank.Size, '\0'));
       edits.push_back(blank);
     }
   }
@@ -94,7 +94,7 @@ std::optional<std::string> TextWithoutPlace(std::string_view type, std::string_v
   std::optional<std::string> profile = plain ? text->Text : DecodeRawProfile(text->Text);
   if (!profile) return std::nullopt;
   const TPlaceTaken place = FindPlaceInProfile(*profile, role);
-  if (place.damage != TMetadataDamage::None) return std::nullopt;
+  if (place.Damage != TMetadataDamage::None) return std::nullopt;
   BlankPlaces(*profile, place);
   return PngTextData(type, data, plain ? *profile : EncodeRawProfile(text->Text, *profile));
 }
@@ -103,8 +103,8 @@ std::optional<std::string> TextWithoutPlace(std::string_view type, std::string_v
 // cannot be.
 bool RewriteTextChunks(std::string& file, const TPlaceTaken& place) {
   std::set<std::size_t> chunks;
-  for (const TPlaceField& field : place.fields)
-    if (field.inTextChunk) chunks.insert(field.range.offset);
+  for (const TPlaceField& field : place.Fields)
+    if (field.InTextChunk) chunks.insert(field.Range.Offset);
   if (chunks.empty()) return true;
   std::string out = file.substr(0, 8);
   std::size_t at = 8;
@@ -137,19 +137,19 @@ bool RewriteTextChunks(std::string& file, const TPlaceTaken& place) {
 
 TPlaceRemoval RemovePlaceTaken(std::string& file, std::string* why) {
   const TPlaceTaken place = FindPlaceTaken(file);
-  if (place.container == TMetadataContainer::Unknown) {
+  if (place.Container == TMetadataContainer::Unknown) {
     if (!BytesMayCarryMetadata(file)) return TPlaceRemoval::Unchanged;
     if (why) *why = "not a kind of file whose metadata can be edited";
     return TPlaceRemoval::Refused;
   }
-  if (place.damage != TMetadataDamage::None) {
-    if (why) *why = place.damageNote;
+  if (place.Damage != TMetadataDamage::None) {
+    if (why) *why = place.DamageNote;
     return TPlaceRemoval::Refused;
   }
   if (!place.TellsPlace()) return TPlaceRemoval::Unchanged;
   const std::string before = file;
   const std::vector<TByteRange> edits = BlankPlaces(file, place);
-  if (place.container == TMetadataContainer::Png) {
+  if (place.Container == TMetadataContainer::Png) {
     MendPngChecksums(file, before, edits);
     if (!RewriteTextChunks(file, place)) {
       file = before;

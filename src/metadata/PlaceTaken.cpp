@@ -70,15 +70,15 @@ class TCollector {
   explicit TCollector(TPlaceTaken& out) : out_(out) {}
 
   void Add(std::string name, TByteRange range, char blank, bool position) {
-    out_.fields.push_back({std::move(name), range, std::string(range.size, blank), position});
+    out_.Fields.push_back({std::move(name), range, std::string(range.Size, blank), position});
   }
   void AddInChunk(std::string name, TByteRange chunk, bool position) {
-    out_.fields.push_back({std::move(name), chunk, {}, position, true});
+    out_.Fields.push_back({std::move(name), chunk, {}, position, true});
   }
   void Damage(TMetadataDamage damage, std::string note) {
-    if (out_.damage != TMetadataDamage::None || damage == TMetadataDamage::None) return;
-    out_.damage = damage;
-    out_.damageNote = std::move(note);
+    if (out_.Damage != TMetadataDamage::None || damage == TMetadataDamage::None) return;
+    out_.Damage = damage;
+    out_.DamageNote = std::move(note);
   }
 
   // The tags of one maker-note IFD that are places. Maker notes are often
@@ -89,12 +89,12 @@ class TCollector {
                     const char* maker,
                     const std::vector<std::pair<std::uint16_t, const char*>>& tags) {
     const auto ifd = reader.ReadIfd(ifdOffset);
-    if (!ifd || ifd->entries.size() > 1000) return;
-    for (const TIfdEntry& entry : ifd->entries) {
+    if (!ifd || ifd->Entries.size() > 1000) return;
+    for (const TIfdEntry& entry : ifd->Entries) {
       for (const auto& [tag, name] : tags) {
-        if (entry.tag != tag || !entry.valueInBounds) continue;
-        if (!AllBlank(reader.Bytes().substr(entry.value.offset, entry.value.size))) {
-          Add(std::string(maker) + " " + name, {base + entry.value.offset, entry.value.size}, '\0', false);
+        if (entry.Tag != tag || !entry.ValueInBounds) continue;
+        if (!AllBlank(reader.Bytes().substr(entry.Value.Offset, entry.Value.Size))) {
+          Add(std::string(maker) + " " + name, {base + entry.Value.Offset, entry.Value.Size}, '\0', false);
         }
       }
     }
@@ -102,27 +102,27 @@ class TCollector {
 
   void MakerNote(std::string_view tiff, std::size_t tiffAt, const TIfdReader& reader,
                  const TIfdEntry& note, std::string_view make) {
-    if (!note.valueInBounds) return;  // named by the walk of the EXIF block when it matters
-    const std::string_view bytes = tiff.substr(note.value.offset, note.value.size);
+    if (!note.ValueInBounds) return;  // named by the walk of the EXIF block when it matters
+    const std::string_view bytes = tiff.substr(note.Value.Offset, note.Value.Size);
     for (const TMakerNotePlaces& known : KnownMakerNotes()) {
       if (!bytes.starts_with(known.signature)) continue;
-      const std::size_t base = known.offsetsFromNote ? note.value.offset : 0;
+      const std::size_t base = known.offsetsFromNote ? note.Value.Offset : 0;
       const TIfdReader notes(tiff, reader.BigEndian(), base);
-      MakerNoteIfd(notes, static_cast<std::uint32_t>(note.value.offset + known.ifdAt - base), tiffAt,
+      MakerNoteIfd(notes, static_cast<std::uint32_t>(note.Value.Offset + known.ifdAt - base), tiffAt,
                    known.maker, known.tags);
       return;
     }
     // Samsung's newer notes are a bare IFD whose offsets count from the
     // note; the older ones are binary ("STMN") and keep no place.
     if ((make.starts_with("SAMSUNG") || make.starts_with("Samsung")) && !bytes.starts_with("STMN")) {
-      const TIfdReader notes(tiff, reader.BigEndian(), note.value.offset);
+      const TIfdReader notes(tiff, reader.BigEndian(), note.Value.Offset);
       MakerNoteIfd(notes, 0, tiffAt, "Samsung",
                    {{0x0030, "LocalLocationName"}, {0x0031, "LocationName"}});
     }
   }
 
   void Exif(std::string_view file, const TByteRange& block) {
-    const std::string_view tiff = file.substr(block.offset, block.size);
+    const std::string_view tiff = file.substr(block.Offset, block.Size);
     std::string make;
     std::vector<std::pair<TIfdEntry, TIfdReader>> notes;
     // What removing the GPS directory whole needs: its pointers, its bytes,
@@ -133,65 +133,65 @@ class TCollector {
     const TMetadataDamage damage =
         WalkTiffIfds(tiff, [&](TIfdKind kind, const TIfdEntry& entry, const TIfdReader& reader) {
           bigEndian = reader.BigEndian();
-          const bool outOfLine = entry.valueInBounds && entry.value.offset != entry.entryOffset + 8;
+          const bool outOfLine = entry.ValueInBounds && entry.Value.Offset != entry.EntryOffset + 8;
           std::vector<TByteRange>& bytes = kind == TIfdKind::Gps ? gpsBytes : usedBytes;
-          bytes.push_back({entry.entryOffset, 12});
-          if (outOfLine) bytes.push_back(entry.value);
-          if (entry.tag == kTagGpsIfd && (kind == TIfdKind::Ifd0 || kind == TIfdKind::SubIfd))
+          bytes.push_back({entry.EntryOffset, 12});
+          if (outOfLine) bytes.push_back(entry.Value);
+          if (entry.Tag == kTagGpsIfd && (kind == TIfdKind::Ifd0 || kind == TIfdKind::SubIfd))
             gpsPointers.push_back(kind == TIfdKind::Ifd0 ? entry : TIfdEntry{});
-          if (kind == TIfdKind::Ifd0 && entry.tag == 0x010F && entry.valueInBounds)
-            make = std::string(tiff.substr(entry.value.offset, entry.value.size));
-          if (kind == TIfdKind::Exif && entry.tag == kTagMakerNote) notes.emplace_back(entry, reader);
-          if (kind != TIfdKind::Gps || !TellsPlace(entry.tag)) return;
-          if (!entry.valueInBounds) {
+          if (kind == TIfdKind::Ifd0 && entry.Tag == 0x010F && entry.ValueInBounds)
+            make = std::string(tiff.substr(entry.Value.Offset, entry.Value.Size));
+          if (kind == TIfdKind::Exif && entry.Tag == kTagMakerNote) notes.emplace_back(entry, reader);
+          if (kind != TIfdKind::Gps || !TellsPlace(entry.Tag)) return;
+          if (!entry.ValueInBounds) {
             Damage(TMetadataDamage::OutOfBounds, "a GPS value lies outside the EXIF block");
             return;
           }
-          const std::string_view value = tiff.substr(entry.value.offset, entry.value.size);
+          const std::string_view value = tiff.substr(entry.Value.Offset, entry.Value.Size);
           std::string blank(value.size(), '\0');
-          const bool rational = entry.type == kTiffRational || entry.type == kTiffSRational;
-          if (rational && entry.count == 1) blank[reader.BigEndian() ? 7 : 4] = 1;
+          const bool rational = entry.Type == kTiffRational || entry.Type == kTiffSRational;
+          if (rational && entry.Count == 1) blank[reader.BigEndian() ? 7 : 4] = 1;
           if (AllBlank(value) || value == blank) return;
-          out_.fields.push_back({GpsTagName(entry.tag), {block.offset + entry.value.offset, value.size()},
-                                 blank, IsPositionTag(entry.tag)});
+          out_.Fields.push_back({GpsTagName(entry.Tag), {block.Offset + entry.Value.Offset, value.size()},
+                                 blank, IsPositionTag(entry.Tag)});
         });
     if (damage == TMetadataDamage::Loop) Damage(damage, "the IFDs of the EXIF block form a loop");
     if (damage == TMetadataDamage::OutOfBounds) Damage(damage, "an IFD lies outside the EXIF block");
-    for (const auto& [entry, reader] : notes) MakerNote(tiff, block.offset, reader, entry, make);
-    if (damage == TMetadataDamage::None && gpsPointers.size() == 1 && gpsPointers.front().count == 1)
-      GpsDirectory(tiff, block.offset, bigEndian, gpsPointers.front(), gpsBytes, usedBytes);
+    for (const auto& [entry, reader] : notes) MakerNote(tiff, block.Offset, reader, entry, make);
+    if (damage == TMetadataDamage::None && gpsPointers.size() == 1 && gpsPointers.front().Count == 1)
+      GpsDirectory(tiff, block.Offset, bigEndian, gpsPointers.front(), gpsBytes, usedBytes);
   }
 
   void GpsDirectory(std::string_view tiff, std::size_t tiffAt, bool bigEndian,
                     const TIfdEntry& pointer, std::vector<TByteRange> gpsBytes,
                     const std::vector<TByteRange>& usedBytes) {
     const TByteReader in(tiff, bigEndian);
-    const std::size_t ifd0 = in.U32(4), gps = in.U32(pointer.value.offset);
+    const std::size_t ifd0 = in.U32(4), gps = in.U32(pointer.Value.Offset);
     const std::size_t ifd0Size = 2 + 12 * std::size_t{in.U16(ifd0)} + 4;
     const std::size_t gpsSize = 2 + 12 * std::size_t{in.U16(gps)} + 4;
-    if (pointer.entryOffset < ifd0 || !Fits(tiff.size(), ifd0, ifd0Size) ||
+    if (pointer.EntryOffset < ifd0 || !Fits(tiff.size(), ifd0, ifd0Size) ||
         !Fits(tiff.size(), gps, gpsSize))
       return;
     gpsBytes.push_back({gps, gpsSize});
     TGpsDirectory directory;
-    directory.ifd0 = {tiffAt + ifd0, ifd0Size};
-    directory.entry = tiffAt + pointer.entryOffset;
-    directory.bigEndian = bigEndian;
-    directory.removable = true;
+    directory.Ifd0 = {tiffAt + ifd0, ifd0Size};
+    directory.Entry = tiffAt + pointer.EntryOffset;
+    directory.BigEndian = bigEndian;
+    directory.Removable = true;
     for (const TByteRange& range : gpsBytes) {
       for (const TByteRange& used : usedBytes)
-        if (range.offset < used.End() && used.offset < range.End()) directory.removable = false;
-      if (range.offset < ifd0 + ifd0Size && ifd0 < range.End()) directory.removable = false;
-      directory.blanks.push_back({tiffAt + range.offset, range.size});
+        if (range.Offset < used.End() && used.Offset < range.End()) directory.Removable = false;
+      if (range.Offset < ifd0 + ifd0Size && ifd0 < range.End()) directory.Removable = false;
+      directory.Blanks.push_back({tiffAt + range.Offset, range.Size});
     }
-    out_.gpsDirectories.push_back(std::move(directory));
+    out_.GpsDirectories.push_back(std::move(directory));
   }
 
   void Xmp(const TByteRange& block, std::string_view packet, bool piece) {
     bool damaged = false;
     for (const TXmpPlace& place : FindXmpPlaces(packet, &damaged))
-      Add("XMP " + place.name, {block.offset + place.range.offset, place.range.size}, ' ',
-          place.position);
+      Add("XMP " + place.Name, {block.Offset + place.Range.Offset, place.Range.Size}, ' ',
+          place.Position);
     // A piece of extended XMP is cut off by nature: what its first piece
     // holds whole is read, the rest (depth maps and the like) passed over.
     if (damaged && !piece) Damage(TMetadataDamage::Unsupported, "an XMP packet is not well-formed");
@@ -204,22 +204,22 @@ class TCollector {
         {101, "Country-PrimaryLocationName"}};
     bool damaged = false;
     for (const TIptcDataset& dataset : IptcDatasets(iptc, &damaged)) {
-      const auto it = kPlaces.find(dataset.dataset);
-      if (dataset.record != 2 || it == kPlaces.end()) continue;
-      if (AllBlank(iptc.substr(dataset.value.offset, dataset.value.size))) continue;
+      const auto it = kPlaces.find(dataset.Dataset);
+      if (dataset.Record != 2 || it == kPlaces.end()) continue;
+      if (AllBlank(iptc.substr(dataset.Value.Offset, dataset.Value.Size))) continue;
       Add(std::string("IPTC ") + it->second,
-          {block.offset + dataset.value.offset, dataset.value.size}, ' ', false);
+          {block.Offset + dataset.Value.Offset, dataset.Value.Size}, ' ', false);
     }
     if (damaged) Damage(TMetadataDamage::OutOfBounds, "an IPTC dataset runs past its block");
   }
 
   void PngText(std::string_view file, const TByteRange& range) {
-    const std::string_view data = file.substr(range.offset, range.size);
+    const std::string_view data = file.substr(range.Offset, range.Size);
     const std::string_view keyword = data.substr(0, data.find('\0'));
     const TPngTextRole role = PngTextRoleOf(keyword);
-    if (role == TPngTextRole::None || range.offset < 4) return;
+    if (role == TPngTextRole::None || range.Offset < 4) return;
     const std::string chunk = " (PNG text " + std::string(keyword.substr(0, 79)) + ")";
-    const std::optional<TPngText> text = ReadPngText(file.substr(range.offset - 4, 4), data);
+    const std::optional<TPngText> text = ReadPngText(file.substr(range.Offset - 4, 4), data);
     if (!text) {
       Damage(TMetadataDamage::Unsupported, "a text chunk cannot be unpacked" + chunk);
       return;
@@ -238,8 +238,8 @@ class TCollector {
       return;
     }
     const TPlaceTaken inner = FindPlaceInProfile(*profile, role);
-    if (inner.damage != TMetadataDamage::None) Damage(inner.damage, inner.damageNote + chunk);
-    for (const TPlaceField& field : inner.fields) AddInChunk(field.name, range, field.position);
+    if (inner.Damage != TMetadataDamage::None) Damage(inner.Damage, inner.DamageNote + chunk);
+    for (const TPlaceField& field : inner.Fields) AddInChunk(field.Name, range, field.Position);
   }
 
  private:
@@ -249,30 +249,30 @@ class TCollector {
 // Sorts the fields and marks two over the same bytes: that would mean the
 // structure points twice at one value, nothing to trust for editing.
 void FinishFields(TPlaceTaken& out, TCollector& collect) {
-  std::stable_sort(out.fields.begin(), out.fields.end(),
-                   [](const TPlaceField& a, const TPlaceField& b) { return a.range.offset < b.range.offset; });
+  std::stable_sort(out.Fields.begin(), out.Fields.end(),
+                   [](const TPlaceField& a, const TPlaceField& b) { return a.Range.Offset < b.Range.Offset; });
   std::size_t previousEnd = 0;
-  for (const TPlaceField& field : out.fields) {
-    if (field.inTextChunk) continue;  // one chunk holds many
-    if (field.range.offset < previousEnd)
+  for (const TPlaceField& field : out.Fields) {
+    if (field.InTextChunk) continue;  // one chunk holds many
+    if (field.Range.Offset < previousEnd)
       collect.Damage(TMetadataDamage::Overlap, "two place fields share bytes");
-    previousEnd = std::max(previousEnd, field.range.End());
+    previousEnd = std::max(previousEnd, field.Range.End());
   }
 }
 
 }  // namespace
 
 bool TPlaceTaken::HasPosition() const {
-  return std::any_of(fields.begin(), fields.end(), [](const TPlaceField& f) { return f.position; });
+  return std::any_of(Fields.begin(), Fields.end(), [](const TPlaceField& f) { return f.Position; });
 }
 
 std::string TPlaceTaken::FieldNames() const {
   std::vector<std::string> names;
   std::string joined;
-  for (const TPlaceField& field : fields) {
-    if (std::find(names.begin(), names.end(), field.name) != names.end()) continue;
-    names.push_back(field.name);
-    joined += (joined.empty() ? "" : ", ") + field.name;
+  for (const TPlaceField& field : Fields) {
+    if (std::find(names.begin(), names.end(), field.Name) != names.end()) continue;
+    names.push_back(field.Name);
+    joined += (joined.empty() ? "" : ", ") + field.Name;
   }
   return joined;
 }
@@ -280,22 +280,22 @@ std::string TPlaceTaken::FieldNames() const {
 TPlaceTaken FindPlaceTaken(std::string_view file) {
   const TMetadataBlocks blocks = FindMetadataBlocks(file);
   TPlaceTaken out;
-  out.container = blocks.container;
+  out.Container = blocks.Container;
   TCollector collect(out);
-  collect.Damage(blocks.damage, blocks.damageNote);
-  for (const TMetadataBlock& block : blocks.blocks) {
-    const std::string_view bytes = file.substr(block.range.offset, block.range.size);
-    switch (block.kind) {
-      case TMetadataKind::Exif: collect.Exif(file, block.range); break;
-      case TMetadataKind::Xmp: collect.Xmp(block.range, bytes, false); break;
+  collect.Damage(blocks.Damage, blocks.DamageNote);
+  for (const TMetadataBlock& block : blocks.Blocks) {
+    const std::string_view bytes = file.substr(block.Range.Offset, block.Range.Size);
+    switch (block.Kind) {
+      case TMetadataKind::Exif: collect.Exif(file, block.Range); break;
+      case TMetadataKind::Xmp: collect.Xmp(block.Range, bytes, false); break;
       case TMetadataKind::XmpPiece:
-        if (block.range.offset >= kXmpPieceOffsetBefore &&
-            file.substr(block.range.offset - kXmpPieceOffsetBefore, kXmpPieceOffsetBefore) ==
+        if (block.Range.Offset >= kXmpPieceOffsetBefore &&
+            file.substr(block.Range.Offset - kXmpPieceOffsetBefore, kXmpPieceOffsetBefore) ==
                 std::string_view("\0\0\0\0", 4))
-          collect.Xmp(block.range, bytes, true);
+          collect.Xmp(block.Range, bytes, true);
         break;
-      case TMetadataKind::Iptc: collect.Iptc(block.range, bytes); break;
-      case TMetadataKind::PngText: collect.PngText(file, block.range); break;
+      case TMetadataKind::Iptc: collect.Iptc(block.Range, bytes); break;
+      case TMetadataKind::PngText: collect.PngText(file, block.Range); break;
     }
   }
   FinishFields(out, collect);
@@ -328,7 +328,7 @@ TPlaceTaken FindPlaceInProfile(std::string_view profile, TPngTextRole role) {
       } else {
         bool damaged = false;
         for (const TByteRange& range : IptcInPhotoshopResources(profile, &damaged))
-          collect.Iptc(range, profile.substr(range.offset, range.size));
+          collect.Iptc(range, profile.substr(range.Offset, range.Size));
         if (damaged) collect.Damage(TMetadataDamage::OutOfBounds, "a Photoshop resource runs past its profile");
       }
       break;

@@ -25,18 +25,18 @@ namespace zelvora {
 struct TPlaceField {
   // How exiftool's users know it: "GPSLatitude", "XMP photoshop:City",
   // "IPTC City", "Casio HometownCity".
-  std::string name;
+  std::string Name;
   // The bytes that hold the value, in the file.
-  TByteRange range;
+  TByteRange Range;
   // What removal writes over them, as many bytes: zeros for binary values
   // (a single rational becomes 0/1, which readers take as a valid zero),
   // spaces in text (XMP and IPTC), so the file keeps its length and
   // structure.
-  std::string blank;
-  bool position = false;  // a coordinate, not a place name
-  // In a PNG text chunk (range: the chunk's data, blank: none): removal
+  std::string Blank;
+  bool Position = false;  // a coordinate, not a place name
+  // In a PNG text chunk (Range: the chunk's data, Blank: none): removal
   // writes the chunk anew without it, or drops a chunk that names a place.
-  bool inTextChunk = false;
+  bool InTextChunk = false;
 };
 
 // A GPS directory that IFD0 points to. Removal takes it out whole: the
@@ -44,25 +44,25 @@ struct TPlaceField {
 // the next-IFD offset follow) and the directory's bytes are blanked, so no
 // hemisphere or empty GPS group is left for a reader to see.
 struct TGpsDirectory {
-  TByteRange ifd0;            // IFD0's count, entries and next-IFD offset, in the file
-  std::size_t entry = 0;      // the pointer's 12-byte entry, in the file
-  bool bigEndian = false;
-  std::vector<TByteRange> blanks;  // the directory and its values, in the file
+  TByteRange Ifd0;            // IFD0's count, entries and next-IFD offset, in the file
+  std::size_t Entry = 0;      // the pointer's 12-byte entry, in the file
+  bool BigEndian = false;
+  std::vector<TByteRange> Blanks;  // the directory and its values, in the file
   // False when its bytes are shared with another part of the structure:
   // then only its values are blanked.
-  bool removable = false;
+  bool Removable = false;
 };
 
 struct TPlaceTaken {
-  TMetadataContainer container = TMetadataContainer::Unknown;
-  std::vector<TPlaceField> fields;  // in file order
-  std::vector<TGpsDirectory> gpsDirectories;
+  TMetadataContainer Container = TMetadataContainer::Unknown;
+  std::vector<TPlaceField> Fields;  // in file order
+  std::vector<TGpsDirectory> GpsDirectories;
   // Damage met while looking: the fields found before it are listed, but a
   // damaged file cannot be trusted to have no more.
-  TMetadataDamage damage = TMetadataDamage::None;
-  std::string damageNote;
+  TMetadataDamage Damage = TMetadataDamage::None;
+  std::string DamageNote;
 
-  bool TellsPlace() const { return !fields.empty(); }
+  bool TellsPlace() const { return !Fields.empty(); }
   bool HasPosition() const;
   // The distinct field names, in file order, joined by ", ".
   std::string FieldNames() const;

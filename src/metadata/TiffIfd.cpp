@@ -29,41 +29,41 @@ std::optional<TIfd> TIfdReader::ReadIfd(std::uint32_t offset) const {
   const std::size_t size = in_.Size();
   if (base_ > size || offset > size - base_ || size - base_ - offset < 2) return std::nullopt;
   TIfd ifd;
-  ifd.offset = base_ + offset;
-  const std::size_t count = U16(ifd.offset);
-  const std::size_t first = ifd.offset + 2;
+  ifd.Offset = base_ + offset;
+  const std::size_t count = U16(ifd.Offset);
+  const std::size_t first = ifd.Offset + 2;
   if ((size - first) / 12 < count) return std::nullopt;
-  ifd.entries.reserve(count);
+  ifd.Entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     TIfdEntry entry;
-    entry.entryOffset = first + 12 * i;
-    entry.tag = U16(entry.entryOffset);
-    entry.type = U16(entry.entryOffset + 2);
-    entry.count = U32(entry.entryOffset + 4);
-    const std::size_t unit = TiffTypeSize(entry.type);
-    const std::uint64_t length = std::uint64_t{unit} * entry.count;
+    entry.EntryOffset = first + 12 * i;
+    entry.Tag = U16(entry.EntryOffset);
+    entry.Type = U16(entry.EntryOffset + 2);
+    entry.Count = U32(entry.EntryOffset + 4);
+    const std::size_t unit = TiffTypeSize(entry.Type);
+    const std::uint64_t length = std::uint64_t{unit} * entry.Count;
     if (unit != 0 && length <= 4) {
-      entry.value = {entry.entryOffset + 8, static_cast<std::size_t>(length)};
-      entry.valueInBounds = true;
+      entry.Value = {entry.EntryOffset + 8, static_cast<std::size_t>(length)};
+      entry.ValueInBounds = true;
     } else if (unit != 0) {
-      const std::uint64_t at = std::uint64_t{base_} + U32(entry.entryOffset + 8);
-      entry.valueInBounds = at <= size && length <= size - at;
-      if (entry.valueInBounds)
-        entry.value = {static_cast<std::size_t>(at), static_cast<std::size_t>(length)};
+      const std::uint64_t at = std::uint64_t{base_} + U32(entry.EntryOffset + 8);
+      entry.ValueInBounds = at <= size && length <= size - at;
+      if (entry.ValueInBounds)
+        entry.Value = {static_cast<std::size_t>(at), static_cast<std::size_t>(length)};
     }
-    ifd.entries.push_back(entry);
+    ifd.Entries.push_back(entry);
   }
   const std::size_t nextAt = first + 12 * count;
-  ifd.next = size - nextAt >= 4 ? U32(nextAt) : 0;
+  ifd.Next = size - nextAt >= 4 ? U32(nextAt) : 0;
   return ifd;
 }
 
 std::optional<std::uint32_t> TIfdReader::Number(const TIfdEntry& entry, std::uint32_t n) const {
-  if (!entry.valueInBounds || n >= entry.count) return std::nullopt;
-  switch (entry.type) {
-    case kTiffByte: return in_.U8(entry.value.offset + n);
-    case kTiffShort: return U16(entry.value.offset + 2 * n);
-    case kTiffLong: case kTiffIfd: return U32(entry.value.offset + 4 * n);
+  if (!entry.ValueInBounds || n >= entry.Count) return std::nullopt;
+  switch (entry.Type) {
+    case kTiffByte: return in_.U8(entry.Value.Offset + n);
+    case kTiffShort: return U16(entry.Value.Offset + 2 * n);
+    case kTiffLong: case kTiffIfd: return U32(entry.Value.Offset + 4 * n);
     default: return std::nullopt;
   }
 }
@@ -92,18 +92,18 @@ TMetadataDamage WalkTiffIfds(
       continue;
     }
     std::vector<std::pair<TIfdKind, std::uint32_t>> children;
-    for (const TIfdEntry& entry : ifd->entries) {
+    for (const TIfdEntry& entry : ifd->Entries) {
       visit(kind, entry, *reader);
       TIfdKind child = TIfdKind::Exif;
-      if (entry.tag == kTagExifIfd && (kind == TIfdKind::Ifd0 || kind == TIfdKind::SubIfd)) child = TIfdKind::Exif;
-      else if (entry.tag == kTagGpsIfd && (kind == TIfdKind::Ifd0 || kind == TIfdKind::SubIfd)) child = TIfdKind::Gps;
-      else if (entry.tag == kTagInteropIfd && kind == TIfdKind::Exif) child = TIfdKind::Interop;
-      else if (entry.tag == kTagSubIfds && kind == TIfdKind::Ifd0) child = TIfdKind::SubIfd;
+      if (entry.Tag == kTagExifIfd && (kind == TIfdKind::Ifd0 || kind == TIfdKind::SubIfd)) child = TIfdKind::Exif;
+      else if (entry.Tag == kTagGpsIfd && (kind == TIfdKind::Ifd0 || kind == TIfdKind::SubIfd)) child = TIfdKind::Gps;
+      else if (entry.Tag == kTagInteropIfd && kind == TIfdKind::Exif) child = TIfdKind::Interop;
+      else if (entry.Tag == kTagSubIfds && kind == TIfdKind::Ifd0) child = TIfdKind::SubIfd;
       else continue;
       // A pointer of no length is an empty directory (exiftool: "Empty
       // GPSInfo data"): nothing to read, and nothing wrong.
-      if (entry.count == 0) continue;
-      const std::uint32_t count = child == TIfdKind::SubIfd ? entry.count : 1;
+      if (entry.Count == 0) continue;
+      const std::uint32_t count = child == TIfdKind::SubIfd ? entry.Count : 1;
       for (std::uint32_t n = 0; n < count && n < 64; ++n) {
         const auto pointer = reader->Number(entry, n);
         if (!pointer) {
@@ -115,9 +115,9 @@ TMetadataDamage WalkTiffIfds(
     }
     // IFD0's chain: IFD1 (the thumbnail); a TIFF file's later pages count
     // as further IFD1s.
-    if (ifd->next != 0 && (kind == TIfdKind::Ifd0 || kind == TIfdKind::Ifd1)) {
+    if (ifd->Next != 0 && (kind == TIfdKind::Ifd0 || kind == TIfdKind::Ifd1)) {
       if (++chainIndex > 1024) damage = TMetadataDamage::Loop;
-      else children.emplace_back(TIfdKind::Ifd1, ifd->next);
+      else children.emplace_back(TIfdKind::Ifd1, ifd->Next);
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
   }

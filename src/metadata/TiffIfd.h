@@ -35,18 +35,18 @@ inline constexpr std::uint16_t kTagIptcNaa = 0x83BB;     // TIFF files: IPTC
 inline constexpr std::uint16_t kTagPhotoshop = 0x8649;   // TIFF files: image resources
 
 struct TIfdEntry {
-  std::uint16_t tag = 0;
-  std::uint16_t type = 0;
-  std::uint32_t count = 0;
-  std::size_t entryOffset = 0;  // the 12-byte entry, in the structure's bytes
-  TByteRange value;             // the value's bytes (inside the entry when they fit in 4)
-  bool valueInBounds = false;   // false: count x size overflows or the value lies outside
+  std::uint16_t Tag = 0;
+  std::uint16_t Type = 0;
+  std::uint32_t Count = 0;
+  std::size_t EntryOffset = 0;  // the 12-byte entry, in the structure's bytes
+  TByteRange Value;             // the value's bytes (inside the entry when they fit in 4)
+  bool ValueInBounds = false;   // false: count x size overflows or the value lies outside
 };
 
 struct TIfd {
-  std::size_t offset = 0;       // where the IFD starts (its entry count)
-  std::vector<TIfdEntry> entries;
-  std::uint32_t next = 0;       // the next IFD's offset as written (0: none)
+  std::size_t Offset = 0;       // where the IFD starts (its entry count)
+  std::vector<TIfdEntry> Entries;
+  std::uint32_t Next = 0;       // the next IFD's offset as written (0: none)
 };
 
 // Reads IFDs from a run of bytes in one byte order. Offsets written in the
@@ -71,7 +71,7 @@ class TIfdReader {
   // 0 where the number does not lie inside.
   std::uint16_t U16(std::size_t at) const { return in_.U16(at); }
   std::uint32_t U32(std::size_t at) const { return in_.U32(at); }
-  // The n-th SHORT or LONG value of an entry (n < count); nullopt otherwise.
+  // The n-th SHORT or LONG value of an entry (n < Count); nullopt otherwise.
   std::optional<std::uint32_t> Number(const TIfdEntry& entry, std::uint32_t n = 0) const;
 
  private:

@@ -13,9 +13,9 @@
 namespace zelvora {
 
 struct TXmpPlace {
-  std::string name;   // the qualified name as written, "photoshop:City"
-  TByteRange range;   // in the packet
-  bool position = false;
+  std::string Name;   // the qualified name as written, "photoshop:City"
+  TByteRange Range;   // in the packet
+  bool Position = false;
 };
 
 // Properties of rdf:Description only (top level), found by namespace URI,

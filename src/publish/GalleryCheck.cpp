@@ -348,7 +348,7 @@ class TChecker {
   static void ExaminePlace(std::string_view bytes, TPictureFacts& facts) {
     const TPlaceTaken place = FindPlaceTaken(bytes);
     facts.Places = place.FieldNames();
-    facts.Damage = place.damageNote;
+    facts.Damage = place.DamageNote;
   }
 
   // Each picture once, on as many threads as asked.

@@ -19,7 +19,7 @@ TPlaceTaken PlaceOfFile(const std::string& path) {
 }
 
 bool MayTellPlace(const TPlaceTaken& place) {
-  return place.TellsPlace() || place.damage != TMetadataDamage::None;
+  return place.TellsPlace() || place.Damage != TMetadataDamage::None;
 }
 
 bool MayTellPlace(std::string_view bytes) { return MayTellPlace(FindPlaceTaken(bytes)); }

@@ -42,8 +42,8 @@ std::string PlaceReason(const std::string& path, bool removalAsked) {
     return removalAsked ? "a video whose place could not be left out (copied as it is, or kept where it lies)"
                         : "a video that names its place";
   const TPlaceTaken place = PlaceOfFile(path);
-  if (place.damage != TMetadataDamage::None)
-    return "its metadata cannot be read whole: " + place.damageNote;
+  if (place.Damage != TMetadataDamage::None)
+    return "its metadata cannot be read whole: " + place.DamageNote;
   std::string reason = place.FieldNames();
   if (!removalAsked) return reason;
   std::string bytes, why;

@@ -158,6 +158,7 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::AlbumsMade, "Albums made:"},
       {TextId::PicturesMade, "Pictures:"},
       {TextId::AlbumNotes, "Albums: left out or overruled:"},
+      {TextId::NothingNeededMaking, "Nothing needed making: the gallery was up to date. Pictures kept:"},
       {TextId::AlbumsTopCrumb, "All albums"},
       {TextId::AlbumsNavLabel, "Albums"},
       {TextId::PictureCountOne, "picture"},

@@ -143,6 +143,7 @@ inline constexpr int TakenColumn = 8308;
 inline constexpr int AlbumsMade = 8310;
 inline constexpr int PicturesMade = 8311;
 inline constexpr int AlbumNotes = 8312;
+inline constexpr int NothingNeededMaking = 8313;
 inline constexpr int AlbumsTopCrumb = 8320;
 inline constexpr int AlbumsNavLabel = 8321;
 inline constexpr int PictureCountOne = 8322;

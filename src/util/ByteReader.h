@@ -9,11 +9,11 @@
 
 namespace zelvora {
 
-// A span of bytes: [offset, offset + size).
+// A span of bytes: [Offset, Offset + Size).
 struct TByteRange {
-  std::size_t offset = 0;
-  std::size_t size = 0;
-  std::size_t End() const { return offset + size; }
+  std::size_t Offset = 0;
+  std::size_t Size = 0;
+  std::size_t End() const { return Offset + Size; }
   bool operator==(const TByteRange&) const = default;
 };
 

@@ -209,6 +209,22 @@ class Step5Test : public QObject {
     QCOMPARE(w.opened.last(), w.opened.first());
   }
 
+  // A re-run that found the gallery as it was says that nothing needed
+  // making and how much it kept, not what the first run said.
+  void AReRunThatChangedNothingSaysSo() {
+    TStep5Window w;
+    QSignalSpy finished(w.page, &TStep5Page::RunFinished);
+    QLabel* status = w.window.findChild<QLabel*>("RunStatusLabel");
+    for (const bool again : {false, true}) {
+      w.window.GoToStep(4, false);
+      w.window.GoToStep(5, false);
+      w.Click();
+      QCOMPARE(w.WaitForEnd(finished), TRunOutcome::Done);
+      QCOMPARE(status->text().startsWith(QStringLiteral("Nothing needed making")), again);
+    }
+    QVERIFY(status->text().endsWith(QStringLiteral(" 3")));
+  }
+
   // A gallery of albums tells how many albums and pictures it made and what
   // the album tree left out or overruled; nothing before a run, and no
   // album line once albums are off.

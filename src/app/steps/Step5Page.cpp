@@ -179,6 +179,12 @@ void TStep5Page::EndRun(TRunOutcome outcome) {
   if (outcome == TRunOutcome::Done) {
     frame.TickSteps(5);
     frame.SetNextButtonMode(TNextMode::ShowMe);
+    // A re-run that found everything as it was says so, rather than what
+    // a run that made the gallery would.
+    if (controller_->FilesWritten() == 0 && controller_->StaleFilesRemoved() == 0 &&
+        controller_->PicturesMade() > 0)
+      ui_->RunStatusLabel->setText(ToQString(InterfaceText(TextId::NothingNeededMaking)) +
+                                   QLatin1Char(' ') + QString::number(controller_->PicturesMade()));
     StartCheck();
   } else {
     frame.SetNextButtonMode(TNextMode::Create);
