@@ -134,6 +134,26 @@ TEST_F(GalleryWriterTest, ExistingFileIsAskedAboutWithTheRightReasonAndTheAnswer
   EXPECT_EQ(Put(writer, mine, true), TPut::UpToDate);
 }
 
+// A copy that a stopped run wrote before its index kept the record is
+// already what this run would write: taken as the gallery's, not asked
+// about as changed by hand.
+TEST_F(GalleryWriterTest, CopyAlreadyAsPlannedIsTakenWithoutAQuestion) {
+  TGalleryWriter writer(disk);
+  writer.Open(gallery, TIndexPlace::InMemory);
+  TGalleryFile copy = Thumb("images/a.jpg");
+  ASSERT_EQ(Put(writer, copy, true), TPut::Written);
+  copy.Fingerprint = "quality 70";
+  copy.PlannedBytes = "newer";
+  disk.Put(copy.Path, "newer");
+  EXPECT_EQ(Put(writer, copy, true), TPut::UpToDate);
+  EXPECT_EQ(Put(writer, copy, true), TPut::UpToDate);  // recorded: vouched for now
+  EXPECT_TRUE(asked.empty());
+  disk.Put(copy.Path, "retouched");
+  answer = false;
+  EXPECT_EQ(Put(writer, copy, true), TPut::Refused);
+  EXPECT_THAT(asked, ElementsAre(std::pair("images/a.jpg", TReplaceReason::ChangedByHand)));
+}
+
 TEST_F(GalleryWriterTest, TextThatIsThereByteForByteIsNotWrittenAgain) {
   TGalleryWriter writer(disk);
   writer.Open(gallery);

@@ -159,6 +159,7 @@ bool TFolderMaker::WriteCopy(TFolderPlan& plan, TImageGalleryItem& item, const T
                      !picture.RepairCopy && !plan.Options.Image_RemoveLocation;
   if (picture.WriteCopyAsJpeg || picture.RepairCopy) {
     item.ImageName = FileNameOf(copy.Path);
+    if (picture.CopyJpeg) copy.PlannedBytes = *picture.CopyJpeg;
     const TPut put = ctx_.Writer.PutFile(
         copy, ctx_.AskReplace(),
         [&] {

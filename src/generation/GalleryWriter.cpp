@@ -315,6 +315,17 @@ TPut TGalleryWriter::PutFile(const TGalleryFile& file, const TAsk& ask, const TW
                                   record->Kind == file.Kind && record->Source == file.Source &&
                                   file.SourceStamp && record->SourceStamp == *file.SourceStamp;
   if (ask && !onlyOptionsChanged && !nothingThere && fs_.FileExists(file.Path)) {
+    // The gallery's file, no longer as recorded, yet byte for byte what the
+    // run would write: a run stopped after writing it, before its index kept
+    // the record. Nothing to ask and nothing to write.
+    const bool unlikeRecord = record && onDisk && *onDisk != record->File;
+    if (const std::optional<TFileStamp> same = unlikeRecord ? AlreadyWritten(file) : std::nullopt) {
+      RecordWritten(file, *same, file.PlannedBytes.empty() ? std::string()
+                                                           : ContentHashOf(file.PlannedBytes));
+      Note(file.Path, same);
+      putStamp_ = *same;
+      return TPut::UpToDate;
+    }
     // Changed by hand: the gallery wrote it, and it is no longer as written.
     // Without a record the file is not known to be the gallery's at all.
     const TReplaceReason reason = !record || !onDisk       ? TReplaceReason::NotWritten
@@ -383,6 +394,15 @@ void TGalleryWriter::RecordWritten(const TGalleryFile& file, const TFileStamp& s
 std::optional<TFileStamp> TGalleryWriter::AlreadyWritten(const TGalleryFile& file) {
   // Larger files are not read twice over to tell: they stay the user's.
   constexpr std::int64_t kMaxComparedBytes = std::int64_t{64} << 20;
+  if (!file.PlannedBytes.empty() && file.SourceStamp) {
+    const std::optional<TFileStamp> there = fs_.EntryStamp(file.Path);
+    if (!there || there->Size != static_cast<std::int64_t>(file.PlannedBytes.size()) ||
+        there->Size > kMaxComparedBytes)
+      return std::nullopt;
+    const std::optional<std::string> theirs = fs_.ReadFile(file.Path, kMaxComparedBytes);
+    if (!theirs || *theirs != file.PlannedBytes) return std::nullopt;
+    return there;
+  }
   if (!file.SourceBytes || !file.SourceStamp || fs_.SameFile(file.Source, file.Path))
     return std::nullopt;
   const std::optional<TFileStamp> there = fs_.EntryStamp(file.Path);

@@ -46,6 +46,10 @@ struct TGalleryFile {
   // The file is to hold the source's bytes as they are (a plain copy): one
   // already there that does is what the run would write.
   bool SourceBytes = false;
+  // The bytes the run is about to write, when it has them ahead (a copy
+  // already encoded): a file that holds them is what the run would write.
+  // Empty: not known ahead.
+  std::string_view PlannedBytes;
 };
 
 // How a put ended.
