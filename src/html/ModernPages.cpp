@@ -29,10 +29,6 @@ namespace {
 constexpr int kEagerThumbs = 12;
 // A phone's first row: the pictures that come before all others.
 constexpr int kFirstRowThumbs = 3;
-// Screens narrower than this take the phone rows.
-constexpr int kPhoneWidthLimit = 600;
-// No phone's window is narrower: a thumbnail this wide fits any of them.
-constexpr int kNarrowestScreen = 320;
 // The play mark and length over a video's thumbnail: in the pages
 // themselves, so that a gallery without videos keeps its stylesheet.
 constexpr const char* kVideoBadgeStyle =
@@ -652,33 +648,6 @@ std::string PageIndexOf(const TImageGalleryList& list, const TGallerySet& option
 
 std::string ModernHomeItem(const TGallerySet& options) { return HomeItem(options); }
 
-bool NeedsDisplayCopy(int width, int height) { return std::max(width, height) > kDisplayLongSide; }
-
-int RowThumbWidth(int width, int height, int thumbHeight) {
-  if (height <= 0) return 0;
-  return std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * thumbHeight / height)));
-}
-
-std::vector<int> RowThumbHeightsFor(int width, int height) {
-  std::vector<int> heights;
-  if (width <= 0 || height <= 0) return heights;
-  for (int h : kRowThumbHeights)
-    if (h <= height) heights.push_back(h);
-  if (heights.size() < std::size(kRowThumbHeights) && (heights.empty() || heights.back() < height))
-    heights.push_back(height);
-  return heights;
-}
-
-std::vector<TCopySize> DisplaySizesFor(int width, int height) {
-  std::vector<TCopySize> sizes;
-  if (width <= 0 || height <= 0) return sizes;
-  for (int w : kDisplayWidths)
-    if (w * 10 <= width * 9)
-      sizes.push_back({w, std::max(1, static_cast<int>(std::lround(
-                                          static_cast<double>(height) * w / width)))});
-  return sizes;
-}
-
 std::vector<std::string> ModernReservedStems() {
   return {"index", "pageindex", "frames", "zelvora", "page<N>", "image<N>"};
 }
@@ -775,41 +744,6 @@ std::string ModernShareTags(const std::string& title, const std::string& descrip
                    page);
 }
 
-std::string SiteURL(const TGallerySet& options, const std::string& folder, std::string_view url) {
-  if (options.SiteAddress.empty() || url.empty()) return {};
-  if (url.starts_with('/') || url.substr(0, url.find('/')).find(':') != std::string_view::npos)
-    return {};
-  std::vector<std::string> segments;
-  for (std::string_view rest = folder; !rest.empty();) {
-    const std::size_t slash = std::min(rest.find('/'), rest.size());
-    if (slash > 0) segments.emplace_back(rest.substr(0, slash));
-    rest.remove_prefix(std::min(slash + 1, rest.size()));
-  }
-  while (url.starts_with("../") || url.starts_with("./")) {
-    if (url.starts_with("./")) {
-      url.remove_prefix(2);
-      continue;
-    }
-    if (segments.empty()) return {};
-    segments.pop_back();
-    url.remove_prefix(3);
-  }
-  if (url.find("/../") != std::string_view::npos || url == ".." || url.ends_with("/.."))
-    return {};
-  std::string address = options.SiteAddress;
-  for (const std::string& segment : segments)
-    address += URLEncode(segment, URLNameChars()) + "/";
-  return address + std::string(url);
-}
-
-std::string SitePageURL(const TGallerySet& options, const std::string& folder,
-                        const std::string& file) {
-  const std::string url = SiteURL(options, folder, URLEncode(file, URLNameChars()));
-  return url.ends_with(std::string("/") + kStartPageFileName)
-             ? url.substr(0, url.size() - std::string_view(kStartPageFileName).size())
-             : url;
-}
-
 std::string ShareImageURL(const TImageGalleryItem& entry, const TGallerySet& options,
                           const TPictureExtras& extras) {
   if (IsVideoFile(entry.ImageName)) return EncodedURL(VideoPosterURL(entry, options));
@@ -845,24 +779,6 @@ std::string ModernPictureTitle(const TImageGalleryItem& entry, const TPictureExt
 
 std::string RowItemStyle(double ratio) {
   return "--r:" + Number(ratio) + ";flex-grow:" + std::to_string(std::max(std::lround(ratio * 100), 1L));
-}
-
-std::string RowSizes(double ratio, bool lazy) {
-  // The width at the tallest a row may draw it: never short of pixels. A
-  // wide picture is never drawn wider than the window, where that is less.
-  const long phone = std::lround(ratio * kPhoneRowHeight * kPhoneRowStretch);
-  const long wide = std::lround(ratio * kRowHeight * kRowStretch);
-  std::string sizes = lazy ? "auto, " : "";
-  if (phone >= kPhoneWidthLimit) {
-    sizes += "(max-width: " + std::to_string(kPhoneWidthLimit - 1) + "px) 100vw, ";
-  } else {
-    if (phone > kNarrowestScreen)
-      sizes += "(max-width: " + std::to_string(phone) + "px) 100vw, ";
-    sizes += "(max-width: " + std::to_string(kPhoneWidthLimit - 1) + "px) " +
-             std::to_string(phone) + "px, ";
-  }
-  if (wide > kPhoneWidthLimit) sizes += "(max-width: " + std::to_string(wide) + "px) 100vw, ";
-  return sizes + std::to_string(wide) + "px";
 }
 
 }  // namespace zelvora

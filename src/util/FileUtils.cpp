@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "util/ContentHash.h"
+#include "util/FileHandle.h"
 #include "util/PathUtils.h"
 
 extern char** environ;
@@ -27,29 +28,6 @@ namespace {
 bool UsablePath(std::string_view path) {
   return !path.empty() && path.find('\0') == std::string_view::npos;
 }
-
-// Closes the descriptor on every path out of a function.
-class TFileHandle {
- public:
-  explicit TFileHandle(int fd) : fd_(fd) {}
-  ~TFileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFileHandle(const TFileHandle&) = delete;
-  TFileHandle& operator=(const TFileHandle&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  // Closes now and tells whether the close succeeded (it can report a
-  // delayed write error).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "util/FileHandle.h"
 #include "util/FileUtils.h"
 
 namespace zelvora {
@@ -17,27 +18,6 @@ namespace zelvora {
 namespace {
 
 thread_local std::string linkMet;
-
-// Closes the descriptor on every way out.
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
@@ -106,7 +86,7 @@ int CreateTemporaryIn(int folder, std::string& name) {
 template <typename Fill>
 bool ReplaceIn(int folder, const std::string& name, Fill&& fill) {
   std::string temporary;
-  TFd out(CreateTemporaryIn(folder, temporary));
+  TFileHandle out(CreateTemporaryIn(folder, temporary));
   if (!out.Valid()) return false;
   struct stat existing {};
   if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -204,20 +184,20 @@ int TFolderBeneath::OpenFolderOf(std::string_view path, std::string& leaf) const
 
 bool TFolderBeneath::WriteFile(std::string_view path, std::string_view bytes) {
   std::string leaf;
-  TFd folder(OpenFolderOf(path, leaf));
+  TFileHandle folder(OpenFolderOf(path, leaf));
   if (!folder.Valid() || IsLink(folder.Get(), leaf, path)) return false;
   return ReplaceIn(folder.Get(), leaf, [&](int out) { return WriteEvery(out, bytes); });
 }
 
 bool TFolderBeneath::CopyFile(const std::string& source, std::string_view target) {
   std::string leaf;
-  TFd folder(OpenFolderOf(target, leaf));
+  TFileHandle folder(OpenFolderOf(target, leaf));
   if (!folder.Valid() || IsLink(folder.Get(), leaf, target)) return false;
   int fd;
   do {
     fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  TFd in(fd);
+  TFileHandle in(fd);
   struct stat from {}, there {};
   if (!in.Valid() || ::fstat(in.Get(), &from) != 0 || !S_ISREG(from.st_mode)) return false;
   // Copying a file onto itself would empty it before reading it.
@@ -235,7 +215,7 @@ bool TFolderBeneath::CopyFile(const std::string& source, std::string_view target
 bool TFolderBeneath::WriteByName(std::string_view path,
                                  const std::function<bool(const std::string&)>& write) {
   std::string leaf;
-  TFd folder(OpenFolderOf(path, leaf));
+  TFileHandle folder(OpenFolderOf(path, leaf));
   if (!folder.Valid() || IsLink(folder.Get(), leaf, path)) return false;
   const std::string held = "/proc/self/fd/" + std::to_string(folder.Get());
   // Without /proc the path as named is all there is.
@@ -246,7 +226,7 @@ bool TFolderBeneath::WriteByName(std::string_view path,
 bool TFolderBeneath::SetModified(std::string_view path, std::int64_t secondsSince1970,
                                  long nanoseconds) {
   std::string leaf;
-  TFd folder(OpenFolderOf(path, leaf));
+  TFileHandle folder(OpenFolderOf(path, leaf));
   if (!folder.Valid() || IsLink(folder.Get(), leaf, path)) return false;
   std::timespec times[2] = {{0, UTIME_OMIT}, {}};
   times[1].tv_sec = static_cast<std::time_t>(secondsSince1970);
@@ -256,7 +236,7 @@ bool TFolderBeneath::SetModified(std::string_view path, std::int64_t secondsSinc
 
 bool TFolderBeneath::Remove(std::string_view path, bool folder) {
   std::string leaf;
-  TFd at(OpenFolderOf(path, leaf));
+  TFileHandle at(OpenFolderOf(path, leaf));
   return at.Valid() && ::unlinkat(at.Get(), leaf.c_str(), folder ? AT_REMOVEDIR : 0) == 0;
 }
 
