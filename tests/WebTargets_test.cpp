@@ -76,7 +76,7 @@ class TServers {
       const std::string pw = std::string(kPassword) + "\n" + kPassword + "\n";
       dir_.Write("password", pw);
       // kQuotaUser may keep 1 MB: the server's disk is full for it.
-      for (const std::string user : {std::string(kUser), std::string(kQuotaUser) + " -N 1"})
+      for (const std::string& user : {std::string(kUser), std::string(kQuotaUser) + " -N 1"})
         RunCommand("pure-pw useradd " + user + " -u nobody -g nogroup -d " + ShellQuote(Root()) +
                    " -f " + ShellQuote(dir_.File("pureftpd.passwd")) + " -m -F " +
                    ShellQuote(dir_.File("pureftpd.pdb")) + " < " + ShellQuote(dir_.File("password")) +

@@ -130,6 +130,21 @@ std::size_t TCurlHandle::Read(char* data, std::size_t size, std::size_t count, v
   return static_cast<std::size_t>(got);
 }
 
+bool StartConnection(std::unique_ptr<TCurlHandle>& handle, const std::string& user,
+                     const TWebSettings& settings, bool& asked,
+                     std::optional<std::string>& password, TTargetError& error) {
+  handle = std::make_unique<TCurlHandle>();
+  if (!handle->Valid()) {
+    error = {TTargetFailure::Other, "cannot start libcurl"};
+    return false;
+  }
+  if (!asked && !user.empty() && settings.Password) {
+    asked = true;
+    password = settings.Password();
+  }
+  return true;
+}
+
 std::string EscapedUrlPath(std::string_view path) {
   std::string out;
   std::size_t start = 0;

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,13 @@ class TCurlHandle {
   int readErrno_ = 0;
   TSentBytes sent_;
 };
+
+// A new handle for a connection, and the login's password asked for once
+// a publish (asked and password keep it from one connection to the next).
+// False, with error, when libcurl cannot start.
+bool StartConnection(std::unique_ptr<TCurlHandle>& handle, const std::string& user,
+                     const TWebSettings& settings, bool& asked,
+                     std::optional<std::string>& password, TTargetError& error);
 
 // path as a URL's path, every folder's name escaped on its own: "a b/ü"
 // gives "a%20b/%C3%BC"; the slashes between names stay.

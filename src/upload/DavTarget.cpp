@@ -155,15 +155,8 @@ bool TDavTarget::MakeCollection(const std::string& fullPath, bool withParents, T
 
 bool TDavTarget::Connect(TTargetError& error) {
   Disconnect();
-  handle_ = std::make_unique<TCurlHandle>();
-  if (!handle_->Valid()) {
-    error = {TTargetFailure::Other, "cannot start libcurl"};
+  if (!StartConnection(handle_, address_.User, settings_, passwordAsked_, password_, error))
     return false;
-  }
-  if (!passwordAsked_ && !address_.User.empty() && settings_.Password) {
-    passwordAsked_ = true;
-    password_ = settings_.Password();
-  }
   if (!base_.empty()) return MakeCollection(base_, true, error);
   std::string xml;
   return Find(base_, 0, xml, error);

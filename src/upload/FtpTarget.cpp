@@ -180,15 +180,8 @@ bool TFtpTarget::Commands(const std::vector<std::string>& commands, TTargetFailu
 
 bool TFtpTarget::Connect(TTargetError& error) {
   Disconnect();
-  handle_ = std::make_unique<TCurlHandle>();
-  if (!handle_->Valid()) {
-    error = {TTargetFailure::Other, "cannot start libcurl"};
+  if (!StartConnection(handle_, address_.User, settings_, passwordAsked_, password_, error))
     return false;
-  }
-  if (!passwordAsked_ && !address_.User.empty() && settings_.Password) {
-    passwordAsked_ = true;
-    password_ = settings_.Password();
-  }
   // Logs in and makes the target's folder and those above it that are
   // missing; those already there refuse, which is fine.
   std::vector<std::string> make;
