@@ -161,7 +161,11 @@ async function checkImagePage(page, gallery, screen, name, check, withAxe) {
              loaded: el.complete && el.naturalWidth > 0,
              tagWidth: Number(el.getAttribute('width')), tagHeight: Number(el.getAttribute('height')),
              current: el.currentSrc, full: el.dataset.full,
-             innerWidth: window.innerWidth, innerHeight: window.innerHeight };
+             innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+             barBottom: document.querySelector('body > nav').getBoundingClientRect().bottom,
+             captionTop: (document.querySelector('figure.picture figcaption') ||
+                          { getBoundingClientRect: () => ({ top: window.innerHeight }) })
+                          .getBoundingClientRect().top };
   });
   check(img.loaded, `${at}: the picture loads`);
   check(img.left >= -0.5 && img.top >= -0.5 && img.right <= img.innerWidth + 0.5 &&
@@ -170,11 +174,16 @@ async function checkImagePage(page, gallery, screen, name, check, withAxe) {
         `${img.innerWidth}x${img.innerHeight}`);
   check(Math.abs(img.width / img.height - img.tagWidth / img.tagHeight) <= 0.01 * img.tagWidth / img.tagHeight,
         `${at}: shown ${img.width}x${img.height}, the picture is ${img.tagWidth}x${img.tagHeight}`);
-  // A picture larger than the window fills it one way; a small one keeps its size.
-  const large = img.tagWidth > img.innerWidth || img.tagHeight > img.innerHeight;
+  // The picture stands between the bar of links and the caption, neither
+  // covering it. A picture larger than that room fills it one way; a small
+  // one keeps its size.
+  check(img.top >= img.barBottom - 0.5 && img.bottom <= img.captionTop + 0.5,
+        `${at}: picture ${img.top}..${img.bottom} under the bars (${img.barBottom}, ${img.captionTop})`);
+  const room = img.captionTop - img.barBottom;
+  const large = img.tagWidth > img.innerWidth || img.tagHeight > room;
   if (large) {
-    check(Math.max(img.width / img.innerWidth, img.height / img.innerHeight) >= 0.95,
-          `${at}: shown ${img.width}x${img.height} in ${img.innerWidth}x${img.innerHeight}`);
+    check(Math.max(img.width / img.innerWidth, img.height / room) >= 0.95,
+          `${at}: shown ${img.width}x${img.height} in ${img.innerWidth}x${room} between the bars`);
   } else {
     check(Math.abs(img.width - img.tagWidth) <= 1, `${at}: small picture shown at ${img.width}`);
   }
