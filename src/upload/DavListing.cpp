@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "util/TextUtils.h"
+
 namespace zelvora {
 
 namespace {
@@ -11,62 +13,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& out, unsigned long code) {
-  if (code == 0 || code > 0x10FFFF) return;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// Text between tags, its entities replaced.
-std::string XmlText(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out += text[i];
-      continue;
-    }
-    const std::size_t end = text.find(';', i);
-    if (end == std::string_view::npos || end - i > 10) {
-      out += '&';
-      continue;
-    }
-    const std::string_view name = text.substr(i + 1, end - i - 1);
-    if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "quot") out += '"';
-    else if (name == "apos") out += '\'';
-    else if (name.size() > 1 && name[0] == '#') {
-      const bool hex = name[1] == 'x' || name[1] == 'X';
-      unsigned long code = 0;
-      for (const char c : name.substr(hex ? 2 : 1)) {
-        const int digit = hex ? HexValue(c) : (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : -1);
-        if (digit < 0 || code > 0x10FFFF) {
-          code = 0;
-          break;
-        }
-        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
-      }
-      AppendUtf8(out, code);
-    }
-    i = end;
-  }
-  return out;
 }
 
 // An href's path: without "scheme://host", percent escapes decoded.
@@ -131,7 +77,7 @@ std::vector<TDavEntry> ParseDavListing(std::string_view xml) {
       if (empty) continue;
       const std::size_t textEnd = xml.find('<', textStart);
       if (textEnd == std::string_view::npos) break;
-      std::string text = XmlText(xml.substr(textStart, textEnd - textStart));
+      std::string text = XmlUnescape(xml.substr(textStart, textEnd - textStart));
       while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
       while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(0, 1);
       if (name == "href") {

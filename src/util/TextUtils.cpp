@@ -483,4 +483,44 @@ void AppendUtf8(std::string& text, char32_t code) {
   }
 }
 
+std::string XmlUnescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      out += text[i];
+      continue;
+    }
+    const std::size_t end = text.find(';', i);
+    if (end == std::string_view::npos || end - i > 10) {
+      out += '&';
+      continue;
+    }
+    const std::string_view name = text.substr(i + 1, end - i - 1);
+    std::uint32_t code = 0;
+    if (name == "amp") code = '&';
+    else if (name == "lt") code = '<';
+    else if (name == "gt") code = '>';
+    else if (name == "quot") code = '"';
+    else if (name == "apos") code = '\'';
+    else if (name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      for (char c : name.substr(hex ? 2 : 1)) {
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : hex && std::isxdigit(static_cast<unsigned char>(c))
+                              ? (std::tolower(static_cast<unsigned char>(c)) - 'a' + 10)
+                              : -1;
+        if (digit < 0 || code > 0x10FFFF) { code = 0; break; }
+        code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+      }
+    }
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      out += '&';
+      continue;
+    }
+    AppendUtf8(out, code);
+    i = end;
+  }
+  return out;
+}
+
 }  // namespace zelvora

@@ -88,6 +88,9 @@ std::string Utf8Left(std::string_view text, std::size_t characters);
 
 // Appends the UTF-8 bytes of a code point; one above U+10FFFF adds nothing.
 void AppendUtf8(std::string& text, char32_t code);
+// XML text with its five named entities and numeric character references
+// replaced; an "&" that starts no valid one stays as it is.
+std::string XmlUnescape(std::string_view text);
 // True when the whole text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 // The offset of the first byte that is not part of valid UTF-8 (overlong
