@@ -181,6 +181,9 @@ TTargetError CurlFailure(const TCurlHandle& handle, CURLcode code, const std::st
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
+    // A reused connection the server had closed: the upload cannot be sent
+    // again on it, but can on a new one.
+    case CURLE_SEND_FAIL_REWIND:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_SSL_CONNECT_ERROR:
