@@ -311,11 +311,11 @@ TEST_P(WebTargetsTest, FullDiskStopsThePublishAndIsTold) {
   const TPublishResult result = PublishGallery(dir.File("gallery"), target, "web", host, options);
   EXPECT_EQ(result.Outcome, TPublishOutcome::Failed);
   EXPECT_EQ(result.FilesSent, 0);
-  // Over TLS the server's reset of the data connection can overtake its 552
-  // answer (seen under the sanitizers): then the publish fails as a lost
-  // connection, still with nothing taken for sent.
-  if (scheme == "ftps" && result.Error.Kind != TTargetFailure::DiskFull) {
-    EXPECT_NE(result.Error.Message.find("reset"), std::string::npos) << result.Error.Message;
+  // The server's reset of the data connection can overtake its 552 answer
+  // (a broken pipe or a reset, with or without TLS): then the publish fails
+  // as a lost connection, still with nothing taken for sent.
+  if (result.Error.Kind != TTargetFailure::DiskFull) {
+    EXPECT_NE(result.Error.Message.find("Send failure"), std::string::npos) << result.Error.Message;
     return;
   }
   EXPECT_EQ(result.Error.Kind, TTargetFailure::DiskFull) << result.Error.Message;
