@@ -149,7 +149,7 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::CommentsDropped, "Comments you typed for pictures that the new list leaves out:"},
       {TextId::CommentsDropQuestion, "Replace the list and drop these comments?"},
       {TextId::NoHomeLinkChoice, "<none>"},
-      {TextId::PublishCaption, "&Publish..."},
+      {TextId::PublishCaption, "P&ublish..."},
       {TextId::PublishTitle, "Publish the gallery"},
       {TextId::KindLabel, "Publish to:"},
       {TextId::KindSftp, "SFTP (SSH)"},
