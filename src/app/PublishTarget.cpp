@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QUrlQuery>
 #include <array>
+#include <filesystem>
 
 #include "app/TextConvert.h"
 #include "settings/SettingsTable.h"
@@ -28,7 +29,8 @@ std::string KeyPath() { return std::string(kBaseKeyPath) + std::string(kPublishK
 
 // The same folder however it was typed, so the target is found again.
 std::string FolderName(const std::string& galleryFolder) {
-  return IncludeTrailingBackslash(NormalizeFolder(galleryFolder));
+  return IncludeTrailingBackslash(
+      NormalizeFolder(std::filesystem::path(galleryFolder).lexically_normal().string()));
 }
 
 }  // namespace

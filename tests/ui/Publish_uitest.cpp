@@ -26,6 +26,7 @@
 #include "app/steps/PublishPanel.h"
 #include "app/steps/Step5Page.h"
 #include "settings/SettingsTable.h"
+#include "settings/UsefulRegistry.h"
 #include "support/PictureWriters.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
@@ -198,6 +199,60 @@ class PublishTest : public QObject {
     ::unsetenv("SSH_AUTH_SOCK");  // only the keys a test names
   }
 
+  void TheDialogsFieldsMakeTheAddressAndComeBackFromTheSettings_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("url");
+    const auto row = [](const char* name, TPublishKind kind, const char* host, int port,
+                        const char* user, const char* folder, const char* url) {
+      QTest::newRow(name) << static_cast<int>(kind) << host << port << user
+                          << QString::fromUtf8(folder) << url;
+    };
+    row("below the login folder", TPublishKind::Sftp, "example.org", 2222, "anna", "www/a b",
+        "sftp://anna@example.org:2222/~/www/a%20b");
+    row("absolute", TPublishKind::Ftps, "example.org", 0, "an@na", "/srv/#1 100%",
+        "ftps://an%40na@example.org/srv/%231%20100%25");
+    row("login folder", TPublishKind::Ftp, "example.org", 21, "", "", "ftp://example.org:21");
+    row("WebDAV from the root", TPublishKind::Davs, "::1", 0, "", "dav/f\xc3\xbcr",
+        "davs://[::1]/dav/f%C3%BCr");
+    row("a folder here", TPublishKind::Folder, "", 0, "", "/mnt/web site", "file:///mnt/web%20site");
+    row("no host", TPublishKind::Dav, "", 0, "", "/x", "");
+    row("a folder without its path", TPublishKind::Folder, "", 0, "", "web", "");
+  }
+  void TheDialogsFieldsMakeTheAddressAndComeBackFromTheSettings() {
+    QFETCH(int, kind);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, user);
+    QFETCH(QString, folder);
+    QFETCH(QString, url);
+    TPublishTarget target;
+    target.Kind = static_cast<TPublishKind>(kind);
+    target.Host = host.toStdString();
+    target.Port = port;
+    target.User = user.toStdString();
+    target.Folder = folder.toStdString();
+    target.SiteAddress = "https://example.org/a?b=1&c=%20";
+    target.Login = TSshLogin::KeyFile;
+    target.KeyFile = "/home/anna/.ssh/id_ed25519";
+    target.Verify = true;
+    QCOMPARE(QString::fromStdString(TargetUrl(target)), url);
+    test::TempDir dir;
+    TUsefulRegistry store(dir.File("settings.json"));
+    QCOMPARE(SavePublishTarget(store, "/home/anna/gallery", target), !url.isEmpty());
+    if (url.isEmpty()) return;
+    const std::optional<TPublishTarget> back = LoadPublishTarget(store, "/home/anna//gallery/");
+    QVERIFY(back.has_value());
+    QCOMPARE(QString::fromStdString(TargetUrl(*back)), url);
+    QCOMPARE(back->SiteAddress, target.SiteAddress);
+    QCOMPARE(back->KeyFile, target.KeyFile);
+    QVERIFY(back->Login == TSshLogin::KeyFile && back->Verify);
+    QVERIFY(!LoadPublishTarget(store, "/home/anna/other"));
+  }
+
   void AFolderTargetIsPublishedWithProgressAndRemembered() {
     TPublishWindow w;
     QVERIFY(!w.PublishButton()->isVisible());
@@ -266,6 +321,55 @@ class PublishTest : public QObject {
     QCOMPARE(PublishedFiles(target.Folder), PublishedFiles(w.gallery));
   }
 
+  void TheChecksProblemsAreShownAndTheUserMayGoOn() {
+    TPublishWindow w;
+    QVERIFY(w.Create());
+    w.fixture.Temp().Write("out/broken.html", "<html><a href=\"gone.html\">x</a></html>");
+    TPublishTarget target;
+    target.Kind = TPublishKind::Folder;
+    target.Folder = w.fixture.Temp().File("checked");
+    w.fixture.Dialogs().Queue(FillTarget(target));
+    w.fixture.Dialogs().Queue(QMessageBox::No);
+    QCOMPARE(w.Publish(), TPublishOutcome::CheckFailed);
+    QVERIFY(w.fixture.Dialogs().Asked().back().text.contains("gone.html"));
+    QVERIFY(!fs::exists(target.Folder + "/index.html"));
+    w.fixture.Dialogs().Queue(FillTarget(target));
+    w.fixture.Dialogs().Queue(QMessageBox::Yes);
+    QCOMPARE(w.Publish(), TPublishOutcome::Done);
+    QCOMPARE(PublishedFiles(target.Folder), PublishedFiles(w.gallery));
+  }
+
+  void ClosingTheWindowStopsAFrozenPublishAndTheNextOneEnds() {
+    TPublishTarget target;
+    target.Kind = TPublishKind::Folder;
+    std::string gallery;
+    {
+      TPublishWindow w;
+      QVERIFY(w.Create());
+      gallery = w.gallery;
+      target.Folder = w.fixture.Temp().File("closed");
+      w.fixture.Dialogs().Queue(FillTarget(target));
+      QSignalSpy waiting(&w.page->Publishing(), &TPublishPanel::WaitingForUser);
+      QTest::mouseClick(w.PublishButton(), Qt::LeftButton);
+      QTest::mouseClick(w.window.NextButton(), Qt::LeftButton);  // Freeze
+      QVERIFY(waiting.wait(20000));
+      // A No keeps the window and the publish.
+      w.fixture.Dialogs().Queue(QMessageBox::No);
+      QVERIFY(!w.window.close());
+      QVERIFY(w.page->PublishActive());
+      w.fixture.Dialogs().Queue(QMessageBox::Yes);
+      QVERIFY(w.window.close());
+      QVERIFY(!w.page->PublishActive());
+      // The next window publishes the rest into the same folder.
+      TPublishWindow again;
+      again.window.Options().OutputFolder = gallery;
+      again.page->Publishing().Offer(true);
+      again.fixture.Dialogs().Queue(FillTarget(target));
+      QCOMPARE(again.Publish(), TPublishOutcome::Done);
+      QCOMPARE(PublishedFiles(target.Folder), PublishedFiles(gallery));
+    }
+  }
+
   void SftpTakesANewHostKeyOnceAfterAskingAndPublishes() {
     TSshServer server;
     if (!server.Start()) QSKIP("no OpenSSH server (/usr/sbin/sshd) to publish to");
@@ -291,6 +395,22 @@ class PublishTest : public QObject {
     w.fixture.Dialogs().Queue(FillTarget(target));
     QCOMPARE(w.Publish(), TPublishOutcome::Done);
     QCOMPARE(w.Asked("message"), 0);
+
+    // Another key under the server's name is refused, with both fingerprints
+    // (the comparison makes the publish connect).
+    target.Verify = true;
+    RunCommand("ssh-keygen -q -t ed25519 -N '' -f " + ShellQuote(server.dir.File("other")));
+    const std::string other = test::ReadFileBytes(server.dir.File("other.pub"));
+    w.fixture.Temp().Write("known_hosts",
+                           "[127.0.0.1]:" + std::to_string(server.port) + " " + other);
+    w.fixture.Dialogs().Queue(FillTarget(target));
+    w.fixture.Dialogs().Queue(QMessageBox::Ok);
+    QCOMPARE(w.Publish(), TPublishOutcome::Failed);
+    const QString refusal = w.fixture.Dialogs().Asked().back().text;
+    QVERIFY2(refusal.contains(QString::fromStdString(server.Fingerprint())), qPrintable(refusal));
+    QVERIFY(refusal.contains(QString::fromStdString(
+        RunCommand("ssh-keygen -lf " + ShellQuote(server.dir.File("other.pub")) +
+                   " -E sha256 | cut -d' ' -f2").out).trimmed()));
   }
 
   void APasswordIsKeptInTheKeyringAndNeverInTheSettings() {
