@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/ApplicationTitle.h"
@@ -48,6 +49,7 @@ TPublishDialog::TPublishDialog(IDialogs& dialogs, QWidget* parent)
   form->addRow(hostLabel_, host_);
   port_ = Named(new QSpinBox(this), "PublishPortSpin");
   port_->setRange(0, 65535);
+  port_->setMaximumWidth(port_->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 40);
   // 0 is the protocol's own port.
   port_->setSpecialValueText(Text(TextId::DefaultPortWord));
   portLabel_ = new QLabel(Text(TextId::PortLabel), this);
@@ -79,7 +81,11 @@ TPublishDialog::TPublishDialog(IDialogs& dialogs, QWidget* parent)
 
   folder_ = Named(new QLineEdit(this), "PublishFolderEdit");
   folderLabel_ = new QLabel(this);
-  form->addRow(folderLabel_, folder_);
+  folderBrowse_ = Named(new QPushButton(Text(TextId::BrowseKeyFile), this), "PublishFolderButton");
+  auto* folderRow = new QHBoxLayout;
+  folderRow->addWidget(folder_, 1);
+  folderRow->addWidget(folderBrowse_);
+  form->addRow(folderLabel_, folderRow);
   site_ = Named(new QLineEdit(this), "PublishSiteEdit");
   site_->setPlaceholderText(QStringLiteral("https://"));
   form->addRow(Text(TextId::SiteAddressLabel), site_);
@@ -98,6 +104,10 @@ TPublishDialog::TPublishDialog(IDialogs& dialogs, QWidget* parent)
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(kind_, &QComboBox::currentIndexChanged, this, &TPublishDialog::KindChanged);
   connect(browse, &QPushButton::clicked, this, &TPublishDialog::ChooseKeyFile);
+  connect(folderBrowse_, &QPushButton::clicked, this, [this] {
+    if (const std::optional<QString> folder = dialogs_.ChooseFolder(this, folder_->text()))
+      folder_->setText(*folder);
+  });
   connect(keyFile_, &QLineEdit::textEdited, this, [this] { useKeyFile_->setChecked(true); });
   KindChanged();
   setMinimumWidth(520);
@@ -170,7 +180,9 @@ void TPublishDialog::KindChanged() {
   login_->setVisible(kind == TPublishKind::Sftp);
   verify_->setVisible(server);
   folderLabel_->setText(Text(server ? TextId::RemoteFolderLabel : TextId::LocalFolderLabel));
-  adjustSize();
+  folderBrowse_->setVisible(!server);
+  // Hidden rows give their room back once the layout has taken the change.
+  QTimer::singleShot(0, this, [this] { resize(width(), sizeHint().height()); });
 }
 
 void TPublishDialog::ChooseKeyFile() {

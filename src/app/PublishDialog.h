@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QWidget;
@@ -39,6 +40,7 @@ class TPublishDialog : public QDialog {
   QLabel *hostLabel_, *portLabel_, *userLabel_, *folderLabel_, *loginLabel_;
   QLineEdit *host_, *user_, *folder_, *site_, *keyFile_;
   QSpinBox* port_;
+  QPushButton* folderBrowse_;
   QWidget* login_;
   QRadioButton *agent_, *useKeyFile_, *password_;
   QCheckBox* verify_;

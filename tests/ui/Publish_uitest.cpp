@@ -96,10 +96,15 @@ class TPublishWindow {
     return fixture;
   }
 
+  // Makes the gallery; Publish is offered once its check is through.
   bool Create() {
     QSignalSpy finished(page, &TStep5Page::RunFinished);
+    QSignalSpy checked(page, &TStep5Page::GalleryChecked);
     QTest::mouseClick(window.NextButton(), Qt::LeftButton);
-    return finished.wait(20000) && finished.first().at(0).value<TRunOutcome>() == TRunOutcome::Done;
+    if (!finished.wait(20000) || finished.first().at(0).value<TRunOutcome>() != TRunOutcome::Done)
+      return false;
+    if (checked.isEmpty() && (PublishButton()->isVisible() || !checked.wait(20000))) return false;
+    return PublishButton()->isVisible();
   }
   QPushButton* PublishButton() { return window.findChild<QPushButton*>("PublishButton"); }
   // Presses Publish with the answers queued and waits for the end.

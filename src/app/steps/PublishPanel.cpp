@@ -58,10 +58,13 @@ TPublishPanel::TPublishPanel(TWizardContext& context, QWidget* parent)
   auto* row = new QHBoxLayout;
   button_ = new QPushButton(Text(TextId::PublishCaption), this);
   button_->setObjectName(QStringLiteral("PublishButton"));
+  // A language loaded later names them anew.
+  button_->setProperty("tag", TextId::PublishCaption);
   row->addWidget(button_);
   row->addStretch(1);
   layout->addLayout(row);
   label_ = new QLabel(Text(TextId::PublishingLabel), this);
+  label_->setProperty("tag", TextId::PublishingLabel);
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("PublishProgressBar"));
   bar_->setRange(0, 100);

@@ -207,7 +207,9 @@ void TStep5Page::EndRun(TRunOutcome outcome) {
       ui_->RunStatusLabel->setText(ToQString(InterfaceText(TextId::NothingNeededMaking)) +
                                    QLatin1Char(' ') + QString::number(controller_->PicturesMade()));
     StartCheck();
-    publish_->Offer(true);
+    // The check reads the gallery's index, which a publish needs to itself:
+    // Publish is offered once the check is through.
+    if (!checker_->Active()) publish_->Offer(true);
   } else {
     frame.SetNextButtonMode(TNextMode::Create);
     ResetProgress();
@@ -299,6 +301,7 @@ void TStep5Page::ShowCheckResult(const TGalleryCheckResult& result, int pictures
   ui_->LocationSummaryLabel->setText(located.join(QLatin1Char('\n')));
   ui_->LocationSummaryLabel->setVisible(tell);
   ui_->PagesProgressBar->setValue(ui_->PagesProgressBar->maximum());
+  publish_->Offer(true);
   emit GalleryChecked();
 }
 
