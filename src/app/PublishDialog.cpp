@@ -92,7 +92,8 @@ TPublishDialog::TPublishDialog(IDialogs& dialogs, QWidget* parent)
   verify_ = Named(new QCheckBox(Text(TextId::VerifyBox), this), "PublishVerifyBox");
   form->addRow(QString(), verify_);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(Text(TextId::CancelCaption), QDialogButtonBox::RejectRole);
   QPushButton* publish = buttons->addButton(Text(TextId::PublishStart), QDialogButtonBox::AcceptRole);
   publish->setObjectName(QStringLiteral("PublishStartButton"));
   publish->setDefault(true);

@@ -175,6 +175,7 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::NeedHost, "Please, name the server."},
       {TextId::NeedFolder, "Please, name the folder with its full path."},
       {TextId::NeedKeyFile, "Please, choose the key file."},
+      {TextId::CancelCaption, "Cancel"},
       {TextId::ClearTextWarning,
        "The password and every file travel unencrypted: anyone on the way can read them. "
        "Publish unencrypted all the same?"},
@@ -195,6 +196,7 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::PublishingLabel, "Publishing..."},
       {TextId::FilesWord, "files"},
       {TextId::MegabytesWord, "MB"},
+      {TextId::KilobytesWord, "kB"},
       {TextId::TimeLeftWord, "time left:"},
       {TextId::PublishedAt, "The gallery is on the web:"},
       {TextId::NothingChanged, "Nothing changed since the last publish: nothing was sent."},

@@ -32,6 +32,7 @@ inline constexpr int DefaultPortWord = 8622;
 inline constexpr int NeedHost = 8623;
 inline constexpr int NeedFolder = 8624;
 inline constexpr int NeedKeyFile = 8625;
+inline constexpr int CancelCaption = 8626;
 // The questions of a publish.
 inline constexpr int ClearTextWarning = 8630;
 inline constexpr int NewHostKey = 8631;
@@ -46,6 +47,7 @@ inline constexpr int ReplaceThem = 8638;
 inline constexpr int PublishingLabel = 8640;
 inline constexpr int FilesWord = 8641;
 inline constexpr int MegabytesWord = 8642;
+inline constexpr int KilobytesWord = 8651;
 inline constexpr int TimeLeftWord = 8643;
 inline constexpr int PublishedAt = 8644;
 inline constexpr int NothingChanged = 8645;

@@ -37,8 +37,14 @@ QString Listed(const std::vector<std::string>& lines) {
   return text;
 }
 
-QString Megabytes(std::int64_t bytes) {
-  return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1);
+// "done / total unit", in kB below a megabyte, where "0.0 MB" would say nothing.
+QString Amounts(std::int64_t done, std::int64_t total) {
+  const bool mega = total >= 1000000;
+  const double unit = mega ? 1e6 : 1e3;
+  return QStringLiteral("%1 / %2 %3")
+      .arg(static_cast<double>(done) / unit, 0, 'f', mega ? 1 : 0)
+      .arg(static_cast<double>(total) / unit, 0, 'f', mega ? 1 : 0)
+      .arg(Text(mega ? TextId::MegabytesWord : TextId::KilobytesWord));
 }
 
 QString Duration(int seconds) {
@@ -191,13 +197,11 @@ void TPublishPanel::ShowProgress(const TPublishProgress& progress, int secondsLe
   bar_->setValue(progress.FilesDone == progress.FilesTotal
                      ? static_cast<int>(kScale)
                      : static_cast<int>(progress.BytesDone * kScale / total));
-  QString text = QStringLiteral("%1 / %2 %3    %4 / %5 %6")
+  QString text = QStringLiteral("%1 / %2 %3    ")
                      .arg(progress.FilesDone)
                      .arg(progress.FilesTotal)
-                     .arg(Text(TextId::FilesWord))
-                     .arg(Megabytes(progress.BytesDone))
-                     .arg(Megabytes(progress.BytesTotal))
-                     .arg(Text(TextId::MegabytesWord));
+                     .arg(Text(TextId::FilesWord)) +
+                 Amounts(progress.BytesDone, progress.BytesTotal);
   if (secondsLeft >= 0 && progress.FilesDone < progress.FilesTotal)
     text += QStringLiteral("    ") + Text(TextId::TimeLeftWord) + QLatin1Char(' ') +
             Duration(secondsLeft);
