@@ -1,6 +1,7 @@
 #include "app/PublishDialog.h"
 
 #include <QButtonGroup>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -69,6 +70,7 @@ TPublishDialog::TPublishDialog(IDialogs& dialogs, QWidget* parent)
   agent_->setChecked(true);
   auto* keyRow = new QHBoxLayout;
   keyFile_ = Named(new QLineEdit(login_), "PublishKeyFileEdit");
+  keyFile_->setMinimumWidth(keyFile_->fontMetrics().horizontalAdvance(QStringLiteral("~/.ssh/id_ed25519")) + 16);
   auto* browse = Named(new QPushButton(Text(TextId::BrowseKeyFile), login_), "PublishKeyFileButton");
   keyRow->addWidget(useKeyFile_);
   keyRow->addWidget(keyFile_, 1);
@@ -183,7 +185,10 @@ void TPublishDialog::KindChanged() {
   folderLabel_->setText(Text(server ? TextId::RemoteFolderLabel : TextId::LocalFolderLabel));
   folderBrowse_->setVisible(!server);
   // Hidden rows give their room back once the layout has taken the change.
-  QTimer::singleShot(0, this, [this] { resize(width(), sizeHint().height()); });
+  QTimer::singleShot(0, this, [this] {
+    const QSize wanted = sizeHint();
+    resize(std::max(width(), wanted.width()), wanted.height());
+  });
 }
 
 void TPublishDialog::ChooseKeyFile() {

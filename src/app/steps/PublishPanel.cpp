@@ -78,6 +78,7 @@ TPublishPanel::TPublishPanel(TWizardContext& context, QWidget* parent)
   label_->setBuddy(bar_);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("PublishStatusLabel"));
+  status_->setWordWrap(true);
   result_ = new QLabel(this);
   result_->setObjectName(QStringLiteral("PublishResultLabel"));
   result_->setWordWrap(true);
@@ -158,6 +159,7 @@ void TPublishPanel::OnPublishClick() {
   passwordFromKeyring_ = false;
 
   result_->hide();
+  progressText_.clear();
   status_->clear();
   bar_->setRange(0, 1);
   bar_->setValue(0);
@@ -205,6 +207,7 @@ void TPublishPanel::ShowProgress(const TPublishProgress& progress, int secondsLe
   if (secondsLeft >= 0 && progress.FilesDone < progress.FilesTotal)
     text += QStringLiteral("    ") + Text(TextId::TimeLeftWord) + QLatin1Char(' ') +
             Duration(secondsLeft);
+  progressText_ = text;
   status_->setText(text);
 }
 
@@ -217,6 +220,8 @@ void TPublishPanel::End(const TPublishResult& result) {
   if (passwordFromKeyring_ && loginRefused) keyring_.Forget(recordKey_);
   typedPassword_.reset();
 
+  // A retry said on the way is over now.
+  status_->setText(progressText_);
   QString text;
   switch (result.Outcome) {
     case TPublishOutcome::Done: {

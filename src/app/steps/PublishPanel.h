@@ -74,6 +74,7 @@ class TPublishPanel : public QWidget, private IPublishQuestions {
   QLabel* label_;
   QProgressBar* bar_;
   QLabel* status_;
+  QString progressText_;  // what the status line says of the files and bytes
   QLabel* result_;
   TLinkOpener openLink_;
   std::string knownHosts_, caFile_;
