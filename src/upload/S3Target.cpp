@@ -302,7 +302,7 @@ bool TS3Target::List(std::map<std::string, std::int64_t>& files, TTargetError& e
   std::string token;
   for (;;) {
     std::string xml;
-    if (!ListPage(token, 0, xml, error)) return false;
+    if (!ListPage(token, pageKeys_, xml, error)) return false;
     TS3ListingPage page = ParseS3Listing(xml);
     for (const TS3Object& object : page.Objects) {
       // Keys ending in "/" are the folders some tools make: not files.

@@ -45,6 +45,9 @@ class TS3Target : public ITarget {
   // The region requests are signed for: settings' Region, else the one
   // the host name tells (s3.eu-central-1.amazonaws.com), else us-east-1.
   const std::string& Region() const { return region_; }
+  // At most keys objects a listing page; 0: as many as the server sends
+  // (1,000 for Amazon S3).
+  void LimitListPages(int keys) { pageKeys_ = keys; }
 
  private:
   using TQuery = std::vector<std::pair<std::string, std::string>>;  // sorted by name
@@ -78,6 +81,7 @@ class TS3Target : public ITarget {
   std::unique_ptr<TCurlHandle> handle_;
   std::optional<std::string> password_;
   bool passwordAsked_ = false;
+  int pageKeys_ = 0;
   // Uploads under a temporary name, waiting to be put into place.
   std::map<std::string, TPending> pending_;
 };

@@ -154,6 +154,16 @@ std::optional<TTargetAddress> ParseTargetAddress(std::string_view url, std::stri
     address.Port = value;
   }
   address.Path = *path;
+  if (address.Scheme.starts_with("s3")) {
+    if (address.User.empty()) {
+      error = "an S3 address names the access key as its user: s3://ACCESSKEY@host/bucket/folder";
+      return std::nullopt;
+    }
+    if (address.Path.find_first_not_of('/') == std::string::npos) {
+      error = "an S3 address names its bucket: s3://ACCESSKEY@host/bucket/folder";
+      return std::nullopt;
+    }
+  }
   if (address.Path == "/~" || address.Path.starts_with("/~/")) {
     if (address.Scheme == "dav" || address.Scheme == "davs") {
       error = "a WebDAV address names its folder from the server's root: no /~/";
