@@ -119,9 +119,10 @@ const TOptionSpec kOptions[] = {
      [](TCommandLine& l, const std::string&, std::string&) { return l.Check = true, true; }},
     {"--publish", nullptr, "URL",
      "publish the finished gallery in the folder argument\n(made first when --list or --folder "
-     "is given) to\nsftp://user@host[:port]/path, ftps://..., davs://...,\nftp://..., dav://..., "
-     "s3://ACCESSKEY@host[:port]/bucket/path\n(S3-compatible storage; the secret key is the\n"
-     "password), s3+http://... or file:///path; only what\nchanged since the last publish there is sent",
+     "is given) to\nsftp://user@host[:port]/path, ftps://..., davs://...,\n"
+     "s3://ACCESSKEY@host[:port]/bucket/path (S3-compatible\nstorage; the secret key is the "
+     "password), ftp://...,\ndav://..., s3+http://... or file:///path; only what\nchanged since "
+     "the last publish there is sent",
      [](TCommandLine& l, const std::string& v, std::string&) { return l.PublishUrl = v, true; }},
     {"--identity", nullptr, "FILE",
      "with --publish: the SSH key to log in with (default:\nthe ssh agent and ~/.ssh's keys; a "
@@ -143,8 +144,8 @@ const TOptionSpec kOptions[] = {
      "tells, as in\ns3.eu-central-1.amazonaws.com, else us-east-1)",
      [](TCommandLine& l, const std::string& v, std::string&) { return l.Region = v, true; }},
     {"--clear-text", nullptr, nullptr,
-     "with --publish to ftp://, dav:// or s3+http://: send\nthe password and the files unencrypted without "
-     "asking (a\nterminal asks; elsewhere they are refused without it)",
+     "with --publish to ftp://, dav:// or s3+http://: send\nthe password and the files "
+     "unencrypted without asking\n(a terminal asks; elsewhere they are refused without\nit)",
      [](TCommandLine& l, const std::string&, std::string&) { return l.ClearText = true, true; }},
     {"--verify", nullptr, nullptr,
      "with --publish: list the server's folder and send\nagain what is missing there or has "
