@@ -166,10 +166,11 @@ bool TS3Target::Send(const TRequest& request, long& status, TTargetError& error)
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_AWS_SIGV4);
   curl_easy_setopt(curl, CURLOPT_AWS_SIGV4, sign.c_str());
-  // A body goes at once, without waiting for the server's "100 Continue";
-  // it is not part of the signature, which TLS makes up for.
-  curl_slist* list = curl_slist_append(nullptr, "Expect:");
-  list = curl_slist_append(list, "x-amz-content-sha256: UNSIGNED-PAYLOAD");
+  // The body is not part of the signature, which TLS makes up for. No
+  // "Expect:" to send a large body without waiting for "100 Continue":
+  // libcurl before 8.3 would sign the header it leaves out, and the
+  // signature would not match.
+  curl_slist* list = curl_slist_append(nullptr, "x-amz-content-sha256: UNSIGNED-PAYLOAD");
   for (const std::string& header : request.Headers) list = curl_slist_append(list, header.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
   const std::string what = std::string(request.Method) + " " + bucket_ + "/" + request.Key;
