@@ -164,6 +164,8 @@ bool TS3Target::Send(const TRequest& request, long& status, TTargetError& error)
   const std::string url = Url(request);
   const std::string sign = "aws:amz:" + region_ + ":s3";
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  // A key is a name, not a path: "a/../b" is sent as it is, not as "b".
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_AWS_SIGV4);
   curl_easy_setopt(curl, CURLOPT_AWS_SIGV4, sign.c_str());
   // The body is not part of the signature, which TLS makes up for. No
