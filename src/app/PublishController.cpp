@@ -34,7 +34,7 @@ bool TPublishController::Start(TPublishJob job) {
   password_.reset();
   passwordAsked_ = false;
   acceptedKey_.clear();
-  started_ = std::chrono::steady_clock::now();
+  started_ = {};
   lastShown_ = {};
 
   // The first connection asks; more connections take its answers.
@@ -136,6 +136,8 @@ bool TPublishController::ReplaceExisting(const std::vector<std::string>& paths) 
 
 void TPublishController::Progress(const TPublishProgress& progress) {
   const auto now = std::chrono::steady_clock::now();
+  // The rate counts from the first bytes sent: the check before is no part of it.
+  if (started_ == std::chrono::steady_clock::time_point{}) started_ = now;
   const bool last = progress.FilesDone == progress.FilesTotal;
   if (!last && now - lastShown_ < kProgressInterval) return;
   lastShown_ = now;

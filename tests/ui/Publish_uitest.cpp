@@ -193,6 +193,42 @@ class TKeyring {
   int busPid_ = 0;
 };
 
+// rclone's WebDAV server over HTTP, with a user and a password.
+class TDavServer {
+ public:
+  bool Start() {
+    if (RunCommand("command -v rclone >/dev/null").status != 0) return false;
+    port = test::FreePort();
+    return process.Start({"rclone", "serve", "webdav", root.Path().string(), "--addr",
+                          "127.0.0.1:" + std::to_string(port), "--user", "anna", "--pass",
+                          "s3cret word", "--dir-cache-time", "1ms", "--config", "/dev/null", "-q"},
+                         port, logs.File("dav.log"));
+  }
+  TPublishTarget Target() const {
+    TPublishTarget target;
+    target.Kind = TPublishKind::Dav;
+    target.Host = "127.0.0.1";
+    target.Port = port;
+    target.User = "anna";
+    target.Folder = "/gallery";
+    // Files removed by hand are sent again only after a look at the server.
+    target.Verify = true;
+    return target;
+  }
+
+  test::TempDir root, logs;
+  test::TServerProcess process;
+  int port = 0;
+};
+
+test::TDialogScript TypePassword(const QString& password) {
+  return [password](QDialog& dialog) {
+    static_cast<QInputDialog&>(dialog).setTextValue(password);
+    dialog.accept();
+    return dialog.result();
+  };
+}
+
 }  // namespace
 
 class PublishTest : public QObject {
@@ -418,32 +454,39 @@ class PublishTest : public QObject {
                    " -E sha256 | cut -d' ' -f2").out).trimmed()));
   }
 
+  // Must come before the keyring is started: no session bus is reachable yet.
+  void WithoutAKeyringThePasswordIsAskedEachTimeAndThatSaidOnce() {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    TDavServer server;
+    if (!server.Start()) QSKIP("rclone is not at hand");
+    TPublishWindow w;
+    QVERIFY(w.Create());
+    const TPublishTarget target = server.Target();
+    for (const int round : {1, 2}) {
+      w.fixture.Dialogs().ClearAsked();
+      w.fixture.Dialogs().Queue(FillTarget(target));
+      w.fixture.Dialogs().Queue(QMessageBox::Yes);  // clear text
+      if (round == 1) w.fixture.Dialogs().Queue(QMessageBox::Ok);  // no keyring
+      w.fixture.Dialogs().Queue(TypePassword("s3cret word"));
+      QCOMPARE(w.Publish(), TPublishOutcome::Done);
+      QCOMPARE(w.Asked("dialog"), 2);
+      QCOMPARE(w.Asked("message"), round == 1 ? 2 : 1);
+      QCOMPARE(w.fixture.Dialogs().Pending(), 0);
+      fs::remove(server.root.File("gallery/index.html"));
+    }
+  }
+
   void APasswordIsKeptInTheKeyringAndNeverInTheSettings() {
     TKeyring keyring;
     if (!keyring.Start()) QSKIP("no dbus-daemon and gnome-keyring-daemon for a keyring");
-    if (RunCommand("command -v rclone >/dev/null").status != 0) QSKIP("rclone is not at hand");
-    test::TempDir root;
-    test::TServerProcess dav;
-    const int port = test::FreePort();
-    QVERIFY(dav.Start({"rclone", "serve", "webdav", root.Path().string(), "--addr",
-                       "127.0.0.1:" + std::to_string(port), "--user", "anna", "--pass",
-                       "s3cret word", "--dir-cache-time", "1ms", "--config", "/dev/null", "-q"},
-                      port, keyring.dir.File("dav.log")));
+    TDavServer server;
+    if (!server.Start()) QSKIP("rclone is not at hand");
+    test::TempDir& root = server.root;
+    const int port = server.port;
     TPublishWindow w;
     QVERIFY(w.Create());
-    TPublishTarget target;
-    target.Kind = TPublishKind::Dav;
-    target.Host = "127.0.0.1";
-    target.Port = port;
-    target.User = "anna";
-    target.Folder = "/gallery";
-    const auto typePassword = [](const QString& password) {
-      return test::TDialogScript([password](QDialog& dialog) {
-        static_cast<QInputDialog&>(dialog).setTextValue(password);
-        dialog.accept();
-        return dialog.result();
-      });
-    };
+    TPublishTarget target = server.Target();
+    const auto typePassword = TypePassword;
     // Clear text only after the warning; the password typed once.
     w.fixture.Dialogs().Queue(FillTarget(target));
     w.fixture.Dialogs().Queue(QMessageBox::Yes);
@@ -461,7 +504,6 @@ class PublishTest : public QObject {
     // The next publish takes it from the keyring.
     w.fixture.Dialogs().ClearAsked();
     fs::remove(root.File("gallery/index.html"));
-    target.Verify = true;
     w.fixture.Dialogs().Queue(FillTarget(target));
     w.fixture.Dialogs().Queue(QMessageBox::Yes);
     QCOMPARE(w.Publish(), TPublishOutcome::Done);
