@@ -176,6 +176,8 @@ const std::map<int, std::string>& BuiltInTexts() {
       {TextId::NeedFolder, "Please, name the folder with its full path."},
       {TextId::NeedKeyFile, "Please, choose the key file."},
       {TextId::CancelCaption, "Cancel"},
+      {TextId::FolderInGallery,
+       "That folder is the gallery folder or lies inside it: please, choose another."},
       {TextId::ClearTextWarning,
        "The password and every file travel unencrypted: anyone on the way can read them. "
        "Publish unencrypted all the same?"},

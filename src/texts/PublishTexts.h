@@ -33,6 +33,7 @@ inline constexpr int NeedHost = 8623;
 inline constexpr int NeedFolder = 8624;
 inline constexpr int NeedKeyFile = 8625;
 inline constexpr int CancelCaption = 8626;
+inline constexpr int FolderInGallery = 8627;
 // The questions of a publish.
 inline constexpr int ClearTextWarning = 8630;
 inline constexpr int NewHostKey = 8631;

@@ -301,6 +301,12 @@ class PublishTest : public QObject {
     QVERIFY(w.PublishButton()->isVisible());
     TPublishTarget target;
     target.Kind = TPublishKind::Folder;
+    // Never into the gallery itself, however the path leads there.
+    target.Folder = w.gallery + "../out/www";
+    w.fixture.Dialogs().Queue(FillTarget(target));
+    w.fixture.Dialogs().Queue(QMessageBox::Ok);
+    QCOMPARE(w.Publish(), TPublishOutcome::Refused);
+    QVERIFY(!fs::exists(w.gallery + "www"));
     target.Folder = w.fixture.Temp().File("web root/photos #1");
     target.SiteAddress = "https://example.com/photos/";
     w.fixture.Dialogs().Queue(FillTarget(target));

@@ -18,6 +18,7 @@
 #include "publish/GalleryCheck.h"
 #include "texts/InterfaceTexts.h"
 #include "texts/PublishTexts.h"
+#include "upload/LocalTarget.h"
 
 namespace zelvora {
 
@@ -126,6 +127,11 @@ void TPublishPanel::OnPublishClick() {
   if (context_.dialogs.ExecDialog(dialog) != QDialog::Accepted) return;
   target_ = dialog.Target();
   SavePublishTarget(context_.store, gallery, target_);
+  if (target_.Kind == TPublishKind::Folder && FolderWithinGallery(target_.Folder, gallery)) {
+    context_.dialogs.Message(window(), QMessageBox::Warning, ApplicationTitle(),
+                             Text(TextId::FolderInGallery), QMessageBox::Ok);
+    return;
+  }
 
   std::string error;
   const std::optional<TTargetAddress> address = ParseTargetAddress(TargetUrl(target_), error);
