@@ -198,10 +198,10 @@ class TDavServer {
  public:
   bool Start() {
     if (RunCommand("command -v rclone >/dev/null").status != 0) return false;
-    port = test::FreePort();
+    if (port == 0) port = test::FreePort();
     return process.Start({"rclone", "serve", "webdav", root.Path().string(), "--addr",
                           "127.0.0.1:" + std::to_string(port), "--user", "anna", "--pass",
-                          "s3cret word", "--dir-cache-time", "1ms", "--config", "/dev/null", "-q"},
+                          password, "--dir-cache-time", "1ms", "--config", "/dev/null", "-q"},
                          port, logs.File("dav.log"));
   }
   TPublishTarget Target() const {
@@ -219,6 +219,7 @@ class TDavServer {
   test::TempDir root, logs;
   test::TServerProcess process;
   int port = 0;
+  std::string password = "s3cret word";
 };
 
 test::TDialogScript TypePassword(const QString& password) {
@@ -492,17 +493,16 @@ class PublishTest : public QObject {
     TPublishWindow w;
     QVERIFY(w.Create());
     TPublishTarget target = server.Target();
-    const auto typePassword = TypePassword;
     // Clear text only after the warning; the password typed once.
     w.fixture.Dialogs().Queue(FillTarget(target));
     w.fixture.Dialogs().Queue(QMessageBox::Yes);
-    w.fixture.Dialogs().Queue(typePassword("s3cret word"));
+    w.fixture.Dialogs().Queue(TypePassword("s3cret word"));
     QCOMPARE(w.Publish(), TPublishOutcome::Done);
     QCOMPARE(PublishedFiles(root.File("gallery")), PublishedFiles(w.gallery));
     QCOMPARE(w.Asked("dialog"), 2);
 
     QString kept;
-    QCOMPARE(TPasswordKeyring().Read(QStringLiteral("dav://anna@127.0.0.1:%1/gallery").arg(port), kept),
+    QCOMPARE(TPasswordKeyring().Read(QStringLiteral("dav://anna@127.0.0.1:%1").arg(port), kept),
              TPasswordKeyring::TState::Found);
     QCOMPARE(kept, QStringLiteral("s3cret word"));
     QVERIFY(fs::exists(keyring.dir.File("data/keyrings/login.keyring")));
@@ -515,6 +515,16 @@ class PublishTest : public QObject {
     QCOMPARE(w.Publish(), TPublishOutcome::Done);
     QCOMPARE(w.Asked("dialog"), 1);
     QCOMPARE(PublishedFiles(root.File("gallery")), PublishedFiles(w.gallery));
+
+    // A kept password the server no longer takes is forgotten.
+    server.password = "new word";
+    QVERIFY(server.Start());
+    w.fixture.Dialogs().Queue(FillTarget(target));
+    w.fixture.Dialogs().Queue(QMessageBox::Yes);
+    w.fixture.Dialogs().Queue(QMessageBox::Ok);  // the login refused
+    QCOMPARE(w.Publish(), TPublishOutcome::Failed);
+    QCOMPARE(TPasswordKeyring().Read(QStringLiteral("dav://anna@127.0.0.1:%1").arg(port), kept),
+             TPasswordKeyring::TState::Missing);
 
     w.fixture.CloseWindow();
     const std::string settings = test::ReadFileBytes(w.fixture.Store().FilePath());

@@ -159,7 +159,11 @@ void TPublishPanel::OnPublishClick() {
   job.Options.Connections = target_.Kind == TPublishKind::Folder ? 1
                             : target_.Kind == TPublishKind::Sftp ? 8
                                                                  : 4;
-  recordKey_ = ToQString(address->RecordKey());
+  // One password per login, whichever folder of the server a gallery goes to.
+  TTargetAddress login = *address;
+  login.Path.clear();
+  login.Absolute = true;
+  passwordKey_ = ToQString(login.RecordKey());
   who_ = ToQString((address->User.empty() ? std::string() : address->User + "@") + address->Host);
   typedPassword_.reset();
   passwordFromKeyring_ = false;
@@ -222,8 +226,8 @@ void TPublishPanel::End(const TPublishResult& result) {
   // from the keyring that no longer logs in is forgotten.
   const bool loginRefused = result.Error.Kind == TTargetFailure::Login;
   if (typedPassword_ && !loginRefused && keyringReachable_)
-    keyringReachable_ = keyring_.Write(recordKey_, ToQString(*typedPassword_));
-  if (passwordFromKeyring_ && loginRefused) keyring_.Forget(recordKey_);
+    keyringReachable_ = keyring_.Write(passwordKey_, ToQString(*typedPassword_));
+  if (passwordFromKeyring_ && loginRefused) keyring_.Forget(passwordKey_);
   typedPassword_.reset();
 
   // A retry said on the way is over now.
@@ -297,7 +301,7 @@ bool TPublishPanel::AcceptNewHostKey(const std::string& host, const std::string&
 std::optional<std::string> TPublishPanel::Password() {
   if (keyringReachable_) {
     QString kept;
-    switch (keyring_.Read(recordKey_, kept)) {
+    switch (keyring_.Read(passwordKey_, kept)) {
       case TPasswordKeyring::TState::Found:
         passwordFromKeyring_ = true;
         return ToBytes(kept);

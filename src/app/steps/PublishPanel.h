@@ -81,7 +81,7 @@ class TPublishPanel : public QWidget, private IPublishQuestions {
 
   // Of the publish going on.
   TPublishTarget target_;
-  QString recordKey_, who_;
+  QString passwordKey_, who_;  // the keyring's name for the login; "user@host"
   std::optional<std::string> typedPassword_;
   bool passwordFromKeyring_ = false;
   bool keyringReachable_ = true;
