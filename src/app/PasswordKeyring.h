@@ -4,7 +4,6 @@
 // waits for the keyring on the window's thread, letting events run.
 
 #include <QString>
-#include <optional>
 
 namespace zelvora {
 
