@@ -27,6 +27,11 @@ ZELVORA_BUILD_PACKAGES+=(libssh-dev libcurl4-openssl-dev)
 # rclone's WebDAV server; openssl makes their test certificates. The S3
 # server, s3rver, comes from npm (tests/s3, installed by scripts/test).
 ZELVORA_SERVER_PACKAGES=(openssh-server pure-ftpd rclone openssl)
+# The wizard keeps the passwords of its publish targets in the desktop's
+# keyring (Secret Service) through QtKeychain; its window test talks to a
+# real gnome-keyring on a private D-Bus session.
+ZELVORA_BUILD_PACKAGES+=(qtkeychain-qt6-dev)
+ZELVORA_SERVER_PACKAGES+=(gnome-keyring dbus)
 # The range of an AVIF's alpha, from its AV1 sequence header.
 ZELVORA_BUILD_PACKAGES+=(libdav1d-dev)
 # Videos: probe, poster frame, remux and conversion over FFmpeg's libraries.

@@ -39,6 +39,7 @@
 #include "settings/SettingsTable.h"
 #include "settings/UsefulRegistry.h"
 #include "texts/InterfaceTexts.h"
+#include "texts/PublishTexts.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
 
@@ -604,6 +605,15 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   if (step5_->RunActive() &&
       context_->dialogs.Message(this, QMessageBox::Question, ApplicationTitle(),
                                 ToQString(InterfaceText(TextId::StopRunToClose)),
+                                QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) != QMessageBox::Yes) {
+    event->ignore();
+    return;
+  }
+  // A publish stopped now goes on from there the next time: a Yes is enough.
+  if (step5_->PublishActive() &&
+      context_->dialogs.Message(this, QMessageBox::Question, ApplicationTitle(),
+                                ToQString(InterfaceText(TextId::StopPublishToClose)),
                                 QMessageBox::Yes | QMessageBox::No,
                                 QMessageBox::No) != QMessageBox::Yes) {
     event->ignore();

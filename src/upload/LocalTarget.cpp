@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -156,6 +157,19 @@ bool TLocalTarget::List(std::map<std::string, std::int64_t>& files, TTargetError
   }
   if (ec) return Failed(error, ec.value(), folder_);
   return true;
+}
+
+bool FolderWithinGallery(const std::string& folder, const std::string& gallery) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path inside = fs::weakly_canonical(fs::path(gallery), ec);
+  if (ec) return false;
+  const fs::path target = fs::weakly_canonical(fs::path(folder), ec);
+  if (ec) return false;
+  auto [end, at] = std::mismatch(inside.begin(), inside.end(), target.begin(), target.end());
+  // A trailing separator is an empty last part: it does not make the path longer.
+  while (end != inside.end() && end->empty()) ++end;
+  return end == inside.end();
 }
 
 }  // namespace zelvora

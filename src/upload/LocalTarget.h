@@ -26,4 +26,8 @@ class TLocalTarget : public ITarget {
   std::string folder_;  // without a trailing separator
 };
 
+// The folder is the gallery folder or lies inside it (through links too):
+// a publish there would send the gallery into itself.
+bool FolderWithinGallery(const std::string& folder, const std::string& gallery);
+
 }  // namespace zelvora

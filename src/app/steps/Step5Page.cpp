@@ -16,6 +16,7 @@
 #include "app/RunController.h"
 #include "app/TextConvert.h"
 #include "app/WizardFrame.h"
+#include "app/steps/PublishPanel.h"
 #include "app/steps/BuddyNames.h"
 #include "app/steps/Step4Page.h"
 #include "gallery/GallerySet.h"
@@ -58,12 +59,21 @@ TStep5Page::TStep5Page(TWizardContext& context, QWidget* parent)
           [this](int done, int total) { ShowProgress(TProgressBar::Pages, done, total); });
   connect(checker_.get(), &TGalleryCheckRunner::Finished, this, &TStep5Page::ShowCheckResult);
   connect(ui_->ShowProblemsButton, &QPushButton::clicked, this, &TStep5Page::ShowProblems);
+  // Below the run's results, once there is a gallery to publish.
+  publish_ = new TPublishPanel(context_, this);
+  ui_->Step5BodyLayout->insertWidget(ui_->Step5BodyLayout->indexOf(staleFilesLabel_) + 1, publish_);
+  connect(publish_, &TPublishPanel::WaitingForUser, this, [this] {
+    context_.frame.SetNextButtonMode(TNextMode::Continue);
+    context_.frame.SetAbortVisible(true);
+    context_.frame.SetNextEnabled(true);
+  });
 }
 
 TStep5Page::~TStep5Page() = default;
 
 void TStep5Page::OnCreateGalleryClick() {
-  if (controller_->Active()) return;
+  if (controller_->Active() || publish_->Active()) return;
+  publish_->Offer(false);
   // The check of the last gallery would read files the run now replaces.
   ClearCheckResult();
   IWizardFrame& frame = context_.frame;
@@ -87,12 +97,18 @@ void TStep5Page::OnCreateGalleryClick() {
 }
 
 void TStep5Page::OnStopClick() {
+  if (publish_->Active()) {
+    // Continue is offered once the publish waits.
+    context_.frame.SetNextEnabled(false);
+    return publish_->Freeze();
+  }
   // The run pauses at its next check point: a picture being made is
   // finished first. Next reads "&Continue" once the run says it waits.
   controller_->Freeze();
 }
 
 void TStep5Page::OnContinueClick() {
+  if (publish_->Active()) return publish_->Continue();
   context_.frame.SetNextButtonMode(TNextMode::Freeze);
   // Until the run says it works again, a second press could freeze a run
   // that has not yet woken and leave it waiting under "Free&ze".
@@ -101,6 +117,7 @@ void TStep5Page::OnContinueClick() {
 }
 
 void TStep5Page::OnAbortClick() {
+  if (publish_->Active()) return publish_->Abort();
   controller_->Abort();
   context_.frame.SetNextButtonMode(TNextMode::Create);
   ResetProgress();
@@ -124,14 +141,18 @@ void TStep5Page::ResetProgress() {
 
 bool TStep5Page::RunActive() const { return controller_->Active(); }
 
+bool TStep5Page::PublishActive() const { return publish_->Active(); }
+
 void TStep5Page::Entered() {
-  if (RunActive()) return;
+  if (RunActive() || PublishActive()) return;
+  publish_->Offer(false);
   ui_->RunStatusLabel->clear();
   ShowStaleFiles(false);
   ResetProgress();
 }
 
 void TStep5Page::StopRunForClose() {
+  publish_->StopAndWait();
   checker_->Stop();
   controller_->StopAndWait();
 }
@@ -186,6 +207,9 @@ void TStep5Page::EndRun(TRunOutcome outcome) {
       ui_->RunStatusLabel->setText(ToQString(InterfaceText(TextId::NothingNeededMaking)) +
                                    QLatin1Char(' ') + QString::number(controller_->PicturesMade()));
     StartCheck();
+    // The check reads the gallery's index, which a publish needs to itself:
+    // Publish is offered once the check is through.
+    if (!checker_->Active()) publish_->Offer(true);
   } else {
     frame.SetNextButtonMode(TNextMode::Create);
     ResetProgress();
@@ -277,6 +301,7 @@ void TStep5Page::ShowCheckResult(const TGalleryCheckResult& result, int pictures
   ui_->LocationSummaryLabel->setText(located.join(QLatin1Char('\n')));
   ui_->LocationSummaryLabel->setVisible(tell);
   ui_->PagesProgressBar->setValue(ui_->PagesProgressBar->maximum());
+  publish_->Offer(true);
   emit GalleryChecked();
 }
 

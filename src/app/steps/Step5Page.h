@@ -23,6 +23,7 @@ namespace zelvora {
 
 class IRunFileSystem;
 class TGalleryCheckRunner;
+class TPublishPanel;
 class TRunController;
 struct TGalleryCheckResult;
 
@@ -46,11 +47,15 @@ class TStep5Page : public TStepPage {
   void ResetProgress();
   // True while a run is going (also while it is paused).
   bool RunActive() const;
+  // True while a publish is going (also while it is frozen).
+  bool PublishActive() const;
+  // The publish part of the page: the Publish button and its progress.
+  TPublishPanel& Publishing() { return *publish_; }
   // What the last run made belongs to that run: a step 5 entered anew
   // shows none of it before Create.
   void Entered() override;
-  // The window is closing: abort a run and wait until it has stopped at its
-  // check point, so the list and the option set outlive it.
+  // The window is closing: abort a run or a publish and wait until it has
+  // stopped at its check point, so the list and the option set outlive it.
   void StopRunForClose();
 
   // Full path of the page Show me! opens; kept across runs.
@@ -85,6 +90,7 @@ class TStep5Page : public TStepPage {
   QLabel* staleFilesLabel_ = nullptr;
   std::unique_ptr<TRunController> controller_;
   std::unique_ptr<TGalleryCheckRunner> checker_;
+  TPublishPanel* publish_ = nullptr;
   std::vector<std::string> problemLines_;
   TPageOpener openPage_;
 };
