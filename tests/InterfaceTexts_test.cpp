@@ -14,7 +14,7 @@ class InterfaceTextsTest : public ::testing::Test {
 };
 
 TEST_F(InterfaceTextsTest, DefaultsAreTheBuiltInTexts) {
-  EXPECT_EQ(InterfaceTextNumbers().size(), 185u);
+  EXPECT_EQ(InterfaceTextNumbers().size(), 195u);
   EXPECT_EQ(InterfaceText(TextId::PrevCaption), "<<  &Prev  ");
   EXPECT_EQ(InterfaceText(TextId::FreeSpaceAndContinue),
             "Please, free the space for files and press the Continue button\nto continue "

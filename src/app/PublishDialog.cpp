@@ -41,7 +41,9 @@ TPublishDialog::TPublishDialog(IDialogs& dialogs, QWidget* parent)
   setWindowTitle(Text(TextId::PublishTitle));
   auto* form = new QFormLayout;
   kind_ = Named(new QComboBox(this), "PublishKindCombo");
-  for (int number = TextId::KindSftp; number <= TextId::KindFolder; ++number)
+  // In the order of TPublishKind.
+  for (const int number : {TextId::KindSftp, TextId::KindFtps, TextId::KindFtp, TextId::KindDavs,
+                           TextId::KindDav, TextId::KindS3, TextId::KindS3Http, TextId::KindFolder})
     kind_->addItem(Text(number));
   form->addRow(Text(TextId::KindLabel), kind_);
 
@@ -58,6 +60,10 @@ TPublishDialog::TPublishDialog(IDialogs& dialogs, QWidget* parent)
   user_ = Named(new QLineEdit(this), "PublishUserEdit");
   userLabel_ = new QLabel(Text(TextId::UserLabel), this);
   form->addRow(userLabel_, user_);
+  region_ = Named(new QLineEdit(this), "PublishRegionEdit");
+  region_->setPlaceholderText(Text(TextId::RegionFromHost));
+  regionLabel_ = new QLabel(Text(TextId::RegionLabel), this);
+  form->addRow(regionLabel_, region_);
 
   login_ = new QWidget(this);
   auto* loginLayout = new QVBoxLayout(login_);
@@ -129,6 +135,7 @@ void TPublishDialog::SetTarget(const TPublishTarget& target) {
       ->setChecked(true);
   keyFile_->setText(ToQString(target.KeyFile));
   verify_->setChecked(target.Verify);
+  region_->setText(ToQString(target.Region));
   KindChanged();
 }
 
@@ -145,6 +152,7 @@ TPublishTarget TPublishDialog::Target() const {
                                           : TSshLogin::Agent;
   target.KeyFile = ToBytes(keyFile_->text().trimmed());
   target.Verify = verify_->isChecked();
+  if (IsS3(target.Kind)) target.Region = ToBytes(region_->text().trimmed());
   return target;
 }
 
@@ -158,6 +166,12 @@ void TPublishDialog::accept() {
     where = host_;
   } else if (local && (target.Folder.empty() || target.Folder.front() != '/')) {
     missing = TextId::NeedFolder;
+    where = folder_;
+  } else if (IsS3(target.Kind) && target.User.empty()) {
+    missing = TextId::NeedAccessKey;
+    where = user_;
+  } else if (IsS3(target.Kind) && target.Folder.find_first_not_of('/') == std::string::npos) {
+    missing = TextId::NeedBucket;
     where = folder_;
   } else if (target.Kind == TPublishKind::Sftp && target.Login == TSshLogin::KeyFile &&
              target.KeyFile.empty()) {
@@ -181,8 +195,13 @@ void TPublishDialog::KindChanged() {
     widget->setVisible(server);
   loginLabel_->setVisible(kind == TPublishKind::Sftp);
   login_->setVisible(kind == TPublishKind::Sftp);
+  regionLabel_->setVisible(IsS3(kind));
+  region_->setVisible(IsS3(kind));
   verify_->setVisible(server);
-  folderLabel_->setText(Text(server ? TextId::RemoteFolderLabel : TextId::LocalFolderLabel));
+  userLabel_->setText(Text(IsS3(kind) ? TextId::AccessKeyLabel : TextId::UserLabel));
+  folderLabel_->setText(Text(IsS3(kind) ? TextId::BucketLabel
+                             : server   ? TextId::RemoteFolderLabel
+                                        : TextId::LocalFolderLabel));
   folderBrowse_->setVisible(!server);
   // Hidden rows give their room back once the layout has taken the change.
   QTimer::singleShot(0, this, [this] {

@@ -37,8 +37,8 @@ class TPublishDialog : public QDialog {
 
   IDialogs& dialogs_;
   QComboBox* kind_;
-  QLabel *hostLabel_, *portLabel_, *userLabel_, *folderLabel_, *loginLabel_;
-  QLineEdit *host_, *user_, *folder_, *site_, *keyFile_;
+  QLabel *hostLabel_, *portLabel_, *userLabel_, *folderLabel_, *loginLabel_, *regionLabel_;
+  QLineEdit *host_, *user_, *folder_, *site_, *keyFile_, *region_;
   QSpinBox* port_;
   QPushButton* folderBrowse_;
   QWidget* login_;

@@ -18,7 +18,7 @@ namespace {
 // One value per gallery folder under this key, the folder as its name.
 constexpr std::string_view kPublishKeyName = "\\Publish";
 
-constexpr std::array kSchemes{"sftp", "ftps", "ftp", "davs", "dav", "file"};
+constexpr std::array kSchemes{"sftp", "ftps", "ftp", "davs", "dav", "s3", "s3+http", "file"};
 constexpr std::array kLogins{"agent", "key", "password"};
 
 std::string Encoded(const std::string& text, const QByteArray& keep = {}) {
@@ -37,8 +37,14 @@ std::string FolderName(const std::string& galleryFolder) {
 
 std::string SchemeOf(TPublishKind kind) { return kSchemes[static_cast<std::size_t>(kind)]; }
 
+bool HasLoginFolder(TPublishKind kind) {
+  return kind == TPublishKind::Sftp || kind == TPublishKind::Ftps || kind == TPublishKind::Ftp;
+}
+
+bool IsS3(TPublishKind kind) { return kind == TPublishKind::S3 || kind == TPublishKind::S3Http; }
+
 bool InClearText(TPublishKind kind) {
-  return kind == TPublishKind::Ftp || kind == TPublishKind::Dav;
+  return kind == TPublishKind::Ftp || kind == TPublishKind::Dav || kind == TPublishKind::S3Http;
 }
 
 std::string TargetUrl(const TPublishTarget& target) {
@@ -48,14 +54,16 @@ std::string TargetUrl(const TPublishTarget& target) {
     return scheme + "://" + Encoded(target.Folder, "/");
   }
   if (target.Host.empty()) return {};
+  if (IsS3(target.Kind) &&
+      (target.User.empty() || target.Folder.find_first_not_of('/') == std::string::npos))
+    return {};
   std::string url = scheme + "://";
   if (!target.User.empty()) url += Encoded(target.User) + "@";
   url += target.Host.find(':') == std::string::npos ? target.Host : "[" + target.Host + "]";
   if (target.Port > 0) url += ":" + std::to_string(target.Port);
   if (target.Folder.empty()) return url;
-  // WebDAV names every folder from the server's root.
-  const bool fromRoot = target.Folder.front() == '/' || target.Kind == TPublishKind::Davs ||
-                        target.Kind == TPublishKind::Dav;
+  // WebDAV names every folder from the server's root, S3 from its buckets.
+  const bool fromRoot = target.Folder.front() == '/' || !HasLoginFolder(target.Kind);
   return url + (fromRoot ? (target.Folder.front() == '/' ? "" : "/") : "/~/") +
          Encoded(target.Folder, "/");
 }
@@ -83,6 +91,7 @@ std::optional<TPublishTarget> LoadPublishTarget(TUsefulRegistry& store,
     if (item("login") == kLogins[i]) target.Login = static_cast<TSshLogin>(i);
   target.KeyFile = item("key");
   target.Verify = item("verify") == "1";
+  target.Region = item("region");
   return target;
 }
 
@@ -100,6 +109,7 @@ bool SavePublishTarget(TUsefulRegistry& store, const std::string& galleryFolder,
   add("login", kLogins[static_cast<std::size_t>(target.Login)]);
   add("key", target.KeyFile);
   add("verify", target.Verify ? "1" : "0");
+  if (!target.Region.empty()) add("region", target.Region);
   return store.WriteString(KeyPath(), FolderName(galleryFolder),
                            ToBytes(query.toString(QUrl::FullyEncoded)));
 }

@@ -222,13 +222,8 @@ int PublishFolder(const TCommandLine& line, const std::string& folder) {
   options.Verify = line.Verify;
   options.DryRun = line.DryRun;
   options.BytesPerSecond = line.BandwidthKib * 1024;
-  // SFTP waits for a round trip at each step of each file, and an SSH
-  // server takes many connections, as S3 storage takes many requests;
-  // FTP hosts often allow a few per address.
-  options.Connections = line.Connections > 0       ? line.Connections
-                        : address->Scheme == "file" ? 1
-                        : address->Scheme == "sftp" || address->Scheme.starts_with("s3") ? 8
-                                                                                       : 4;
+  options.Connections =
+      line.Connections > 0 ? line.Connections : UsualConnections(address->Scheme);
   options.MoreConnections = [&]() -> std::unique_ptr<ITarget> {
     TSshSettings more = ssh;
     more.AcceptNewKey = nullptr;

@@ -210,6 +210,18 @@ const std::map<int, std::string>& BuiltInTexts() {
        "The gallery is being published. Stop publishing and close? The next publish goes on "
        "from there."},
       {TextId::PublishDone, "Published."},
+      {TextId::KindS3, "S3-compatible storage"},
+      {TextId::KindS3Http, "S3-compatible storage over HTTP (clear text)"},
+      {TextId::AccessKeyLabel, "Access key:"},
+      {TextId::BucketLabel, "Bucket and folder:"},
+      {TextId::RegionLabel, "Region:"},
+      {TextId::RegionFromHost, "from the server's name"},
+      {TextId::SecretKeyFor, "Secret key for"},
+      {TextId::NeedAccessKey, "Please, name the access key."},
+      {TextId::NeedBucket, "Please, name the bucket."},
+      {TextId::ClearTextWarningS3,
+       "Every file travels unencrypted: anyone on the way can read it (the secret key itself "
+       "is never sent). Publish unencrypted all the same?"},
       {TextId::SortByList, "list order"},
       {TextId::SortByName, "file name"},
       {TextId::SortByDate, "date taken"},

@@ -58,4 +58,16 @@ inline constexpr int TryingAgain = 8648;
 inline constexpr int StopPublishToClose = 8649;
 inline constexpr int PublishDone = 8650;
 
+// S3-compatible storage.
+inline constexpr int KindS3 = 8652;
+inline constexpr int KindS3Http = 8653;
+inline constexpr int AccessKeyLabel = 8654;
+inline constexpr int BucketLabel = 8655;
+inline constexpr int RegionLabel = 8656;
+inline constexpr int RegionFromHost = 8657;
+inline constexpr int SecretKeyFor = 8658;
+inline constexpr int NeedAccessKey = 8659;
+inline constexpr int NeedBucket = 8660;
+inline constexpr int ClearTextWarningS3 = 8661;
+
 }  // namespace zelvora::TextId

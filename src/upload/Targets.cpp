@@ -7,6 +7,11 @@
 
 namespace zelvora {
 
+int UsualConnections(const std::string& scheme) {
+  if (scheme == "file") return 1;
+  return scheme == "sftp" || scheme.starts_with("s3") ? 8 : 4;
+}
+
 std::unique_ptr<ITarget> MakeTarget(const TTargetAddress& address, const TSshSettings& ssh,
                                     const TWebSettings& web) {
   if (address.Scheme == "file") return std::make_unique<TLocalTarget>(address.Path);

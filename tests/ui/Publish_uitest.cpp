@@ -260,6 +260,11 @@ class PublishTest : public QObject {
     row("login folder", TPublishKind::Ftp, "example.org", 21, "", "", "ftp://example.org:21");
     row("WebDAV from the root", TPublishKind::Davs, "::1", 0, "", "dav/f\xc3\xbcr",
         "davs://[::1]/dav/f%C3%BCr");
+    row("S3 bucket and folder", TPublishKind::S3, "s3.example.org", 0, "AKID", "photos/trip 2026",
+        "s3://AKID@s3.example.org/photos/trip%202026");
+    row("S3 over HTTP", TPublishKind::S3Http, "127.0.0.1", 4568, "AKID", "/b",
+        "s3+http://AKID@127.0.0.1:4568/b");
+    row("S3 without a bucket", TPublishKind::S3, "s3.example.org", 0, "AKID", "", "");
     row("a folder here", TPublishKind::Folder, "", 0, "", "/mnt/web site", "file:///mnt/web%20site");
     row("no host", TPublishKind::Dav, "", 0, "", "/x", "");
     row("a folder without its path", TPublishKind::Folder, "", 0, "", "web", "");
@@ -281,6 +286,7 @@ class PublishTest : public QObject {
     target.Login = TSshLogin::KeyFile;
     target.KeyFile = "/home/anna/.ssh/id_ed25519";
     target.Verify = true;
+    target.Region = "eu-central-1";
     QCOMPARE(QString::fromStdString(TargetUrl(target)), url);
     test::TempDir dir;
     TUsefulRegistry store(dir.File("settings.json"));
@@ -291,6 +297,7 @@ class PublishTest : public QObject {
     QCOMPARE(QString::fromStdString(TargetUrl(*back)), url);
     QCOMPARE(back->SiteAddress, target.SiteAddress);
     QCOMPARE(back->KeyFile, target.KeyFile);
+    QCOMPARE(back->Region, target.Region);
     QVERIFY(back->Login == TSshLogin::KeyFile && back->Verify);
     QVERIFY(!LoadPublishTarget(store, "/home/anna/other"));
   }

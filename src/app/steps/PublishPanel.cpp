@@ -19,6 +19,7 @@
 #include "texts/InterfaceTexts.h"
 #include "texts/PublishTexts.h"
 #include "upload/LocalTarget.h"
+#include "upload/Targets.h"
 
 namespace zelvora {
 
@@ -143,7 +144,8 @@ void TPublishPanel::OnPublishClick() {
   }
   if (InClearText(target_.Kind) &&
       !AskBeforeReplacing(context_.dialogs, window(), ApplicationTitle(),
-                          Text(TextId::ClearTextWarning)))
+                          Text(IsS3(target_.Kind) ? TextId::ClearTextWarningS3
+                                                  : TextId::ClearTextWarning)))
     return;
 
   TPublishJob job;
@@ -153,12 +155,9 @@ void TPublishPanel::OnPublishClick() {
     job.Ssh.Identity = target_.KeyFile;
   job.Ssh.KnownHosts = knownHosts_;
   job.Web.CaFile = caFile_;
+  job.Web.Region = target_.Region;
   job.Options.Verify = target_.Verify;
-  // SFTP waits for a round trip at each step of each file, and an SSH
-  // server takes many connections; FTP hosts often allow a few per address.
-  job.Options.Connections = target_.Kind == TPublishKind::Folder ? 1
-                            : target_.Kind == TPublishKind::Sftp ? 8
-                                                                 : 4;
+  job.Options.Connections = UsualConnections(address->Scheme);
   // One password per login, whichever folder of the server a gallery goes to.
   TTargetAddress login = *address;
   login.Path.clear();
@@ -320,7 +319,8 @@ std::optional<std::string> TPublishPanel::Password() {
   QInputDialog dialog(window());
   dialog.setObjectName(QStringLiteral("PasswordDialog"));
   dialog.setWindowTitle(ApplicationTitle());
-  dialog.setLabelText(Text(TextId::PasswordFor) + QLatin1Char(' ') + who_);
+  dialog.setLabelText(Text(IsS3(target_.Kind) ? TextId::SecretKeyFor : TextId::PasswordFor) +
+                      QLatin1Char(' ') + who_);
   dialog.setTextEchoMode(QLineEdit::Password);
   if (context_.dialogs.ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
   typedPassword_ = ToBytes(dialog.textValue());
