@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -143,6 +144,34 @@ std::vector<std::string> FoldersOf(const std::string& path) {
   return folders;
 }
 
+bool IsTemporaryUploadName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return path.compare(slash == std::string::npos ? 0 : slash + 1, 16, ".zelvora-upload-") == 0 &&
+         path.ends_with(".tmp");
+}
+
+// The files a killed publish may have renamed into place without recording
+// so: their temporary name is recorded with the size and hash of this very
+// content, which is noted only once the upload was whole. Whether the rename
+// happened, the server tells.
+std::vector<std::size_t> ArrivedUnrecorded(
+    const std::vector<TUploadFile>& files, const std::vector<std::string>& hashes,
+    const std::unordered_map<std::string, TGalleryIndex::TPublishedFile>& sent) {
+  std::vector<std::size_t> arrived;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto temporary = sent.find(TemporaryUploadName(files[i].Path));
+    if (temporary == sent.end() || temporary->second.Size != files[i].Size ||
+        temporary->second.ContentHash != hashes[i])
+      continue;
+    const auto record = sent.find(files[i].Path);
+    if (record != sent.end() && record->second.Size == files[i].Size &&
+        record->second.ContentHash == hashes[i])
+      continue;
+    arrived.push_back(i);
+  }
+  return arrived;
+}
+
 TPublishResult Fail(TPublishResult result, TPublishOutcome outcome, const TTargetError& error) {
   result.Outcome = error.Kind == TTargetFailure::Stopped ? TPublishOutcome::Stopped : outcome;
   result.Error = error;
@@ -190,11 +219,10 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     result.Recorded = false;
   }
   const auto written = index.WrittenContentHashes();
-  const auto sent = index.PublishedTo(targetKey);
+  auto sent = index.PublishedTo(targetKey);
   const bool firstPublish = sent.empty();
 
   std::vector<std::string> hashes(files.size());
-  std::vector<std::size_t> toSend;
   std::set<std::string> current;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TUploadFile& file = files[i];
@@ -209,8 +237,40 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
       return Fail(result, TPublishOutcome::Failed,
                   {TTargetFailure::Other, "cannot read " + file.Local});
     }
-    const auto record = sent.find(file.Path);
-    if (record == sent.end() || record->second.Size != file.Size ||
+  }
+
+  TLockedHost lockedHost(host);
+  TSession session(target, lockedHost, options);
+  TTargetError error;
+  std::optional<std::map<std::string, std::int64_t>> remote;
+  const auto listRemote = [&] {
+    if (remote) return true;
+    remote.emplace();
+    if (session.Retried([&](TTargetError& e) { return target.List(*remote, e); }, error))
+      return true;
+    remote.reset();
+    return false;
+  };
+  const std::vector<std::size_t> arrived = ArrivedUnrecorded(files, hashes, sent);
+  if (!arrived.empty()) {
+    if (!listRemote()) return Fail(result, TPublishOutcome::Failed, error);
+    for (const std::size_t i : arrived) {
+      const std::string temporary = TemporaryUploadName(files[i].Path);
+      const auto there = remote->find(files[i].Path);
+      if (remote->contains(temporary) || there == remote->end() || there->second != files[i].Size)
+        continue;
+      sent[files[i].Path] = {files[i].Size, hashes[i]};
+      sent.erase(temporary);
+      if (options.DryRun) continue;
+      index.RecordPublished(targetKey, files[i].Path, {files[i].Size, hashes[i]});
+      index.ForgetPublished(targetKey, temporary);
+    }
+  }
+
+  std::vector<std::size_t> toSend;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto record = sent.find(files[i].Path);
+    if (record == sent.end() || record->second.Size != files[i].Size ||
         record->second.ContentHash != hashes[i])
       toSend.push_back(i);
   }
@@ -218,20 +278,15 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (!current.contains(path)) result.ToRemove.push_back(path);
   std::sort(result.ToRemove.begin(), result.ToRemove.end());
 
-  TLockedHost lockedHost(host);
-  TSession session(target, lockedHost, options);
-  TTargetError error;
   if (options.Verify || (firstPublish && !toSend.empty())) {
-    std::map<std::string, std::int64_t> remote;
-    if (!session.Retried([&](TTargetError& e) { return target.List(remote, e); }, error))
-      return Fail(result, TPublishOutcome::Failed, error);
+    if (!listRemote()) return Fail(result, TPublishOutcome::Failed, error);
     if (options.Verify) {
       // What the record says arrived but the target lacks, or holds at
       // another size, goes again.
       const std::set<std::size_t> queued(toSend.begin(), toSend.end());
       for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto there = remote.find(files[i].Path);
-        if (!queued.contains(i) && (there == remote.end() || there->second != files[i].Size))
+        const auto there = remote->find(files[i].Path);
+        if (!queued.contains(i) && (there == remote->end() || there->second != files[i].Size))
           toSend.push_back(i);
       }
       std::sort(toSend.begin(), toSend.end());
@@ -239,7 +294,7 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (firstPublish) {
       std::vector<std::string> existing;
       for (const std::size_t i : toSend)
-        if (remote.contains(files[i].Path)) existing.push_back(files[i].Path);
+        if (remote->contains(files[i].Path)) existing.push_back(files[i].Path);
       if (!existing.empty() && !options.DryRun && !host.ReplaceExisting(existing)) {
         result.Outcome = TPublishOutcome::Refused;
         result.ToSend = std::move(existing);
@@ -311,12 +366,13 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
       if (lockedHost.StopRequested()) return fail({TTargetFailure::Stopped, "stopped"});
       ITarget& to = through.Target();
       // The temporary file is noted before it is made, so that a publish
-      // killed meanwhile still removes it later.
+      // killed meanwhile still removes it later; its size only once it is
+      // whole (see ArrivedUnrecorded).
       const std::string temporary = TemporaryUploadName(file.Path);
       {
         const std::lock_guard lock(mutex);
         progress.Current = file.Path;
-        index.RecordPublished(targetKey, temporary, {-1, {}});
+        index.RecordPublished(targetKey, temporary, {-1, hashes[i]});
       }
       const auto sentBytes = [&](std::int64_t bytes) {
         throttle.Pace(bytes);
@@ -335,11 +391,12 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
               [&](TTargetError& e) { return to.Upload(file.Local, temporary, sentBytes, e); },
               stepError))
         return fail(stepError);
-      // A target that cannot replace at once has the old file away for a
-      // moment: until the new one is recorded, the old one is not vouched for.
-      if (sent.contains(file.Path)) {
+      {
         const std::lock_guard lock(mutex);
-        index.ForgetPublished(targetKey, file.Path);
+        index.RecordPublished(targetKey, temporary, {file.Size, hashes[i]});
+        // A target that cannot replace at once has the old file away for a
+        // moment: until the new one is recorded, the old one is not vouched for.
+        if (sent.contains(file.Path)) index.ForgetPublished(targetKey, file.Path);
       }
       if (!through.Retried([&](TTargetError& e) { return to.Rename(temporary, file.Path, e); },
                            stepError))
@@ -386,7 +443,7 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (!session.Retried([&](TTargetError& e) { return target.Remove(path, e); }, error))
       return Fail(result, TPublishOutcome::Failed, error);
     index.ForgetPublished(targetKey, path);
-    if (sent.at(path).Size >= 0) ++result.FilesRemoved;
+    if (!IsTemporaryUploadName(path)) ++result.FilesRemoved;
   }
   result.Outcome = TPublishOutcome::Done;
   return result;
