@@ -94,6 +94,10 @@ bool TSftpTarget::Connect(TTargetError& error) {
   if (!address_.User.empty()) ssh_options_set(ssh, SSH_OPTIONS_USER, address_.User.c_str());
   const long timeout = settings_.TimeoutSeconds;
   ssh_options_set(ssh, SSH_OPTIONS_TIMEOUT, &timeout);
+  // Each request waits for its answer: Nagle's algorithm would hold the tail
+  // of a write back until the server's delayed acknowledgement, 40 ms a file.
+  const int noDelay = 1;
+  ssh_options_set(ssh, SSH_OPTIONS_NODELAY, &noDelay);
   if (!settings_.KnownHosts.empty())
     ssh_options_set(ssh, SSH_OPTIONS_KNOWNHOSTS, settings_.KnownHosts.c_str());
   if (ssh_connect(ssh) != SSH_OK) {
