@@ -20,6 +20,10 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// The most files a connection takes at a time: enough requests to keep a
+// slow link busy, few enough that the phase is shared among connections.
+constexpr std::size_t kFilesPerShare = 32;
+
 // Keeps the bytes sent under a rate by waiting after each piece.
 class TThrottle {
  public:
@@ -354,25 +358,40 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (!failed) failure = e;
     failed = true;
   };
+  // Each connection takes a share of the phase's files at a time, enough for
+  // its requests to overlap where the target lets them, and records each
+  // step of the share in one transaction.
+  std::size_t sharers = 1;
   const auto send = [&](TSession& through) {
     for (;;) {
-      std::size_t i;
+      std::vector<std::size_t> share;
       {
         const std::lock_guard lock(mutex);
         if (failed || next >= phaseEnd) return;
-        i = toSend[next++];
+        const std::size_t take =
+            std::clamp<std::size_t>((phaseEnd - next) / sharers, 1, kFilesPerShare);
+        share.assign(toSend.begin() + static_cast<std::ptrdiff_t>(next),
+                     toSend.begin() + static_cast<std::ptrdiff_t>(next + take));
+        next += take;
       }
-      const TUploadFile& file = files[i];
       if (lockedHost.StopRequested()) return fail({TTargetFailure::Stopped, "stopped"});
       ITarget& to = through.Target();
-      // The temporary file is noted before it is made, so that a publish
-      // killed meanwhile still removes it later; its size only once it is
-      // whole (see ArrivedUnrecorded).
-      const std::string temporary = TemporaryUploadName(file.Path);
+      std::vector<ITarget::TUploadJob> jobs;
+      std::vector<std::pair<std::string, std::string>> moves;
+      std::vector<std::pair<std::string, TGalleryIndex::TPublishedFile>> noted;
+      for (const std::size_t i : share) {
+        const std::string temporary = TemporaryUploadName(files[i].Path);
+        jobs.push_back({files[i].Local, temporary});
+        moves.emplace_back(temporary, files[i].Path);
+        noted.push_back({temporary, {-1, hashes[i]}});
+      }
+      // The temporary files are noted before they are made, so that a
+      // publish killed meanwhile still removes them later; their sizes only
+      // once they are whole (see ArrivedUnrecorded).
       {
         const std::lock_guard lock(mutex);
-        progress.Current = file.Path;
-        index.RecordPublished(targetKey, temporary, {-1, hashes[i]});
+        progress.Current = files[share.front()].Path;
+        index.UpdatePublished(targetKey, noted, {});
       }
       const auto sentBytes = [&](std::int64_t bytes) {
         throttle.Pace(bytes);
@@ -386,31 +405,55 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
         lockedHost.Progress(now);
         return !lockedHost.StopRequested();
       };
-      TTargetError stepError;
-      if (!through.Retried(
-              [&](TTargetError& e) { return to.Upload(file.Local, temporary, sentBytes, e); },
-              stepError))
-        return fail(stepError);
-      {
-        const std::lock_guard lock(mutex);
-        index.RecordPublished(targetKey, temporary, {file.Size, hashes[i]});
+      TTargetError uploadError, renameError;
+      std::vector<bool> uploaded(share.size(), false);
+      const bool uploadedAll = through.Retried(
+          [&](TTargetError& e) { return to.UploadAll(jobs, sentBytes, uploaded, e); }, uploadError);
+      // After a failure that left the connection standing, what arrived whole
+      // still goes into place, once, as it would have file by file.
+      std::vector<std::size_t> whole;
+      for (std::size_t k = 0; k < share.size(); ++k)
+        if (uploaded[k]) whole.push_back(k);
+      if (!uploadedAll && (uploadError.Kind == TTargetFailure::Transient || whole.empty()))
+        return fail(uploadError);
+      std::vector<std::pair<std::string, TGalleryIndex::TPublishedFile>> wholeNoted;
+      std::vector<std::pair<std::string, std::string>> wholeMoves;
+      std::vector<std::string> replaced;
+      for (const std::size_t k : whole) {
+        const TUploadFile& file = files[share[k]];
+        wholeNoted.push_back({moves[k].first, {file.Size, hashes[share[k]]}});
+        wholeMoves.push_back(moves[k]);
         // A target that cannot replace at once has the old file away for a
         // moment: until the new one is recorded, the old one is not vouched for.
-        if (sent.contains(file.Path)) index.ForgetPublished(targetKey, file.Path);
+        if (sent.contains(file.Path)) replaced.push_back(file.Path);
       }
-      if (!through.Retried([&](TTargetError& e) { return to.Rename(temporary, file.Path, e); },
-                           stepError))
-        return fail(stepError);
+      {
+        const std::lock_guard lock(mutex);
+        index.UpdatePublished(targetKey, wholeNoted, replaced);
+      }
+      std::vector<bool> placed(whole.size(), false);
+      const auto renameAll = [&](TTargetError& e) { return to.RenameAll(wholeMoves, placed, e); };
+      const bool renamed = uploadedAll ? through.Retried(renameAll, renameError)
+                                       : renameAll(renameError);
+      std::vector<std::pair<std::string, TGalleryIndex::TPublishedFile>> arrived;
+      std::vector<std::string> gone;
+      for (std::size_t w = 0; w < whole.size(); ++w) {
+        if (!placed[w]) continue;
+        const TUploadFile& file = files[share[whole[w]]];
+        arrived.push_back({file.Path, {file.Size, hashes[share[whole[w]]]}});
+        gone.push_back(wholeMoves[w].first);
+      }
       TPublishProgress now;
       {
         const std::lock_guard lock(mutex);
-        index.RecordPublished(targetKey, file.Path, {file.Size, hashes[i]});
-        index.ForgetPublished(targetKey, temporary);
-        ++result.FilesSent;
-        ++progress.FilesDone;
+        index.UpdatePublished(targetKey, arrived, gone);
+        result.FilesSent += static_cast<int>(arrived.size());
+        progress.FilesDone += static_cast<int>(arrived.size());
         now = progress;
       }
       lockedHost.Progress(now);
+      if (!uploadedAll) return fail(uploadError);
+      if (!renamed) return fail(renameError);
     }
   };
   // Phase by phase: within one the files go over every connection at once.
@@ -420,6 +463,7 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     while (phaseEnd < toSend.size() && SendingPhaseOf(files[toSend[phaseEnd]].Path) == phase)
       ++phaseEnd;
     std::vector<std::thread> threads;
+    sharers = std::min(moreSessions.size() + 1, phaseEnd - next);
     for (std::size_t k = 0; k < moreSessions.size() && k + 1 < phaseEnd - next; ++k) {
       threads.emplace_back([&, k] {
         if (!usable[k]) return;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zelvora {
 
@@ -48,6 +50,19 @@ class ITarget {
   virtual bool Remove(const std::string& path, TTargetError& error) = 0;
   // Every file below the target's folder with its size.
   virtual bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) = 0;
+
+  // Several files at once, where the protocol lets requests overlap; by
+  // default one after the other. Each sets done[i] for the file it saw
+  // through, skips those already done (so that a call can be repeated after
+  // a failure) and stops at the first failure.
+  struct TUploadJob {
+    std::string LocalFile, Path;
+  };
+  virtual bool UploadAll(const std::vector<TUploadJob>& jobs, const TSentBytes& sent,
+                         std::vector<bool>& done, TTargetError& error);
+  // Each move {from, to} as Rename does it.
+  virtual bool RenameAll(const std::vector<std::pair<std::string, std::string>>& moves,
+                         std::vector<bool>& done, TTargetError& error);
 };
 
 }  // namespace zelvora
