@@ -219,6 +219,11 @@ TEST_F(SftpTargetTest, PublishedFolderEqualsTheGalleryAndChangesReplaceFiles) {
   dir.Write("gallery/images/a b#c%d.jpg", std::string(300000, 'p'));
   dir.Write("gallery/images/\xC3\xBC" "ber.jpg", "picture two");
   dir.Write("gallery/ImageIndex.igl", "/home/someone/a.jpg");
+  // More than the writes in flight at once, and nothing at all.
+  std::string video(5 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < video.size(); ++i) video[i] = static_cast<char>(i * 7 / 3);
+  dir.Write("gallery/videos/clip.mp4", video);
+  dir.Write("gallery/empty.txt", "");
   TPublishOptions options;
   options.Check = false;
   TQuietHost host;
