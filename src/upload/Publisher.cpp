@@ -20,10 +20,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// The most files a connection takes at a time: enough requests to keep a
-// slow link busy, few enough that the phase is shared among connections.
-constexpr std::size_t kFilesPerShare = 32;
-
 // Keeps the bytes sent under a rate by waiting after each piece.
 class TThrottle {
  public:
@@ -358,9 +354,9 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (!failed) failure = e;
     failed = true;
   };
-  // Each connection takes a share of the phase's files at a time, enough for
-  // its requests to overlap where the target lets them, and records each
-  // step of the share in one transaction.
+  // Each connection takes a share of the phase's files at a time, as many as
+  // its target overlaps (no more than leaves the others their part), and
+  // records each step of the share in one transaction.
   std::size_t sharers = 1;
   const auto send = [&](TSession& through) {
     for (;;) {
@@ -368,8 +364,8 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
       {
         const std::lock_guard lock(mutex);
         if (failed || next >= phaseEnd) return;
-        const std::size_t take =
-            std::clamp<std::size_t>((phaseEnd - next) / sharers, 1, kFilesPerShare);
+        const std::size_t take = std::clamp<std::size_t>(
+            (phaseEnd - next) / sharers, 1, std::max<std::size_t>(through.Target().FilesAtOnce(), 1));
         share.assign(toSend.begin() + static_cast<std::ptrdiff_t>(next),
                      toSend.begin() + static_cast<std::ptrdiff_t>(next + take));
         next += take;

@@ -46,6 +46,7 @@ class TSftpTarget : public ITarget {
   bool Remove(const std::string& path, TTargetError& error) override;
   bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) override;
   // Many requests in flight at once, on a channel of their own.
+  std::size_t FilesAtOnce() const override { return 32; }
   bool UploadAll(const std::vector<TUploadJob>& jobs, const TSentBytes& sent,
                  std::vector<bool>& done, TTargetError& error) override;
   bool RenameAll(const std::vector<std::pair<std::string, std::string>>& moves,

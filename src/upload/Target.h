@@ -3,6 +3,7 @@
 // protocol implements it. Paths are relative to the target's folder, "/"
 // between folders.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,6 +59,9 @@ class ITarget {
   struct TUploadJob {
     std::string LocalFile, Path;
   };
+  // How many files a call of UploadAll is worth: more where requests
+  // overlap, one where they go one after the other.
+  virtual std::size_t FilesAtOnce() const { return 1; }
   virtual bool UploadAll(const std::vector<TUploadJob>& jobs, const TSentBytes& sent,
                          std::vector<bool>& done, TTargetError& error);
   // Each move {from, to} as Rename does it.
