@@ -196,6 +196,9 @@ bool TSftpPipeline::Upload(const std::vector<TUpload>& files, const TSentBytes& 
             bytesInFlight += static_cast<std::size_t>(got);
             ++job.WritesInFlight;
             queued = true;
+            // Told as the bytes go, so that a cap on the rate holds from the start.
+            if (sent && !sent(static_cast<std::int64_t>(got)))
+              return fail(Failure(TPipelineFailure::TKind::Stopped));
           }
         }
         if (!queued && job.AtEnd && job.WritesInFlight == 0) {
@@ -237,8 +240,6 @@ bool TSftpPipeline::Upload(const std::vector<TUpload>& files, const TSentBytes& 
           return fail(Refused(answer, remote, true));
         --job.WritesInFlight;
         bytesInFlight -= request.Bytes;
-        if (sent && !sent(static_cast<std::int64_t>(request.Bytes)))
-          return fail(Failure(TPipelineFailure::TKind::Stopped));
         break;
       case TRequest::TKind::Close:
         // A close can fail where the server writes late (a full disk).

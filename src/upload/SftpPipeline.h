@@ -48,6 +48,7 @@ class TSftpPipeline {
   bool Start(TPipelineFailure& failure);
   // Sends each file not arrived yet to its remote name, made or emptied
   // (mode 0644); arrived[i] is set once file i is written whole and closed.
+  // sent hears of each write as it goes out, before its answer.
   // After a failure the pipeline must be started again.
   bool Upload(const std::vector<TUpload>& files, const TSentBytes& sent,
               std::vector<bool>& arrived, TPipelineFailure& failure);
