@@ -15,8 +15,8 @@ using namespace sftp_detail;
 
 // Enough in flight to hide the round trips of a slow link; few enough
 // that the answers waiting for us stay far below the channel's window.
-constexpr std::size_t kMaxRequests = 64;
-constexpr std::size_t kMaxOpenFiles = 16;
+constexpr std::size_t kMaxRequests = 128;
+constexpr std::size_t kMaxOpenFiles = 32;
 constexpr std::size_t kMaxBytesInFlight = 2 * 1024 * 1024;
 // Small requests go out together, one SSH packet for many.
 constexpr std::size_t kFlushAt = 64 * 1024;
@@ -30,6 +30,7 @@ struct TFileJob {
   std::uint64_t Offset = 0;
   bool AtEnd = false;
   bool Closing = false;
+  bool Closed = false;  // the server answered the close
   int WritesInFlight = 0;
   ~TFileJob() {
     if (Descriptor >= 0) ::close(Descriptor);
@@ -201,7 +202,10 @@ bool TSftpPipeline::Upload(const std::vector<TUpload>& files, const TSentBytes& 
               return fail(Failure(TPipelineFailure::TKind::Stopped));
           }
         }
-        if (!queued && job.AtEnd && job.WritesInFlight == 0) {
+        // The close follows the writes at once: the server takes the
+        // requests on one handle in order, and the file counts as arrived
+        // only once every write and the close said so.
+        if (!queued && job.AtEnd) {
           Send(CloseRequest(0, job.Handle), {j, TRequest::TKind::Close});
           job.Closing = true;
           queued = true;
@@ -228,6 +232,8 @@ bool TSftpPipeline::Upload(const std::vector<TUpload>& files, const TSentBytes& 
     TAnswer answer;
     TRequest request;
     if (!Answer(answer, request, failure)) return fail(failure);
+    if (request.Kind == TRequest::TKind::Rename)
+      return fail(Failure(TPipelineFailure::TKind::Broken, "an answer to nothing asked"));
     TFileJob& job = jobs[request.Job];
     const std::string& remote = files[job.File].Remote;
     switch (request.Kind) {
@@ -245,13 +251,16 @@ bool TSftpPipeline::Upload(const std::vector<TUpload>& files, const TSentBytes& 
         // A close can fail where the server writes late (a full disk).
         if (answer.Type != kStatus || answer.Status != kOk)
           return fail(Refused(answer, remote, true));
-        arrived[job.File] = true;
-        ::close(job.Descriptor);
-        job.Descriptor = -1;
-        --open;
+        job.Closed = true;
         break;
       case TRequest::TKind::Rename:
-        return fail(Failure(TPipelineFailure::TKind::Broken, "an answer to nothing asked"));
+        break;
+    }
+    if (job.Closed && job.WritesInFlight == 0 && job.Descriptor >= 0) {
+      arrived[job.File] = true;
+      ::close(job.Descriptor);
+      job.Descriptor = -1;
+      --open;
     }
   }
 }
