@@ -242,6 +242,25 @@ TEST_F(SftpTargetTest, PublishedFolderEqualsTheGalleryAndChangesReplaceFiles) {
   EXPECT_EQ(test::GalleryFilesBelow(server), expected);
 }
 
+TEST_F(SftpTargetTest, FullDiskStopsThePublishAndIsTold) {
+  fs::create_directories(server);
+  if (::geteuid() != 0 ||
+      RunCommand("mount -t tmpfs -o size=1m tmpfs " + ShellQuote(server) + " 2>/dev/null").status)
+    GTEST_SKIP() << "a full disk needs a small tmpfs, which only root may mount";
+  const std::string gallery = dir.File("gallery");
+  dir.Write("gallery/index.html", "<html>start</html>");
+  dir.Write("gallery/images/big.jpg", std::string(3 * 1024 * 1024, 'p'));
+  TPublishOptions options;
+  options.Check = false;
+  TQuietHost host;
+  TSftpTarget target(Address(), settings);
+  const TPublishResult result = PublishGallery(gallery, target, "sftp-full", host, options);
+  RunCommand("umount " + ShellQuote(server));
+  EXPECT_EQ(result.Outcome, TPublishOutcome::Failed);
+  EXPECT_EQ(result.Error.Kind, TTargetFailure::DiskFull) << result.Error.Message;
+  EXPECT_EQ(result.FilesSent, 0);
+}
+
 TEST_F(SftpTargetTest, HostKeyIsCheckedAgainstKnownHosts) {
   const std::string shown = settings.HostKey;
   TTargetError error;
