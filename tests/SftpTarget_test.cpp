@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "support/PictureWriters.h"
@@ -259,6 +260,45 @@ TEST_F(SftpTargetTest, FullDiskStopsThePublishAndIsTold) {
   EXPECT_EQ(result.Outcome, TPublishOutcome::Failed);
   EXPECT_EQ(result.Error.Kind, TTargetFailure::DiskFull) << result.Error.Message;
   EXPECT_EQ(result.FilesSent, 0);
+}
+
+TEST_F(SftpTargetTest, ConnectionsCutInTheMiddleAreMadeAgain) {
+  const std::string gallery = dir.File("gallery");
+  for (int i = 0; i < 200; ++i)
+    dir.Write("gallery/images/p" + std::to_string(i) + ".jpg", std::string(40000 + i, 'p'));
+  dir.Write("gallery/index.html", "<html>start</html>");
+  // Ends the server's processes for the connections made so far.
+  const auto cut = [] {
+    std::istringstream children(
+        test::ReadFileBytes("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children"));
+    for (pid_t child; children >> child;) ::kill(child, SIGKILL);
+  };
+  struct TCuttingHost : TQuietHost {
+    std::function<void()> cut;
+    int cuts = 0, retries = 0;
+    void Progress(const TPublishProgress& progress) override {
+      if (cuts < 2 && progress.BytesDone > (cuts + 1) * 2'000'000) {
+        ++cuts;
+        cut();
+      }
+    }
+    void Retrying(const TTargetError& error, int) override {
+      EXPECT_EQ(error.Kind, TTargetFailure::Transient) << error.Message;
+      ++retries;
+    }
+  } host;
+  host.cut = cut;
+  TPublishOptions options;
+  options.Check = false;
+  options.FirstRetryDelayMs = 1;
+  options.Connections = 3;
+  options.MoreConnections = [&] { return std::make_unique<TSftpTarget>(Address(), settings); };
+  TSftpTarget target(Address(), settings);
+  const TPublishResult result = PublishGallery(gallery, target, "sftp-cut", host, options);
+  ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
+  EXPECT_EQ(host.cuts, 2);
+  EXPECT_GT(host.retries, 0);
+  EXPECT_EQ(test::GalleryFilesBelow(server), test::GalleryFilesBelow(gallery));
 }
 
 TEST_F(SftpTargetTest, HostKeyIsCheckedAgainstKnownHosts) {
