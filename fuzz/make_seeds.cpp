@@ -285,6 +285,15 @@ void TextSeeds() {
        "</D:propstat></D:response><D:response><D:href>https://h/dav/a%20b/R&amp;D.jpg</D:href>"
        "<D:propstat><D:prop><D:resourcetype/><D:getcontentlength>300000</D:getcontentlength>"
        "</D:prop></D:propstat></D:response></D:multistatus>");
+  Seed("s3_listing", "page.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ListBucketResult xmlns=\"http://s3.amazonaws.com/"
+       "doc/2006-03-01/\"><Name>b</Name><Prefix>my photos/</Prefix><KeyCount>2</KeyCount>"
+       "<IsTruncated>true</IsTruncated><Contents><Key>my photos/R&amp;D.jpg</Key><Size>300000</Size>"
+       "</Contents><Contents><Key>my photos/\xC3\xBC/</Key><Size>0</Size></Contents>"
+       "<NextContinuationToken>1/abc==</NextContinuationToken></ListBucketResult>");
+  Seed("s3_listing", "error.xml",
+       "<Error><Code>AuthorizationHeaderMalformed</Code><Message>wrong region</Message>"
+       "<Region>eu-central-1</Region></Error>");
   // SFTP answers: a length, a type, an id and the fields of the type.
   const std::string sftpVersion("\0\0\0\x05\x02\0\0\0\x03", 9);
   const std::string sftpHandle("\0\0\0\x0d\x66\0\0\0\x07\0\0\0\x04h001", 17);

@@ -33,6 +33,11 @@ TEST(TargetAddress, TakesAddressesApart) {
        "davs://anna@cloud.example.org/remote.php/dav/files/anna"},
       {"file:///mnt/share/gallery", "file", "", "", 0, "/mnt/share/gallery", true,
        "file:///mnt/share/gallery"},
+      {"s3://AKIA7@s3.eu-central-1.amazonaws.com/photos/trip%202024/", "s3", "AKIA7",
+       "s3.eu-central-1.amazonaws.com", 0, "/photos/trip 2024/", true,
+       "s3://AKIA7@s3.eu-central-1.amazonaws.com/photos/trip 2024"},
+      {"S3+HTTP://key@127.0.0.1:9000/bucket", "s3+http", "key", "127.0.0.1", 9000, "/bucket", true,
+       "s3+http://key@127.0.0.1:9000/bucket"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.url);
@@ -67,6 +72,9 @@ TEST(TargetAddress, RefusesWhatCannotBePublishedTo) {
       {"file://otherhost/srv", "this computer"},
       {"davs://example.org/~/photos", "root"},
       {"file:///", "needs a folder"},
+      {"s3://example.org/bucket", "access key"},
+      {"s3://key@example.org//", "names its bucket"},
+      {"s3://key@example.org/~/bucket", "no /~/"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.url);

@@ -1,13 +1,15 @@
-// Publishing over FTP (explicit TLS and clear text) and WebDAV (HTTPS and
-// HTTP) to real servers on 127.0.0.1, started for this suite with
-// certificates of a test authority: pure-ftpd and rclone's WebDAV server.
-// After every publish the server's folder holds the gallery, byte for byte.
+// Publishing over FTP (explicit TLS and clear text), WebDAV and S3 (HTTPS
+// and HTTP) to real servers on 127.0.0.1, started for this suite with
+// certificates of a test authority: pure-ftpd, rclone's WebDAV server and
+// s3rver (from npm, in tests/s3). After every publish the server's folder
+// holds the gallery, byte for byte.
 
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "upload/DavTarget.h"
 #include "upload/FtpTarget.h"
 #include "upload/Publisher.h"
+#include "upload/S3Target.h"
 
 namespace zelvora {
 namespace {
@@ -29,6 +32,12 @@ using test::TempDir;
 constexpr const char* kUser = "anna";
 constexpr const char* kPassword = "s3cret pass#%";
 constexpr const char* kQuotaUser = "full";
+// s3rver knows one access key, and checks no signature of version 4: the
+// secret key is not put to the test.
+constexpr const char* kS3Key = "S3RVER";
+constexpr const char* kBucket = "gallery";
+// s3rver keeps an object as a file of its key's name with this ending.
+constexpr std::string_view kS3ObjectEnding = "._S3rver_object";
 
 // The suite's servers: one FTP server taking TLS and clear text, and a
 // WebDAV server with and one without TLS, all serving Root().
@@ -43,23 +52,34 @@ class TServers {
     StartFtp();
     StartDav(davs_, davsPort_, true);
     StartDav(dav_, davPort_, false);
+    StartS3(s3_, s3Port_, true);
+    StartS3(s3http_, s3httpPort_, false);
   }
   std::string Root() const { return dir_.File("root"); }
   std::string CaFile() const { return dir_.File("ca.pem"); }
   const std::string& FtpMissing() const { return ftpWhy_; }
   const std::string& DavMissing() const { return why_; }
+  const std::string& S3Missing() const { return s3Why_; }
+  // Where the S3 server of a scheme keeps the bucket's objects.
+  std::string S3Store(const std::string& scheme) const {
+    return dir_.File(scheme == "s3" ? "s3" : "s3http") + "/" + kBucket;
+  }
   int Port(const std::string& scheme) const {
+    if (scheme.starts_with("s3")) return scheme == "s3" ? s3Port_ : s3httpPort_;
     return scheme.starts_with("ftp") ? ftpPort_ : scheme == "davs" ? davsPort_ : davPort_;
   }
   // Kills the server a scheme talks to, and starts it again.
   void Kill(const std::string& scheme) { Process(scheme).Kill(); }
   bool Restart(const std::string& scheme) {
+    if (scheme.starts_with("s3"))
+      return scheme == "s3" ? StartS3(s3_, s3Port_, true) : StartS3(s3http_, s3httpPort_, false);
     if (scheme.starts_with("ftp")) return StartFtp();
     return scheme == "davs" ? StartDav(davs_, davsPort_, true) : StartDav(dav_, davPort_, false);
   }
 
  private:
   test::TServerProcess& Process(const std::string& scheme) {
+    if (scheme.starts_with("s3")) return scheme == "s3" ? s3_ : s3http_;
     return scheme.starts_with("ftp") ? ftp_ : scheme == "davs" ? davs_ : dav_;
   }
   bool StartFtp() {
@@ -115,10 +135,30 @@ class TServers {
     return true;
   }
 
+  bool StartS3(test::TServerProcess& process, int& port, bool tls) {
+    const std::string program = std::string(ZELVORA_S3_SERVER_DIR) + "/node_modules/.bin/s3rver";
+    if (::access(program.c_str(), X_OK) != 0) {
+      s3Why_ = "s3rver is not installed (npm ci in tests/s3)";
+      return false;
+    }
+    if (port == 0) port = test::FreePort();
+    const std::string store = dir_.File(tls ? "s3" : "s3http");
+    // s3rver makes its continuation tokens with DES, which Node.js keeps
+    // among OpenSSL's legacy ciphers.
+    std::vector<std::string> argv{"env", "NODE_OPTIONS=--openssl-legacy-provider", program, "-d", store, "-a", "127.0.0.1", "-p", std::to_string(port),
+                                  "--configure-bucket", kBucket, "--silent"};
+    if (tls) argv.insert(argv.end(), {"--cert", dir_.File("server.pem"), "--key", dir_.File("server.key")});
+    if (!process.Start(argv, port, dir_.File(tls ? "s3.log" : "s3http.log"))) {
+      s3Why_ = "s3rver did not start: " + test::ReadFileBytes(dir_.File(tls ? "s3.log" : "s3http.log"));
+      return false;
+    }
+    return true;
+  }
+
   TempDir dir_;
-  std::string why_, ftpWhy_;
-  test::TServerProcess ftp_, davs_, dav_;
-  int ftpPort_ = 0, davsPort_ = 0, davPort_ = 0;
+  std::string why_, ftpWhy_, s3Why_;
+  test::TServerProcess ftp_, davs_, dav_, s3_, s3http_;
+  int ftpPort_ = 0, davsPort_ = 0, davPort_ = 0, s3Port_ = 0, s3httpPort_ = 0;
 };
 
 class THost : public IPublishHost {
@@ -144,14 +184,19 @@ class WebTargetsTest : public ::testing::TestWithParam<const char*> {
   }
   void SetUp() override {
     scheme = GetParam();
-    const std::string& missing =
-        scheme.starts_with("ftp") ? servers_->FtpMissing() : servers_->DavMissing();
+    const std::string& missing = scheme.starts_with("ftp") ? servers_->FtpMissing()
+                                 : scheme.starts_with("s3") ? servers_->S3Missing()
+                                                            : servers_->DavMissing();
     if (!missing.empty()) GTEST_SKIP() << missing;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::string(info->name()).substr(0, std::string(info->name()).find('/')) + "-" + scheme;
-    server = servers_->Root() + "/" + folder;
+    // s3rver leaves a "+" escaped in the source of a copy: not in the names.
+    folder = std::string(info->name()).substr(0, std::string(info->name()).find('/')) + "-" +
+             std::string(info->name()).substr(std::string(info->name()).rfind('/') + 1);
+    s3 = scheme.starts_with("s3");
+    server = (s3 ? servers_->S3Store(scheme) : servers_->Root()) + "/" + folder;
+    user = s3 ? kS3Key : kUser;
     settings.CaFile = servers_->CaFile();
-    settings.Password = [] { return std::optional<std::string>(kPassword); };
+    settings.Password = [this] { return std::optional<std::string>(s3 ? kS3Key : kPassword); };
     settings.TimeoutSeconds = 30;
     options.Check = false;
     // Several connections at once, as the program makes them.
@@ -163,17 +208,36 @@ class WebTargetsTest : public ::testing::TestWithParam<const char*> {
   TTargetAddress Address() const {
     TTargetAddress address;
     address.Scheme = scheme;
-    address.User = kUser;
+    address.User = user;
     address.Host = "127.0.0.1";
     address.Port = servers_->Port(scheme);
-    address.Path = "/" + folder + "/my photos";
+    address.Path = (s3 ? "/" + bucket : std::string()) + "/" + folder + "/my photos";
     return address;
   }
   std::unique_ptr<ITarget> Target() const {
     if (scheme.starts_with("ftp")) return std::make_unique<TFtpTarget>(Address(), settings);
+    if (s3) {
+      auto target = std::make_unique<TS3Target>(Address(), settings);
+      target->LimitListPages(5);  // every listing of a few files takes pages
+      return target;
+    }
     return std::make_unique<TDavTarget>(Address(), settings);
   }
   std::string Published() const { return server + "/my photos"; }
+  // A file of the server's folder, as written there by hand.
+  std::string ServerFile(const std::string& path) const {
+    return Published() + "/" + path + (s3 ? std::string(kS3ObjectEnding) : std::string());
+  }
+  // The server's folder: for S3, the objects the store keeps, by key.
+  std::map<std::string, std::string> ServerFiles() const {
+    std::map<std::string, std::string> files = test::GalleryFilesBelow(Published());
+    if (!s3) return files;
+    std::map<std::string, std::string> objects;
+    for (auto& [path, bytes] : files)
+      if (path.ends_with(kS3ObjectEnding))
+        objects[path.substr(0, path.size() - kS3ObjectEnding.size())] = std::move(bytes);
+    return objects;
+  }
   // The gallery with names a URL must escape, and a working file never sent.
   std::string MakeGallery() {
     const std::string gallery = dir.File("gallery");
@@ -192,7 +256,8 @@ class WebTargetsTest : public ::testing::TestWithParam<const char*> {
   }
 
   static TServers* servers_;
-  std::string scheme, folder, server;
+  std::string scheme, folder, server, user, bucket = kBucket;
+  bool s3 = false;
   TempDir dir;
   TWebSettings settings;
   TPublishOptions options;
@@ -205,13 +270,13 @@ TEST_P(WebTargetsTest, ServerFolderEqualsTheGalleryAfterEveryPublish) {
   const std::string gallery = MakeGallery();
   // A file of the gallery's name already there, not sent by us: asked about.
   fs::create_directories(Published());
-  std::ofstream(Published() + "/index.html") << "theirs";
+  std::ofstream(ServerFile("index.html")) << "theirs";
   RunCommand("chown -R nobody " + ShellQuote(server));
   std::unique_ptr<ITarget> target = Target();
   TPublishResult result = PublishGallery(gallery, *target, "web", host, options);
   ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
   EXPECT_EQ(host.existing, std::vector<std::string>{"index.html"});
-  EXPECT_EQ(test::GalleryFilesBelow(Published()), Expected(gallery));
+  EXPECT_EQ(ServerFiles(), Expected(gallery));
 
   // A page changed, a picture gone: one file sent, one removed.
   dir.Write("gallery/index.html", "<html>start, again</html>");
@@ -220,18 +285,18 @@ TEST_P(WebTargetsTest, ServerFolderEqualsTheGalleryAfterEveryPublish) {
   ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
   EXPECT_EQ(result.FilesSent, 1);
   EXPECT_EQ(result.FilesRemoved, 1);
-  EXPECT_EQ(test::GalleryFilesBelow(Published()), Expected(gallery));
+  EXPECT_EQ(ServerFiles(), Expected(gallery));
 
   result = PublishGallery(gallery, *target, "web", host, options);
   EXPECT_EQ(result.FilesSent + result.FilesRemoved, 0);
 
   // Removed on the server by hand: --verify lists the server and sends it again.
-  fs::remove(Published() + "/100% sure/it's [1].html");
+  fs::remove(ServerFile("100% sure/it's [1].html"));
   options.Verify = true;
   result = PublishGallery(gallery, *target, "web", host, options);
   ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << result.Error.Message;
   EXPECT_EQ(result.ToSend, std::vector<std::string>{"100% sure/it's [1].html"});
-  EXPECT_EQ(test::GalleryFilesBelow(Published()), Expected(gallery));
+  EXPECT_EQ(ServerFiles(), Expected(gallery));
 }
 
 TEST_P(WebTargetsTest, ServerKilledInTheMiddleThenPublishResumes) {
@@ -255,7 +320,7 @@ TEST_P(WebTargetsTest, ServerKilledInTheMiddleThenPublishResumes) {
   const TPublishResult resumed = PublishGallery(gallery, *target, "web", host, options);
   ASSERT_EQ(resumed.Outcome, TPublishOutcome::Done) << resumed.Error.Message;
   EXPECT_EQ(resumed.FilesSent, 17 - broken.FilesSent) << "what had arrived is not sent again";
-  EXPECT_EQ(test::GalleryFilesBelow(Published()), Expected(gallery));
+  EXPECT_EQ(ServerFiles(), Expected(gallery));
 }
 
 TEST_P(WebTargetsTest, LoginAndCertificateFailuresAreTold) {
@@ -270,8 +335,12 @@ TEST_P(WebTargetsTest, LoginAndCertificateFailuresAreTold) {
   const TCase cases[] = {
       {"wrong password", [](TWebSettings& s) { s.Password = [] { return std::optional<std::string>("nope"); }; },
        TTargetFailure::Login, "refused the login of anna: wrong password", "ftps ftp davs dav"},
+      {"an unknown access key", [&](TWebSettings&) { user = "NOBODY"; }, TTargetFailure::Login,
+       "refused the login of NOBODY: the access key is not known there", "s3 s3+http"},
+      {"no such bucket", [&](TWebSettings&) { bucket = "elsewhere"; }, TTargetFailure::Other,
+       "there is no bucket elsewhere on 127.0.0.1", "s3 s3+http"},
       {"the system's authorities only", [](TWebSettings& s) { s.CaFile.clear(); },
-       TTargetFailure::HostKey, "certificate of 127.0.0.1 is not trusted", "ftps davs"},
+       TTargetFailure::HostKey, "certificate of 127.0.0.1 is not trusted", "ftps davs s3"},
       {"the target folder is a file",
        [&](TWebSettings&) {
          fs::create_directories(server);
@@ -293,17 +362,20 @@ TEST_P(WebTargetsTest, LoginAndCertificateFailuresAreTold) {
     SCOPED_TRACE(c.what);
     if ((" " + std::string(c.kinds) + " ").find(" " + scheme + " ") == std::string::npos) continue;
     const TWebSettings saved = settings;
+    const std::string savedUser = user, savedBucket = bucket;
     c.change(settings);
     TTargetError error;
     EXPECT_FALSE(Target()->Connect(error));
     EXPECT_EQ(error.Kind, c.kind) << error.Message;
     EXPECT_NE(error.Message.find(c.words), std::string::npos) << error.Message;
     settings = saved;
+    user = savedUser;
+    bucket = savedBucket;
   }
 }
 
 TEST_P(WebTargetsTest, FullDiskStopsThePublishAndIsTold) {
-  if (!scheme.starts_with("ftp")) GTEST_SKIP() << "the WebDAV test server has no quota";
+  if (!scheme.starts_with("ftp")) GTEST_SKIP() << "only the FTP test server has a quota";
   dir.Write("gallery/big.jpg", std::string(1500000, 'b'));
   TTargetAddress address = Address();
   address.User = kQuotaUser;
@@ -322,8 +394,30 @@ TEST_P(WebTargetsTest, FullDiskStopsThePublishAndIsTold) {
   EXPECT_NE(result.Error.Message.find("is full"), std::string::npos) << result.Error.Message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WebTargetsTest, ::testing::Values("ftps", "ftp", "davs", "dav"),
-                         [](const auto& info) { return std::string(info.param); });
+// An object written under its own name, not the sender's temporary one,
+// is moved on the server, and keeps the type a browser is told.
+TEST_P(WebTargetsTest, S3ObjectIsMovedOnTheServer) {
+  if (!s3) GTEST_SKIP() << "for S3 only";
+  dir.Write("one.html", "<p>one</p>");
+  std::unique_ptr<ITarget> target = Target();
+  TTargetError error;
+  ASSERT_TRUE(target->Connect(error)) << error.Message;
+  ASSERT_TRUE(target->Upload(dir.File("one.html"), "a/one.html", [](std::int64_t) { return true; },
+                             error))
+      << error.Message;
+  ASSERT_TRUE(target->Rename("a/one.html", "b/two.html", error)) << error.Message;
+  EXPECT_EQ(ServerFiles(), (std::map<std::string, std::string>{{"b/two.html", "<p>one</p>"}}));
+  EXPECT_NE(test::ReadFileBytes(Published() + "/b/two.html._S3rver_metadata.json").find("text/html"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WebTargetsTest,
+                         ::testing::Values("ftps", "ftp", "davs", "dav", "s3", "s3+http"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '+', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace zelvora

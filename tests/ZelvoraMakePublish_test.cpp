@@ -48,12 +48,15 @@ TEST(ZelvoraMakePublish, MakesPublishesAndThenSendsNothing) {
 
   // Clear text only on the user's word: without a terminal to ask, refused
   // before any connection.
-  r = ZelvoraMake("--publish ftp://anna@127.0.0.1:1/x " + ShellQuote(gallery) + " < /dev/null");
-  EXPECT_EQ(r.status, 2) << r.out;
-  EXPECT_THAT(r.out, HasSubstr("unencrypted"));
+  for (const char* url : {"ftp://anna@127.0.0.1:1/x", "s3+http://key@127.0.0.1:1/bucket"}) {
+    r = ZelvoraMake("--publish " + std::string(url) + " " + ShellQuote(gallery) + " < /dev/null");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("unencrypted"));
+  }
 
   // Wrong arguments are told before anything happens.
-  for (const char* args : {"--publish sftp://a:b@host/x g", "--verify g", "--ca-file f g", "--publish file:///x"}) {
+  for (const char* args : {"--publish sftp://a:b@host/x g", "--verify g", "--ca-file f g",
+                           "--region eu-west-3 g", "--publish file:///x"}) {
     r = ZelvoraMake(args);
     EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
   }

@@ -24,7 +24,8 @@ ZELVORA_BUILD_PACKAGES+=(libexpat1-dev)
 ZELVORA_BUILD_PACKAGES+=(libssh-dev libcurl4-openssl-dev)
 # The servers the publishing tests start on 127.0.0.1: OpenSSH's sshd,
 # pure-ftpd (FTP with TLS; it runs as root, so its tests need root) and
-# rclone's WebDAV server; openssl makes their test certificates.
+# rclone's WebDAV server; openssl makes their test certificates. The S3
+# server, s3rver, comes from npm (tests/s3, installed by scripts/test).
 ZELVORA_SERVER_PACKAGES=(openssh-server pure-ftpd rclone openssl)
 # The range of an AVIF's alpha, from its AV1 sequence header.
 ZELVORA_BUILD_PACKAGES+=(libdav1d-dev)

@@ -119,8 +119,10 @@ const TOptionSpec kOptions[] = {
      [](TCommandLine& l, const std::string&, std::string&) { return l.Check = true, true; }},
     {"--publish", nullptr, "URL",
      "publish the finished gallery in the folder argument\n(made first when --list or --folder "
-     "is given) to\nsftp://user@host[:port]/path, ftps://..., davs://...,\nftp://..., dav://... or "
-     "file:///path; only what\nchanged since the last publish there is sent",
+     "is given) to\nsftp://user@host[:port]/path, ftps://..., davs://...,\n"
+     "s3://ACCESSKEY@host[:port]/bucket/path (S3-compatible\nstorage; the secret key is the "
+     "password), ftp://...,\ndav://..., s3+http://... or file:///path; only what\nchanged since "
+     "the last publish there is sent",
      [](TCommandLine& l, const std::string& v, std::string&) { return l.PublishUrl = v, true; }},
     {"--identity", nullptr, "FILE",
      "with --publish: the SSH key to log in with (default:\nthe ssh agent and ~/.ssh's keys; a "
@@ -134,12 +136,16 @@ const TOptionSpec kOptions[] = {
      "it is taken and\nremembered (a terminal asks instead)",
      [](TCommandLine& l, const std::string& v, std::string&) { return l.HostKey = v, true; }},
     {"--ca-file", nullptr, "FILE",
-     "with --publish to ftps:// or davs://: trust the\ncertificates (PEM) in FILE instead of the "
+     "with --publish to ftps://, davs:// or s3://: trust\nthe certificates (PEM) in FILE instead of the "
      "system's",
      [](TCommandLine& l, const std::string& v, std::string&) { return l.CaFile = v, true; }},
+    {"--region", nullptr, "NAME",
+     "with --publish to s3://: the region the bucket is in\n(default: the one the host's name "
+     "tells, as in\ns3.eu-central-1.amazonaws.com, else us-east-1)",
+     [](TCommandLine& l, const std::string& v, std::string&) { return l.Region = v, true; }},
     {"--clear-text", nullptr, nullptr,
-     "with --publish to ftp:// or dav://: send the password\nand the files unencrypted without "
-     "asking (a\nterminal asks; elsewhere they are refused without it)",
+     "with --publish to ftp://, dav:// or s3+http://: send\nthe password and the files "
+     "unencrypted without asking\n(a terminal asks; elsewhere they are refused without\nit)",
      [](TCommandLine& l, const std::string&, std::string&) { return l.ClearText = true, true; }},
     {"--verify", nullptr, nullptr,
      "with --publish: list the server's folder and send\nagain what is missing there or has "
@@ -156,8 +162,8 @@ const TOptionSpec kOptions[] = {
     {"--bandwidth", nullptr, "KIB", "with --publish: send at most KIB KiB per second",
      SetBandwidth},
     {"--connections", nullptr, "N",
-     "with --publish: send over at most N connections at\nonce (default: 8 over SFTP, 4 over FTP "
-     "and\nWebDAV, 1 to a folder)",
+     "with --publish: send over at most N connections at\nonce (default: 8 over SFTP and S3, 4 "
+     "over FTP\nand WebDAV, 1 to a folder)",
      SetConnections},
     {"--list-keys", nullptr, nullptr,
      "print every key of the options file with its type,\ndefault and meaning, and exit",
@@ -272,10 +278,12 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
   }
   const bool publishDetails = !line.Identity.empty() || !line.KnownHosts.empty() ||
                               !line.HostKey.empty() || !line.CaFile.empty() || line.ClearText ||
+                              !line.Region.empty() ||
                               line.Verify || line.DryRun || line.IgnoreProblems ||
                               line.BandwidthKib > 0 || line.Connections > 0;
   if (publishDetails && line.PublishUrl.empty()) {
-    error = "--identity, --known-hosts, --host-key, --ca-file, --clear-text, --verify, --dry-run, "
+    error = "--identity, --known-hosts, --host-key, --ca-file, --region, --clear-text, --verify, "
+            "--dry-run, "
             "--ignore-problems, --bandwidth and --connections go with --publish";
     return std::nullopt;
   }

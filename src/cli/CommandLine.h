@@ -31,8 +31,9 @@ struct TCommandLine {
   // --publish: where the finished gallery goes, and how.
   std::string PublishUrl;
   std::string Identity, KnownHosts, HostKey;
-  std::string CaFile;      // certificates to trust for ftps:// and davs://
-  bool ClearText = false;  // ftp:// and dav:// accepted without asking
+  std::string CaFile;      // certificates to trust for ftps://, davs:// and s3://
+  std::string Region;      // the region an s3:// bucket is in
+  bool ClearText = false;  // ftp://, dav:// and s3+http:// accepted without asking
   bool Verify = false;
   bool DryRun = false;
   bool IgnoreProblems = false;

@@ -165,11 +165,14 @@ int PublishFolder(const TCommandLine& line, const std::string& folder) {
   }
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   if (address->InClearText() && !line.ClearText) {
-    const std::string warning = "over " + address->Scheme +
-                                ":// the password and every file travel unencrypted: anyone on "
-                                "the way can read them (" +
-                                (address->Scheme == "ftp" ? "ftps://" : "davs://") +
-                                " encrypts them)";
+    // An S3 request is signed: its secret key never travels, its files do.
+    const bool s3 = address->Scheme == "s3+http";
+    const std::string warning = "over " + address->Scheme + "://" +
+                                (s3 ? " every file travels" : " the password and every file travel") +
+                                " unencrypted: anyone on the way can read " +
+                                (s3 ? "it" : "them") + " (" +
+                                (address->Scheme == "ftp" ? "ftps://" : s3 ? "s3://" : "davs://") +
+                                " encrypts " + (s3 ? "it" : "them") + ")";
     if (!interactive) {
       Say(warning + "; nothing was sent (--clear-text sends all the same)");
       return kExitBadInput;
@@ -202,12 +205,15 @@ int PublishFolder(const TCommandLine& line, const std::string& folder) {
     const std::lock_guard lock(passwordMutex);
     if (!password) {
       host.ClearLine();
-      password = ReadPassword(interactive, "Password for " + who + ": ");
+      password = ReadPassword(interactive, (address->Scheme.starts_with("s3") ? "Secret key for "
+                                                                               : "Password for ") +
+                                               who + ": ");
     }
     return *password;
   };
   TWebSettings web;
   web.CaFile = line.CaFile;
+  web.Region = line.Region;
   web.Password = ssh.Password;
   std::unique_ptr<ITarget> target = MakeTarget(*address, ssh, web);
 
@@ -217,11 +223,12 @@ int PublishFolder(const TCommandLine& line, const std::string& folder) {
   options.DryRun = line.DryRun;
   options.BytesPerSecond = line.BandwidthKib * 1024;
   // SFTP waits for a round trip at each step of each file, and an SSH
-  // server takes many connections; FTP hosts often allow a few per address.
+  // server takes many connections, as S3 storage takes many requests;
+  // FTP hosts often allow a few per address.
   options.Connections = line.Connections > 0       ? line.Connections
                         : address->Scheme == "file" ? 1
-                        : address->Scheme == "sftp" ? 8
-                                                    : 4;
+                        : address->Scheme == "sftp" || address->Scheme.starts_with("s3") ? 8
+                                                                                       : 4;
   options.MoreConnections = [&]() -> std::unique_ptr<ITarget> {
     TSshSettings more = ssh;
     more.AcceptNewKey = nullptr;

@@ -40,7 +40,9 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-bool TTargetAddress::InClearText() const { return Scheme == "ftp" || Scheme == "dav"; }
+bool TTargetAddress::InClearText() const {
+  return Scheme == "ftp" || Scheme == "dav" || Scheme == "s3+http";
+}
 
 std::string TTargetAddress::RecordKey() const {
   std::string key = Scheme + "://";
@@ -63,9 +65,10 @@ std::optional<TTargetAddress> ParseTargetAddress(std::string_view url, std::stri
   }
   address.Scheme = Lower(std::string(url.substr(0, colon)));
   if (address.Scheme != "sftp" && address.Scheme != "file" && address.Scheme != "ftps" &&
-      address.Scheme != "ftp" && address.Scheme != "davs" && address.Scheme != "dav") {
+      address.Scheme != "ftp" && address.Scheme != "davs" && address.Scheme != "dav" &&
+      address.Scheme != "s3" && address.Scheme != "s3+http") {
     error = "cannot publish to " + address.Scheme +
-            "://: use sftp://, ftps://, ftp://, davs://, dav:// or file://";
+            "://: use sftp://, ftps://, ftp://, davs://, dav://, s3://, s3+http:// or file://";
     return std::nullopt;
   }
   std::string_view rest = url.substr(colon + 3);
@@ -151,9 +154,23 @@ std::optional<TTargetAddress> ParseTargetAddress(std::string_view url, std::stri
     address.Port = value;
   }
   address.Path = *path;
+  if (address.Scheme.starts_with("s3")) {
+    if (address.User.empty()) {
+      error = "an S3 address names the access key as its user: s3://ACCESSKEY@host/bucket/folder";
+      return std::nullopt;
+    }
+    if (address.Path.find_first_not_of('/') == std::string::npos) {
+      error = "an S3 address names its bucket: s3://ACCESSKEY@host/bucket/folder";
+      return std::nullopt;
+    }
+  }
   if (address.Path == "/~" || address.Path.starts_with("/~/")) {
     if (address.Scheme == "dav" || address.Scheme == "davs") {
       error = "a WebDAV address names its folder from the server's root: no /~/";
+      return std::nullopt;
+    }
+    if (address.Scheme.starts_with("s3")) {
+      error = "an S3 address names a bucket and a folder in it: no /~/";
       return std::nullopt;
     }
     address.Absolute = false;

@@ -1,8 +1,10 @@
 #pragma once
 // Where a gallery is published: an address such as
 // sftp://user@host:2222/srv/www, ftps://user@host/www (FTP with explicit
-// TLS), davs://user@host/dav/photos (WebDAV over HTTPS), their clear-text
-// kin ftp:// and dav://, or file:///mnt/share/gallery, taken apart.
+// TLS), davs://user@host/dav/photos (WebDAV over HTTPS),
+// s3://ACCESSKEY@host/bucket/folder (S3-compatible storage over HTTPS),
+// their clear-text kin ftp://, dav:// and s3+http://, or
+// file:///mnt/share/gallery, taken apart.
 
 #include <optional>
 #include <string>
@@ -11,7 +13,8 @@
 namespace zelvora {
 
 struct TTargetAddress {
-  std::string Scheme;  // "sftp", "ftps", "ftp", "davs", "dav" or "file", lower case
+  // "sftp", "ftps", "ftp", "davs", "dav", "s3", "s3+http" or "file", lower case
+  std::string Scheme;
   std::string User;
   std::string Password;  // only to be refused: a password is never an argument
   std::string Host;
@@ -22,7 +25,7 @@ struct TTargetAddress {
   std::string Path;
   bool Absolute = true;
 
-  // The login and the files travel unencrypted (ftp://, dav://).
+  // The login and the files travel unencrypted (ftp://, dav://, s3+http://).
   bool InClearText() const;
 
   // The address without a password, the same for every spelling of one

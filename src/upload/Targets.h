@@ -10,7 +10,8 @@
 
 namespace zelvora {
 
-// ssh goes to sftp:// targets, web to ftps://, ftp://, davs:// and dav://.
+// ssh goes to sftp:// targets, web to ftps://, ftp://, davs://, dav://,
+// s3:// and s3+http://.
 std::unique_ptr<ITarget> MakeTarget(const TTargetAddress& address, const TSshSettings& ssh,
                                     const TWebSettings& web);
 

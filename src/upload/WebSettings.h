@@ -1,5 +1,5 @@
 #pragma once
-// How the FTP and WebDAV targets log in and which certificates they trust.
+// How the FTP, WebDAV and S3 targets log in and which certificates they trust.
 
 #include <functional>
 #include <optional>
@@ -15,6 +15,9 @@ struct TWebSettings {
   // nullopt when there is none.
   std::function<std::optional<std::string>()> Password;
   long TimeoutSeconds = 30;
+  // The region S3 requests are signed for; empty: the one the host's name
+  // tells (s3.eu-central-1.amazonaws.com), else us-east-1.
+  std::string Region;
 };
 
 }  // namespace zelvora
