@@ -51,6 +51,8 @@ class TWatchedTarget : public TLocalTarget {
     ++lists;
     return TLocalTarget::List(files, error);
   }
+  bool UploadsUnderTemporaryName() const override { return underTemporaryName; }
+  bool underTemporaryName = true;
   int uploads = 0, lists = 0;
   int failUploadsFrom = -1;
   TTargetFailure failKind = TTargetFailure::Other;
@@ -269,10 +271,13 @@ TEST_F(PublisherTest, KilledPublishTakesWhatTheServerShowsArrivedWhole) {
     std::int64_t recordedSize;  // of the temporary name: -1 while it is on its way
     bool temporaryOnServer;
     int uploads;
+    bool underTemporaryName = true;
   } cases[] = {
       {"renamed into place, killed before the record", size, false, 0},
       {"whole under the temporary name, killed before the rename", size, true, 1},
       {"killed on the way", -1, false, 1},
+      // Its temporary name was never on the server: the file in place may be the old one.
+      {"a target that puts the file in place itself", size, false, 1, false},
   };
   TWatchedTarget first(server);
   ASSERT_EQ(Publish(first).Outcome, TPublishOutcome::Done);
@@ -285,6 +290,7 @@ TEST_F(PublisherTest, KilledPublishTakesWhatTheServerShowsArrivedWhole) {
     }
     if (c.temporaryOnServer) fs::rename(dir.File("server/" + path), dir.File("server/" + temporary));
     TWatchedTarget resumed(server);
+    resumed.underTemporaryName = c.underTemporaryName;
     const TPublishResult result = Publish(resumed);
     ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << c.state << ": " << result.Error.Message;
     EXPECT_EQ(resumed.uploads, c.uploads) << c.state;

@@ -251,7 +251,9 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     remote.reset();
     return false;
   };
-  const std::vector<std::size_t> arrived = ArrivedUnrecorded(files, hashes, sent);
+  const std::vector<std::size_t> arrived = target.UploadsUnderTemporaryName()
+                                               ? ArrivedUnrecorded(files, hashes, sent)
+                                               : std::vector<std::size_t>();
   if (!arrived.empty()) {
     if (!listRemote()) return Fail(result, TPublishOutcome::Failed, error);
     for (const std::size_t i : arrived) {

@@ -45,6 +45,7 @@ class TSftpTarget : public ITarget {
   bool Rename(const std::string& from, const std::string& to, TTargetError& error) override;
   bool Remove(const std::string& path, TTargetError& error) override;
   bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) override;
+  bool UploadsUnderTemporaryName() const override { return true; }
   // Many requests in flight at once, on a channel of their own.
   std::size_t FilesAtOnce() const override { return 32; }
   bool UploadAll(const std::vector<TUploadJob>& jobs, const TSentBytes& sent,

@@ -51,6 +51,10 @@ class ITarget {
   virtual bool Remove(const std::string& path, TTargetError& error) = 0;
   // Every file below the target's folder with its size.
   virtual bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) = 0;
+  // Whether Upload leaves the file under the name it is given until Rename
+  // moves it: then a temporary name gone, and the file in its place, tell
+  // that the rename happened.
+  virtual bool UploadsUnderTemporaryName() const { return false; }
 
   // Several files at once, where the protocol lets requests overlap; by
   // default one after the other. Each sets done[i] for the file it saw
