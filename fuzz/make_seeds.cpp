@@ -294,6 +294,12 @@ void TextSeeds() {
   Seed("s3_listing", "error.xml",
        "<Error><Code>AuthorizationHeaderMalformed</Code><Message>wrong region</Message>"
        "<Region>eu-central-1</Region></Error>");
+  // SFTP answers: a length, a type, an id and the fields of the type.
+  const std::string sftpVersion("\0\0\0\x05\x02\0\0\0\x03", 9);
+  const std::string sftpHandle("\0\0\0\x0d\x66\0\0\0\x07\0\0\0\x04h001", 17);
+  const std::string sftpStatus(
+      "\0\0\0\x1a\x65\0\0\0\x08\0\0\0\x04\0\0\0\x07" "Failure" "\0\0\0\x02" "en", 30);
+  Seed("sftp_answer", "upload.bin", sftpVersion + sftpHandle + sftpStatus);
   Seed("album_words", "album.txt", "Summer in Crete\r\nSea and stones.\r\ncover: IMG_0001.jpg\r\n");
   Seed("album_words", "exif-date.txt", "2024:08:12 15:30:12\n+02:00");
   Seed("album_words", "phone-name.txt", "PXL_20240812_153012345.MP.jpg");

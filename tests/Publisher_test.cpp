@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "generation/GalleryIndex.h"
 #include "support/TestSupport.h"
 #include "upload/LocalTarget.h"
+#include "util/FileUtils.h"
 
 namespace zelvora {
 namespace {
@@ -49,6 +51,8 @@ class TWatchedTarget : public TLocalTarget {
     ++lists;
     return TLocalTarget::List(files, error);
   }
+  bool UploadsUnderTemporaryName() const override { return underTemporaryName; }
+  bool underTemporaryName = true;
   int uploads = 0, lists = 0;
   int failUploadsFrom = -1;
   TTargetFailure failKind = TTargetFailure::Other;
@@ -255,6 +259,46 @@ TEST_F(PublisherTest, InterruptedPublishResumesWithoutSendingTwice) {
   ASSERT_EQ(result.Outcome, TPublishOutcome::Done);
   EXPECT_EQ(resumed.uploads, 4);
   EXPECT_EQ(ServerFiles(), Expected()) << "the left temporary file is gone too";
+}
+
+TEST_F(PublisherTest, KilledPublishTakesWhatTheServerShowsArrivedWhole) {
+  const std::string path = "images/a b#c%d.jpg", temporary = TemporaryUploadName(path);
+  const std::string local = dir.File("gallery/" + path);
+  const std::int64_t size = static_cast<std::int64_t>(fs::file_size(local));
+  const std::string hash = *FileContentHash(local);
+  struct TCase {
+    const char* state;
+    std::int64_t recordedSize;  // of the temporary name: -1 while it is on its way
+    bool temporaryOnServer;
+    int uploads;
+    bool underTemporaryName = true;
+  } cases[] = {
+      {"renamed into place, killed before the record", size, false, 0},
+      {"whole under the temporary name, killed before the rename", size, true, 1},
+      {"killed on the way", -1, false, 1},
+      // Its temporary name was never on the server: the file in place may be the old one.
+      {"a target that puts the file in place itself", size, false, 1, false},
+  };
+  TWatchedTarget first(server);
+  ASSERT_EQ(Publish(first).Outcome, TPublishOutcome::Done);
+  for (const TCase& c : cases) {
+    {
+      TGalleryIndex index;
+      ASSERT_EQ(index.Open(gallery), TGalleryIndex::TOpened::Found);
+      index.ForgetPublished("file://" + server, path);
+      index.RecordPublished("file://" + server, temporary, {c.recordedSize, hash});
+    }
+    if (c.temporaryOnServer) fs::rename(dir.File("server/" + path), dir.File("server/" + temporary));
+    TWatchedTarget resumed(server);
+    resumed.underTemporaryName = c.underTemporaryName;
+    const TPublishResult result = Publish(resumed);
+    ASSERT_EQ(result.Outcome, TPublishOutcome::Done) << c.state << ": " << result.Error.Message;
+    EXPECT_EQ(resumed.uploads, c.uploads) << c.state;
+    EXPECT_EQ(ServerFiles(), Expected()) << c.state;
+    TWatchedTarget again(server);
+    Publish(again);
+    EXPECT_EQ(again.uploads + again.lists, 0) << c.state << ": recorded";
+  }
 }
 
 TEST_F(PublisherTest, TransientFailureIsTriedAgain) {

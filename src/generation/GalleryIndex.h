@@ -27,6 +27,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -200,7 +201,7 @@ class TGalleryIndex {
 
   // The publish record (GalleryIndexPublished.cpp): what publishing sent to
   // a target, named by its address without a password, by path relative to
-  // the gallery folder ("/" between folders). Each change is committed at
+  // the gallery folder ("/" between folders). Each call is committed at
   // once, so that a publish killed half-way knows what arrived.
   struct TPublishedFile {
     std::int64_t Size = 0;
@@ -210,6 +211,10 @@ class TGalleryIndex {
   bool RecordPublished(const std::string& target, const std::string& path,
                        const TPublishedFile& file);
   bool ForgetPublished(const std::string& target, const std::string& path);
+  // Many changes in one transaction: each of record set, each of forget removed.
+  bool UpdatePublished(const std::string& target,
+                       const std::vector<std::pair<std::string, TPublishedFile>>& record,
+                       const std::vector<std::string>& forget);
   // The content hashes runs noted for the files they wrote, by relative
   // path, with the size and time each file had then.
   struct TWrittenHash {

@@ -68,6 +68,37 @@ bool TGalleryIndex::ForgetPublished(const std::string& target, const std::string
   return StepDone(remove);
 }
 
+bool TGalleryIndex::UpdatePublished(const std::string& target,
+                                    const std::vector<std::pair<std::string, TPublishedFile>>& record,
+                                    const std::vector<std::string>& forget) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!UseDatabase(lock)) return false;
+  if (!CommitBatch() || !Execute("BEGIN")) return false;
+  bool ok;
+  {
+    TStatement upsert(db_,
+                      "INSERT OR REPLACE INTO published (target, path, size, content_hash)"
+                      " VALUES (?1, ?2, ?3, ?4)");
+    TStatement remove(db_, "DELETE FROM published WHERE target = ?1 AND path = ?2");
+    ok = upsert && remove;
+    for (std::size_t i = 0; ok && i < record.size(); ++i) {
+      upsert.Reset();
+      upsert.Bind(1, target);
+      upsert.Bind(2, record[i].first);
+      upsert.Bind(3, record[i].second.Size);
+      upsert.Bind(4, record[i].second.ContentHash);
+      ok = StepDone(upsert);
+    }
+    for (std::size_t i = 0; ok && i < forget.size(); ++i) {
+      remove.Reset();
+      remove.Bind(1, target);
+      remove.Bind(2, forget[i]);
+      ok = StepDone(remove);
+    }
+  }
+  return Execute(ok ? "COMMIT" : "ROLLBACK") && ok;
+}
+
 std::unordered_map<std::string, TGalleryIndex::TWrittenHash> TGalleryIndex::WrittenContentHashes() {
   std::unordered_map<std::string, TWrittenHash> hashes;
   std::unique_lock<std::mutex> lock(mutex_);

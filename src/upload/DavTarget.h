@@ -30,6 +30,7 @@ class TDavTarget : public ITarget {
   bool Rename(const std::string& from, const std::string& to, TTargetError& error) override;
   bool Remove(const std::string& path, TTargetError& error) override;
   bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) override;
+  bool UploadsUnderTemporaryName() const override { return true; }
 
  private:
   // One request; false with error when no answer came, else its status.

@@ -31,6 +31,7 @@ class TFtpTarget : public ITarget {
   bool Rename(const std::string& from, const std::string& to, TTargetError& error) override;
   bool Remove(const std::string& path, TTargetError& error) override;
   bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) override;
+  bool UploadsUnderTemporaryName() const override { return true; }
 
  private:
   // A request with no transfer that sends commands, in order; one with a

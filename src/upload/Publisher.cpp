@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -143,6 +144,34 @@ std::vector<std::string> FoldersOf(const std::string& path) {
   return folders;
 }
 
+bool IsTemporaryUploadName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return path.compare(slash == std::string::npos ? 0 : slash + 1, 16, ".zelvora-upload-") == 0 &&
+         path.ends_with(".tmp");
+}
+
+// The files a killed publish may have renamed into place without recording
+// so: their temporary name is recorded with the size and hash of this very
+// content, which is noted only once the upload was whole. Whether the rename
+// happened, the server tells.
+std::vector<std::size_t> ArrivedUnrecorded(
+    const std::vector<TUploadFile>& files, const std::vector<std::string>& hashes,
+    const std::unordered_map<std::string, TGalleryIndex::TPublishedFile>& sent) {
+  std::vector<std::size_t> arrived;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto temporary = sent.find(TemporaryUploadName(files[i].Path));
+    if (temporary == sent.end() || temporary->second.Size != files[i].Size ||
+        temporary->second.ContentHash != hashes[i])
+      continue;
+    const auto record = sent.find(files[i].Path);
+    if (record != sent.end() && record->second.Size == files[i].Size &&
+        record->second.ContentHash == hashes[i])
+      continue;
+    arrived.push_back(i);
+  }
+  return arrived;
+}
+
 TPublishResult Fail(TPublishResult result, TPublishOutcome outcome, const TTargetError& error) {
   result.Outcome = error.Kind == TTargetFailure::Stopped ? TPublishOutcome::Stopped : outcome;
   result.Error = error;
@@ -190,11 +219,10 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     result.Recorded = false;
   }
   const auto written = index.WrittenContentHashes();
-  const auto sent = index.PublishedTo(targetKey);
+  auto sent = index.PublishedTo(targetKey);
   const bool firstPublish = sent.empty();
 
   std::vector<std::string> hashes(files.size());
-  std::vector<std::size_t> toSend;
   std::set<std::string> current;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TUploadFile& file = files[i];
@@ -209,8 +237,42 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
       return Fail(result, TPublishOutcome::Failed,
                   {TTargetFailure::Other, "cannot read " + file.Local});
     }
-    const auto record = sent.find(file.Path);
-    if (record == sent.end() || record->second.Size != file.Size ||
+  }
+
+  TLockedHost lockedHost(host);
+  TSession session(target, lockedHost, options);
+  TTargetError error;
+  std::optional<std::map<std::string, std::int64_t>> remote;
+  const auto listRemote = [&] {
+    if (remote) return true;
+    remote.emplace();
+    if (session.Retried([&](TTargetError& e) { return target.List(*remote, e); }, error))
+      return true;
+    remote.reset();
+    return false;
+  };
+  const std::vector<std::size_t> arrived = target.UploadsUnderTemporaryName()
+                                               ? ArrivedUnrecorded(files, hashes, sent)
+                                               : std::vector<std::size_t>();
+  if (!arrived.empty()) {
+    if (!listRemote()) return Fail(result, TPublishOutcome::Failed, error);
+    for (const std::size_t i : arrived) {
+      const std::string temporary = TemporaryUploadName(files[i].Path);
+      const auto there = remote->find(files[i].Path);
+      if (remote->contains(temporary) || there == remote->end() || there->second != files[i].Size)
+        continue;
+      sent[files[i].Path] = {files[i].Size, hashes[i]};
+      sent.erase(temporary);
+      if (options.DryRun) continue;
+      index.RecordPublished(targetKey, files[i].Path, {files[i].Size, hashes[i]});
+      index.ForgetPublished(targetKey, temporary);
+    }
+  }
+
+  std::vector<std::size_t> toSend;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto record = sent.find(files[i].Path);
+    if (record == sent.end() || record->second.Size != files[i].Size ||
         record->second.ContentHash != hashes[i])
       toSend.push_back(i);
   }
@@ -218,20 +280,15 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (!current.contains(path)) result.ToRemove.push_back(path);
   std::sort(result.ToRemove.begin(), result.ToRemove.end());
 
-  TLockedHost lockedHost(host);
-  TSession session(target, lockedHost, options);
-  TTargetError error;
   if (options.Verify || (firstPublish && !toSend.empty())) {
-    std::map<std::string, std::int64_t> remote;
-    if (!session.Retried([&](TTargetError& e) { return target.List(remote, e); }, error))
-      return Fail(result, TPublishOutcome::Failed, error);
+    if (!listRemote()) return Fail(result, TPublishOutcome::Failed, error);
     if (options.Verify) {
       // What the record says arrived but the target lacks, or holds at
       // another size, goes again.
       const std::set<std::size_t> queued(toSend.begin(), toSend.end());
       for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto there = remote.find(files[i].Path);
-        if (!queued.contains(i) && (there == remote.end() || there->second != files[i].Size))
+        const auto there = remote->find(files[i].Path);
+        if (!queued.contains(i) && (there == remote->end() || there->second != files[i].Size))
           toSend.push_back(i);
       }
       std::sort(toSend.begin(), toSend.end());
@@ -239,7 +296,7 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (firstPublish) {
       std::vector<std::string> existing;
       for (const std::size_t i : toSend)
-        if (remote.contains(files[i].Path)) existing.push_back(files[i].Path);
+        if (remote->contains(files[i].Path)) existing.push_back(files[i].Path);
       if (!existing.empty() && !options.DryRun && !host.ReplaceExisting(existing)) {
         result.Outcome = TPublishOutcome::Refused;
         result.ToSend = std::move(existing);
@@ -299,24 +356,40 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (!failed) failure = e;
     failed = true;
   };
+  // Each connection takes a share of the phase's files at a time, as many as
+  // its target overlaps (no more than leaves the others their part), and
+  // records each step of the share in one transaction.
+  std::size_t sharers = 1;
   const auto send = [&](TSession& through) {
     for (;;) {
-      std::size_t i;
+      std::vector<std::size_t> share;
       {
         const std::lock_guard lock(mutex);
         if (failed || next >= phaseEnd) return;
-        i = toSend[next++];
+        const std::size_t take = std::clamp<std::size_t>(
+            (phaseEnd - next) / sharers, 1, std::max<std::size_t>(through.Target().FilesAtOnce(), 1));
+        share.assign(toSend.begin() + static_cast<std::ptrdiff_t>(next),
+                     toSend.begin() + static_cast<std::ptrdiff_t>(next + take));
+        next += take;
       }
-      const TUploadFile& file = files[i];
       if (lockedHost.StopRequested()) return fail({TTargetFailure::Stopped, "stopped"});
       ITarget& to = through.Target();
-      // The temporary file is noted before it is made, so that a publish
-      // killed meanwhile still removes it later.
-      const std::string temporary = TemporaryUploadName(file.Path);
+      std::vector<ITarget::TUploadJob> jobs;
+      std::vector<std::pair<std::string, std::string>> moves;
+      std::vector<std::pair<std::string, TGalleryIndex::TPublishedFile>> noted;
+      for (const std::size_t i : share) {
+        const std::string temporary = TemporaryUploadName(files[i].Path);
+        jobs.push_back({files[i].Local, temporary});
+        moves.emplace_back(temporary, files[i].Path);
+        noted.push_back({temporary, {-1, hashes[i]}});
+      }
+      // The temporary files are noted before they are made, so that a
+      // publish killed meanwhile still removes them later; their sizes only
+      // once they are whole (see ArrivedUnrecorded).
       {
         const std::lock_guard lock(mutex);
-        progress.Current = file.Path;
-        index.RecordPublished(targetKey, temporary, {-1, {}});
+        progress.Current = files[share.front()].Path;
+        index.UpdatePublished(targetKey, noted, {});
       }
       const auto sentBytes = [&](std::int64_t bytes) {
         throttle.Pace(bytes);
@@ -330,30 +403,55 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
         lockedHost.Progress(now);
         return !lockedHost.StopRequested();
       };
-      TTargetError stepError;
-      if (!through.Retried(
-              [&](TTargetError& e) { return to.Upload(file.Local, temporary, sentBytes, e); },
-              stepError))
-        return fail(stepError);
-      // A target that cannot replace at once has the old file away for a
-      // moment: until the new one is recorded, the old one is not vouched for.
-      if (sent.contains(file.Path)) {
-        const std::lock_guard lock(mutex);
-        index.ForgetPublished(targetKey, file.Path);
+      TTargetError uploadError, renameError;
+      std::vector<bool> uploaded(share.size(), false);
+      const bool uploadedAll = through.Retried(
+          [&](TTargetError& e) { return to.UploadAll(jobs, sentBytes, uploaded, e); }, uploadError);
+      // After a failure that left the connection standing, what arrived whole
+      // still goes into place, once, as it would have file by file.
+      std::vector<std::size_t> whole;
+      for (std::size_t k = 0; k < share.size(); ++k)
+        if (uploaded[k]) whole.push_back(k);
+      if (!uploadedAll && (uploadError.Kind == TTargetFailure::Transient || whole.empty()))
+        return fail(uploadError);
+      std::vector<std::pair<std::string, TGalleryIndex::TPublishedFile>> wholeNoted;
+      std::vector<std::pair<std::string, std::string>> wholeMoves;
+      std::vector<std::string> replaced;
+      for (const std::size_t k : whole) {
+        const TUploadFile& file = files[share[k]];
+        wholeNoted.push_back({moves[k].first, {file.Size, hashes[share[k]]}});
+        wholeMoves.push_back(moves[k]);
+        // A target that cannot replace at once has the old file away for a
+        // moment: until the new one is recorded, the old one is not vouched for.
+        if (sent.contains(file.Path)) replaced.push_back(file.Path);
       }
-      if (!through.Retried([&](TTargetError& e) { return to.Rename(temporary, file.Path, e); },
-                           stepError))
-        return fail(stepError);
+      {
+        const std::lock_guard lock(mutex);
+        index.UpdatePublished(targetKey, wholeNoted, replaced);
+      }
+      std::vector<bool> placed(whole.size(), false);
+      const auto renameAll = [&](TTargetError& e) { return to.RenameAll(wholeMoves, placed, e); };
+      const bool renamed = uploadedAll ? through.Retried(renameAll, renameError)
+                                       : renameAll(renameError);
+      std::vector<std::pair<std::string, TGalleryIndex::TPublishedFile>> arrived;
+      std::vector<std::string> gone;
+      for (std::size_t w = 0; w < whole.size(); ++w) {
+        if (!placed[w]) continue;
+        const TUploadFile& file = files[share[whole[w]]];
+        arrived.push_back({file.Path, {file.Size, hashes[share[whole[w]]]}});
+        gone.push_back(wholeMoves[w].first);
+      }
       TPublishProgress now;
       {
         const std::lock_guard lock(mutex);
-        index.RecordPublished(targetKey, file.Path, {file.Size, hashes[i]});
-        index.ForgetPublished(targetKey, temporary);
-        ++result.FilesSent;
-        ++progress.FilesDone;
+        index.UpdatePublished(targetKey, arrived, gone);
+        result.FilesSent += static_cast<int>(arrived.size());
+        progress.FilesDone += static_cast<int>(arrived.size());
         now = progress;
       }
       lockedHost.Progress(now);
+      if (!uploadedAll) return fail(uploadError);
+      if (!renamed) return fail(renameError);
     }
   };
   // Phase by phase: within one the files go over every connection at once.
@@ -363,6 +461,7 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     while (phaseEnd < toSend.size() && SendingPhaseOf(files[toSend[phaseEnd]].Path) == phase)
       ++phaseEnd;
     std::vector<std::thread> threads;
+    sharers = std::min(moreSessions.size() + 1, phaseEnd - next);
     for (std::size_t k = 0; k < moreSessions.size() && k + 1 < phaseEnd - next; ++k) {
       threads.emplace_back([&, k] {
         if (!usable[k]) return;
@@ -386,7 +485,7 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
     if (!session.Retried([&](TTargetError& e) { return target.Remove(path, e); }, error))
       return Fail(result, TPublishOutcome::Failed, error);
     index.ForgetPublished(targetKey, path);
-    if (sent.at(path).Size >= 0) ++result.FilesRemoved;
+    if (!IsTemporaryUploadName(path)) ++result.FilesRemoved;
   }
   result.Outcome = TPublishOutcome::Done;
   return result;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <vector>
 
+#include "upload/SftpPipeline.h"
+
 namespace zelvora {
 
 struct TSftpTarget::TSession {
@@ -17,7 +19,10 @@ struct TSftpTarget::TSession {
   // SFTP promises 32 KiB a write; OpenSSH's server takes more, and a
   // write there is a round trip.
   std::size_t Chunk = 32 * 1024;
+  std::unique_ptr<TSftpPipeline> Pipeline;
+  bool NoPipeline = false;
   ~TSession() {
+    Pipeline.reset();
     if (Sftp) sftp_free(Sftp);
     if (Ssh) {
       ssh_disconnect(Ssh);
@@ -94,6 +99,10 @@ bool TSftpTarget::Connect(TTargetError& error) {
   if (!address_.User.empty()) ssh_options_set(ssh, SSH_OPTIONS_USER, address_.User.c_str());
   const long timeout = settings_.TimeoutSeconds;
   ssh_options_set(ssh, SSH_OPTIONS_TIMEOUT, &timeout);
+  // Each request waits for its answer: Nagle's algorithm would hold the tail
+  // of a write back until the server's delayed acknowledgement, 40 ms a file.
+  const int noDelay = 1;
+  ssh_options_set(ssh, SSH_OPTIONS_NODELAY, &noDelay);
   if (!settings_.KnownHosts.empty())
     ssh_options_set(ssh, SSH_OPTIONS_KNOWNHOSTS, settings_.KnownHosts.c_str());
   if (ssh_connect(ssh) != SSH_OK) {
@@ -305,15 +314,8 @@ bool TSftpTarget::Upload(const std::string& localFile, const std::string& path,
       const ssize_t put = sftp_write(file, buffer.data() + done, static_cast<std::size_t>(got - done));
       if (put <= 0) {
         ok = Failed(error, full);
-        // SFTP tells a full disk only as a failure: the free space tells it.
-        if (error.Kind == TTargetFailure::Other &&
-            sftp_extension_supported(session_->Sftp, "statvfs@openssh.com", "2")) {
-          if (sftp_statvfs_t space = sftp_statvfs(session_->Sftp, full.c_str())) {
-            if (space->f_bavail * space->f_frsize < static_cast<std::uint64_t>(got - done) + 4096)
-              error = {TTargetFailure::DiskFull, "the disk of " + address_.Host + " is full"};
-            sftp_statvfs_free(space);
-          }
-        }
+        if (error.Kind == TTargetFailure::Other && DiskFull(full))
+          error = {TTargetFailure::DiskFull, "the disk of " + address_.Host + " is full"};
       } else {
         done += put;
       }
@@ -328,6 +330,101 @@ bool TSftpTarget::Upload(const std::string& localFile, const std::string& path,
   ::close(in);
   if (sftp_close(file) != SSH_NO_ERROR && ok) ok = Failed(error, full);
   return ok;
+}
+
+bool TSftpTarget::DiskFull(const std::string& path) {
+  // SFTP tells a full disk only as a failure: the free space tells it.
+  if (!sftp_extension_supported(session_->Sftp, "statvfs@openssh.com", "2")) return false;
+  sftp_statvfs_t space = sftp_statvfs(session_->Sftp, path.c_str());
+  if (!space) return false;
+  const bool full = space->f_bavail * space->f_frsize < session_->Chunk + 4096;
+  sftp_statvfs_free(space);
+  return full;
+}
+
+TSftpPipeline* TSftpTarget::Pipeline() {
+  if (session_->NoPipeline) return nullptr;
+  if (!session_->Pipeline) {
+    session_->Pipeline = std::make_unique<TSftpPipeline>(
+        session_->Ssh, static_cast<int>(settings_.TimeoutSeconds * 1000), session_->Chunk);
+    TPipelineFailure failure;
+    if (!session_->Pipeline->Start(failure)) {
+      session_->Pipeline.reset();
+      session_->NoPipeline = true;
+      return nullptr;
+    }
+  }
+  return session_->Pipeline.get();
+}
+
+bool TSftpTarget::PipelineFailed(const TPipelineFailure& failure, TTargetError& error) {
+  // A pipeline that failed has answers on their way: the next call starts anew.
+  session_->Pipeline.reset();
+  using TKind = TPipelineFailure::TKind;
+  const std::string broke = "the connection to " + address_.Host + " broke";
+  switch (failure.Kind) {
+    case TKind::None:
+    case TKind::Broken:
+      error = {TTargetFailure::Transient,
+               broke + (failure.Message.empty() ? std::string() : ": " + failure.Message)};
+      break;
+    case TKind::Stopped:
+      error = {TTargetFailure::Stopped, "stopped"};
+      break;
+    case TKind::Unreadable:
+      error = {TTargetFailure::Other, "cannot read " + failure.Path};
+      break;
+    case TKind::Refused:
+      switch (failure.Status) {
+        case sftp_detail::kPermissionDenied:
+          error = {TTargetFailure::Permission, failure.Path + ": permission denied"};
+          break;
+        case sftp_detail::kNoSuchFile:
+          error = {TTargetFailure::Other, failure.Path + ": no such file or folder"};
+          break;
+        case sftp_detail::kNoConnection:
+        case sftp_detail::kConnectionLost:
+          error = {TTargetFailure::Transient, broke};
+          break;
+        default:
+          if (!ssh_is_connected(session_->Ssh)) {
+            error = {TTargetFailure::Transient, broke};
+          } else if (failure.Writing && DiskFull(failure.Path)) {
+            error = {TTargetFailure::DiskFull, "the disk of " + address_.Host + " is full"};
+          } else {
+            error = {TTargetFailure::Other,
+                     failure.Path + ": " +
+                         (failure.Message.empty() ? std::string("refused by the server")
+                                                  : failure.Message)};
+          }
+      }
+  }
+  return false;
+}
+
+bool TSftpTarget::UploadAll(const std::vector<TUploadJob>& jobs, const TSentBytes& sent,
+                            std::vector<bool>& done, TTargetError& error) {
+  if (!session_ || !session_->Sftp) return Failed(error, jobs.empty() ? "" : jobs[0].Path);
+  TSftpPipeline* pipeline = Pipeline();
+  if (!pipeline) return ITarget::UploadAll(jobs, sent, done, error);
+  std::vector<TSftpPipeline::TUpload> files;
+  for (const TUploadJob& job : jobs) files.push_back({job.LocalFile, Full(job.Path)});
+  TPipelineFailure failure;
+  return pipeline->Upload(files, sent, done, failure) || PipelineFailed(failure, error);
+}
+
+bool TSftpTarget::RenameAll(const std::vector<std::pair<std::string, std::string>>& moves,
+                            std::vector<bool>& done, TTargetError& error) {
+  if (!session_ || !session_->Sftp) return Failed(error, moves.empty() ? "" : moves[0].second);
+  // Without OpenSSH's rename, SFTP 3 renames only to a free name: one at a time.
+  TSftpPipeline* pipeline =
+      sftp_extension_supported(session_->Sftp, "posix-rename@openssh.com", "1") ? Pipeline()
+                                                                                : nullptr;
+  if (!pipeline) return ITarget::RenameAll(moves, done, error);
+  std::vector<std::pair<std::string, std::string>> full;
+  for (const auto& [from, to] : moves) full.emplace_back(Full(from), Full(to));
+  TPipelineFailure failure;
+  return pipeline->Rename(full, done, failure) || PipelineFailed(failure, error);
 }
 
 bool TSftpTarget::Rename(const std::string& from, const std::string& to, TTargetError& error) {

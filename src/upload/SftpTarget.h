@@ -7,11 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "upload/Target.h"
 #include "upload/TargetAddress.h"
 
 namespace zelvora {
+
+class TSftpPipeline;
+struct TPipelineFailure;
 
 struct TSshSettings {
   std::string Identity;    // a key file; empty: the agent and the default keys
@@ -40,9 +45,22 @@ class TSftpTarget : public ITarget {
   bool Rename(const std::string& from, const std::string& to, TTargetError& error) override;
   bool Remove(const std::string& path, TTargetError& error) override;
   bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) override;
+  bool UploadsUnderTemporaryName() const override { return true; }
+  // Many requests in flight at once, on a channel of their own.
+  std::size_t FilesAtOnce() const override { return 32; }
+  bool UploadAll(const std::vector<TUploadJob>& jobs, const TSentBytes& sent,
+                 std::vector<bool>& done, TTargetError& error) override;
+  bool RenameAll(const std::vector<std::pair<std::string, std::string>>& moves,
+                 std::vector<bool>& done, TTargetError& error) override;
 
  private:
   struct TSession;
+  // The pipelined channel, started when first needed; null where the
+  // server will not open one (the calls one at a time do then).
+  TSftpPipeline* Pipeline();
+  bool PipelineFailed(const TPipelineFailure& failure, TTargetError& error);
+  // After a failed write: the disk is full when less than one write's room is left.
+  bool DiskFull(const std::string& path);
   bool CheckHostKey(TTargetError& error);
   bool LogIn(TTargetError& error);
   // The failure of the last SFTP call, told about what.

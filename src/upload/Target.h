@@ -3,10 +3,13 @@
 // protocol implements it. Paths are relative to the target's folder, "/"
 // between folders.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zelvora {
 
@@ -48,6 +51,26 @@ class ITarget {
   virtual bool Remove(const std::string& path, TTargetError& error) = 0;
   // Every file below the target's folder with its size.
   virtual bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) = 0;
+  // Whether Upload leaves the file under the name it is given until Rename
+  // moves it: then a temporary name gone, and the file in its place, tell
+  // that the rename happened.
+  virtual bool UploadsUnderTemporaryName() const { return false; }
+
+  // Several files at once, where the protocol lets requests overlap; by
+  // default one after the other. Each sets done[i] for the file it saw
+  // through, skips those already done (so that a call can be repeated after
+  // a failure) and stops at the first failure.
+  struct TUploadJob {
+    std::string LocalFile, Path;
+  };
+  // How many files a call of UploadAll is worth: more where requests
+  // overlap, one where they go one after the other.
+  virtual std::size_t FilesAtOnce() const { return 1; }
+  virtual bool UploadAll(const std::vector<TUploadJob>& jobs, const TSentBytes& sent,
+                         std::vector<bool>& done, TTargetError& error);
+  // Each move {from, to} as Rename does it.
+  virtual bool RenameAll(const std::vector<std::pair<std::string, std::string>>& moves,
+                         std::vector<bool>& done, TTargetError& error);
 };
 
 }  // namespace zelvora
