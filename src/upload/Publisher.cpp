@@ -317,6 +317,8 @@ TPublishResult PublishGallery(const std::string& folder, ITarget& target,
   TPublishProgress progress;
   progress.FilesTotal = static_cast<int>(toSend.size());
   progress.BytesTotal = result.BytesToSend;
+  // What is to come shows before the folders are made and the first bytes go.
+  lockedHost.Progress(progress);
   // The folders first, over the first connection, which also settles the
   // login and the host key before any other connection is made.
   if (!session.Retried([](TTargetError&) { return true; }, error))
