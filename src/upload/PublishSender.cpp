@@ -4,7 +4,6 @@
 #include <thread>
 #include <utility>
 
-#include "upload/Publisher.h"
 
 namespace zelvora {
 

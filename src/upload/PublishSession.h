@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "upload/Publisher.h"
+#include "upload/PublishTypes.h"
 #include "upload/Target.h"
 
 namespace zelvora {

@@ -26,12 +26,6 @@ std::vector<std::string> FoldersOf(const std::string& path) {
   return folders;
 }
 
-bool IsTemporaryUploadName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return path.compare(slash == std::string::npos ? 0 : slash + 1, 16, ".zelvora-upload-") == 0 &&
-         path.ends_with(".tmp");
-}
-
 // The files a killed publish may have renamed into place without recording
 // so: their temporary name is recorded with the size and hash of this very
 // content, which is noted only once the upload was whole. Whether the rename
@@ -61,12 +55,6 @@ TPublishResult Fail(TPublishResult result, TPublishOutcome outcome, const TTarge
 }
 
 }  // namespace
-
-std::string TemporaryUploadName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, nameStart) + ".zelvora-upload-" + path.substr(nameStart) + ".tmp";
-}
 
 TPublishResult PublishGallery(const std::string& folder, ITarget& target,
                               const std::string& targetKey, IPublishHost& host,
