@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -175,9 +177,12 @@ class SftpTargetTest : public ::testing::Test {
                    ShellQuote(dir_->File("sshd.log")))
             .status != 0)
       return;
-    for (int i = 0; i < 100 && !Accepts(port_); ++i)
+    // The server listens a moment before it writes its pid file.
+    const auto pid = [] { return std::atoi(test::ReadFileBytes(dir_->File("sshd.pid")).c_str()); };
+    for (int i = 0; i < 100 && (!Accepts(port_) || pid() <= 0); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pid_ = std::stoi(test::ReadFileBytes(dir_->File("sshd.pid")));
+    pid_ = pid();
+    if (pid_ <= 0) std::cerr << "sshd did not start:\n" << test::ReadFileBytes(dir_->File("sshd.log"));
   }
   static void TearDownTestSuite() {
     if (pid_ > 0) ::kill(pid_, SIGTERM);

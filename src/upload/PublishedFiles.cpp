@@ -90,4 +90,16 @@ std::vector<TUploadFile> FilesToPublish(const std::string& folder,
   return files;
 }
 
+std::string TemporaryUploadName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, nameStart) + ".zelvora-upload-" + path.substr(nameStart) + ".tmp";
+}
+
+bool IsTemporaryUploadName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return path.compare(slash == std::string::npos ? 0 : slash + 1, 16, ".zelvora-upload-") == 0 &&
+         path.ends_with(".tmp");
+}
+
 }  // namespace zelvora

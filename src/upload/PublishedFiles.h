@@ -31,6 +31,10 @@ bool IsWorkingFileName(std::string_view name);
 // (deeper first), the start page. Phases ascend in sending order.
 int SendingPhaseOf(const std::string& path);
 
+// The name a file has on the target while it is on its way there.
+std::string TemporaryUploadName(const std::string& path);
+bool IsTemporaryUploadName(const std::string& path);
+
 std::vector<TUploadFile> FilesToPublish(const std::string& folder,
                                         std::vector<std::string>& leftOut, bool& ok);
 

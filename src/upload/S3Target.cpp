@@ -6,7 +6,7 @@
 
 #include "html/VideoMarkup.h"
 #include "upload/CurlTransfer.h"
-#include "upload/Publisher.h"
+#include "upload/PublishedFiles.h"
 #include "upload/S3Listing.h"
 #include "util/PathUtils.h"
 #include "util/TextUtils.h"
