@@ -29,7 +29,7 @@ class TGallerySet;
 inline constexpr int kPictureCodeVersion = 1;
 // The same for the modern pages' copies alone (their resampler and the
 // scale their pictures are decoded at), so that the classic files stay.
-inline constexpr int kModernCopyVersion = 4;
+inline constexpr int kModernCopyVersion = 5;
 
 // One picture entry as the run hands it to the work: copied out of the list,
 // so that workers never touch the list the run goes on filling.

@@ -53,6 +53,19 @@ struct TAxis {
   std::vector<std::int16_t> weights;
 };
 
+// Weights w[0..used) as fractions of kOne that sum to exactly kOne.
+void QuantiseWeights(const double* w, int used, std::int16_t* out) {
+  const double sum = std::accumulate(w, w + used, 0.0);
+  std::int32_t total = 0;
+  int largest = 0;
+  for (int k = 0; k < used; ++k) {
+    out[k] = static_cast<std::int16_t>(std::lround(w[k] / sum * kOne));
+    total += out[k];
+    if (out[k] > out[largest]) largest = k;
+  }
+  out[largest] = static_cast<std::int16_t>(out[largest] + (kOne - total));
+}
+
 TAxis AxisFilter(int sourceSize, int targetSize, int group) {
   TAxis axis;
   const double scale = static_cast<double>(sourceSize) / targetSize;
@@ -75,16 +88,83 @@ TAxis AxisFilter(int sourceSize, int targetSize, int group) {
       const int at = std::clamp(j, 0, sourceSize - 1) - first;
       if (at >= 0 && at < used) w[static_cast<std::size_t>(at)] += Lanczos((j - centre) / stretch);
     }
-    const double sum = std::accumulate(w.begin(), w.end(), 0.0);
-    std::int16_t* out = &axis.weights[static_cast<std::size_t>(i) * axis.taps];
-    std::int32_t total = 0;
-    int largest = 0;
-    for (int k = 0; k < used; ++k) {
-      out[k] = static_cast<std::int16_t>(std::lround(w[static_cast<std::size_t>(k)] / sum * kOne));
-      total += out[k];
-      if (out[k] > out[largest]) largest = k;
+    QuantiseWeights(w.data(), used, &axis.weights[static_cast<std::size_t>(i) * axis.taps]);
+  }
+  return axis;
+}
+
+// The filter of one axis of a chroma plane, made to give what the copies
+// made through RGB have: there the chroma is first stretched to the luma's
+// size as decoders do (each sample 3/4 its nearer and 1/4 its farther
+// chroma sample; not at all when the decoder gave it whole), resampled at
+// the luma's size, and averaged two by two by the encoder. The three
+// steps are one linear filter, applied here at the chroma's own size:
+// chromaSource samples that cover lumaSource luma ones, to the chroma of
+// lumaTarget luma samples (half of it, rounded up).
+TAxis ChromaAxisFilter(int chromaSource, int lumaSource, int lumaTarget, bool averaged, int group) {
+  const int chromaTarget = (lumaTarget + 1) / 2;
+  const double scale = static_cast<double>(lumaSource) / lumaTarget;
+  const double stretch = std::max(scale, 1.0);
+  const double support = kLobes * stretch;
+  const bool halved = chromaSource < lumaSource;
+  // Full-size sample j from the chroma samples: its source and weight.
+  auto stretched = [&](int j, auto&& add) {
+    if (!halved) return add(j, 1.0);
+    const int k = std::min(j * chromaSource / lumaSource, chromaSource - 1);
+    if (2 * chromaSource != lumaSource && 2 * chromaSource != lumaSource + 1)
+      return add(k, 1.0);  // any other ratio: the nearest sample
+    const int near = std::clamp(j % 2 == 0 ? k - 1 : k + 1, 0, chromaSource - 1);
+    if (!averaged) {
+      add(k, 0.75);
+      add(near, 0.25);
+      return;
     }
-    out[largest] = static_cast<std::int16_t>(out[largest] + (kOne - total));
+    // A plane we averaged ourselves stands for a sharper one, which the
+    // copies through RGB keep whole from one size to the next: the average
+    // of a decoder's stretch is [1 6 1] / 8 of the samples, and
+    // [-1 10 -1] / 8 undoes most of that before the stretch.
+    constexpr double a = 0.125;
+    for (const auto [at, part] : {std::pair{k, 0.75}, std::pair{near, 0.25}}) {
+      add(at, part * (1 + 2 * a));
+      add(std::max(at - 1, 0), -part * a);
+      add(std::min(at + 1, chromaSource - 1), -part * a);
+    }
+  };
+  std::vector<std::vector<double>> rows(static_cast<std::size_t>(chromaTarget));
+  std::vector<int> lows(static_cast<std::size_t>(chromaTarget));
+  std::vector<double> w(static_cast<std::size_t>(chromaSource));
+  int used = 1;
+  for (int i = 0; i < chromaTarget; ++i) {
+    std::fill(w.begin(), w.end(), 0.0);
+    int low = chromaSource, high = -1;
+    auto add = [&](int k, double weight) {
+      w[static_cast<std::size_t>(k)] += weight;
+      low = std::min(low, k);
+      high = std::max(high, k);
+    };
+    for (const int target : {2 * i, std::min(2 * i + 1, lumaTarget - 1)}) {
+      const double centre = (target + 0.5) * scale - 0.5;
+      for (int j = static_cast<int>(std::floor(centre - support)) + 1; j <= centre + support; ++j) {
+        const double weight = 0.5 * Lanczos((j - centre) / stretch);
+        stretched(std::clamp(j, 0, lumaSource - 1), [&](int k, double part) { add(k, part * weight); });
+      }
+    }
+    lows[static_cast<std::size_t>(i)] = low;
+    rows[static_cast<std::size_t>(i)].assign(w.begin() + low, w.begin() + high + 1);
+    used = std::max(used, high - low + 1);
+  }
+  TAxis axis;
+  axis.taps = (used + group - 1) / group * group;
+  axis.first.resize(static_cast<std::size_t>(chromaTarget));
+  axis.weights.assign(static_cast<std::size_t>(chromaTarget) * axis.taps, 0);
+  for (int i = 0; i < chromaTarget; ++i) {
+    const std::vector<double>& row = rows[static_cast<std::size_t>(i)];
+    const int first = std::min(lows[static_cast<std::size_t>(i)], chromaSource - used);
+    axis.first[static_cast<std::size_t>(i)] = first;
+    std::vector<double> shifted(static_cast<std::size_t>(used), 0.0);
+    std::copy(row.begin(), row.end(),
+              shifted.begin() + (lows[static_cast<std::size_t>(i)] - first));
+    QuantiseWeights(shifted.data(), used, &axis.weights[static_cast<std::size_t>(i) * axis.taps]);
   }
   return axis;
 }
@@ -321,6 +401,10 @@ class TRowRing {
 // stay exactly flat. Larger reductions go in steps.
 constexpr double kMostPerPass = 2.5;
 
+template <typename TImage, int C>
+bool ResampleWith(const TImage& source, TImage& target, const TAxis& across, const TAxis& down,
+                  bool vectors);
+
 // TImage is a Bitmap (C = 3) or a TPlane (C = 1).
 template <typename TImage, int C>
 bool Resample(const TImage& source, TImage& target, int width, int height, bool vectors) {
@@ -335,8 +419,21 @@ bool Resample(const TImage& source, TImage& target, int width, int height, bool 
       return Resample<TImage, C>(source, between, w, h, vectors) &&
              Resample<TImage, C>(between, target, width, height, vectors);
     }
-    const TAxis across = AxisFilter(source.Width(), width, 1);
-    const TAxis down = AxisFilter(source.Height(), height, 1);
+    return ResampleWith<TImage, C>(source, target, AxisFilter(source.Width(), width, 1),
+                                   AxisFilter(source.Height(), height, 1), vectors);
+  } catch (...) {
+    return false;
+  }
+}
+
+// target (width x height, as many as the axes' targets) from source through
+// the two axes' filters.
+template <typename TImage, int C>
+bool ResampleWith(const TImage& source, TImage& target, const TAxis& across, const TAxis& down,
+                  bool vectors) {
+  const int width = static_cast<int>(across.first.size());
+  const int height = static_cast<int>(down.first.size());
+  try {
     // A row of the down pass, in whole vectors; the values past the
     // source's stay zero.
     const std::size_t length = (source.Stride() + 15) / 16 * 16;
@@ -377,6 +474,32 @@ bool Resample(const TImage& source, TImage& target, int width, int height, bool 
   }
 }
 
+// A chroma plane covering lumaWidth x lumaHeight luma samples to the
+// chroma of width x height, in the same steps as the luma.
+bool ResampleChroma(const TPlane& source, int lumaWidth, int lumaHeight, TPlane& target,
+                    int width, int height, bool averaged, bool vectors) {
+  if (&source == &target || source.Empty() || width <= 0 || height <= 0 || lumaWidth <= 0 ||
+      lumaHeight <= 0)
+    return false;
+  try {
+    auto step = [](int from, int to) {
+      return from > kMostPerPass * to ? static_cast<int>(std::ceil(from / kMostPerPass)) : from;
+    };
+    if (const int w = step(lumaWidth, width), h = step(lumaHeight, height);
+        w != lumaWidth || h != lumaHeight) {
+      TPlane between;
+      return ResampleChroma(source, lumaWidth, lumaHeight, between, w, h, averaged, vectors) &&
+             ResampleChroma(between, w, h, target, width, height, true, vectors);
+    }
+    return ResampleWith<TPlane, 1>(source, target,
+                                   ChromaAxisFilter(source.Width(), lumaWidth, width, averaged, 1),
+                                   ChromaAxisFilter(source.Height(), lumaHeight, height, averaged, 1),
+                                   vectors);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool HasAvx2() {
 #ifdef ZELVORA_LANCZOS_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -410,16 +533,17 @@ bool ResampleLanczosPlain(const TPlane& source, TPlane& target, int width, int h
 
 namespace {
 
-bool ResampleTo(const Bitmap& source, Bitmap& target, int width, int height) {
+bool ResampleTo(const Bitmap& source, Bitmap& target, int width, int height, bool) {
   return ResampleLanczos(source, target, width, height);
 }
 
 // Copies are encoded 4:2:0: the chroma planes at half the size, rounded up.
-bool ResampleTo(const TYccPlanes& source, TYccPlanes& target, int width, int height) {
-  const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+bool ResampleTo(const TYccPlanes& source, TYccPlanes& target, int width, int height,
+                bool averaged) {
+  const int lw = source.Width(), lh = source.Height();
   return ResampleLanczos(source.Y, target.Y, width, height) &&
-         ResampleLanczos(source.Cb, target.Cb, cw, ch) &&
-         ResampleLanczos(source.Cr, target.Cr, cw, ch);
+         ResampleChroma(source.Cb, lw, lh, target.Cb, width, height, averaged) &&
+         ResampleChroma(source.Cr, lw, lh, target.Cr, width, height, averaged);
 }
 
 template <typename TImage>
@@ -447,7 +571,8 @@ bool Chain(const TImage& source, TImage* reusable, const std::vector<TChainSize>
     const bool fromPrevious = previous != nullptr && previous->Width() >= size.Width &&
                               previous->Height() >= size.Height;
     TImage& next = *slots[step % 2];
-    if (!ResampleTo(fromPrevious ? *previous : source, next, size.Width, size.Height))
+    if (!ResampleTo(fromPrevious ? *previous : source, next, size.Width, size.Height,
+                    fromPrevious))
       return false;
     if (!take(order[step], next)) return false;
     previous = &next;
@@ -465,6 +590,11 @@ bool ResampleChain(const Bitmap& source, const std::vector<TChainSize>& sizes,
 bool ResampleChain(Bitmap&& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const Bitmap&)>& take) {
   return Chain<Bitmap>(source, &source, sizes, take);
+}
+
+bool ResampleChroma(const TPlane& source, int lumaWidth, int lumaHeight, TPlane& target,
+                    int width, int height, bool averaged) {
+  return ResampleChroma(source, lumaWidth, lumaHeight, target, width, height, averaged, HasAvx2());
 }
 
 bool ResampleChain(const TYccPlanes& source, const std::vector<TChainSize>& sizes,
