@@ -107,7 +107,7 @@ inline constexpr int kRowThumbQuality[] = {75, 60, 55};
 struct TPictureWorkspace {
   std::string FileBytes;
   Bitmap Picture;
-  // A JPEG in sRGB that is published as it is, upright, comes as its YCbCr
+  // A JPEG in sRGB that is published as it is comes, turned upright, as its YCbCr
   // planes instead: its modern copies are made from them without going
   // through RGB. Planar says which of the two the last picture took.
   TYccPlanes Planes;

@@ -122,13 +122,11 @@ TAxis ChromaAxisFilter(int chromaSource, int lumaSource, int lumaTarget, bool av
     // A plane we averaged ourselves stands for a sharper one, which the
     // copies through RGB keep whole from one size to the next: the average
     // of a decoder's stretch is [1 6 1] / 8 of the samples, and
-    // [-1 10 -1] / 8 undoes most of that before the stretch.
-    constexpr double a = 0.125;
-    for (const auto [at, part] : {std::pair{k, 0.75}, std::pair{near, 0.25}}) {
-      add(at, part * (1 + 2 * a));
-      add(std::max(at - 1, 0), -part * a);
-      add(std::min(at + 1, chromaSource - 1), -part * a);
-    }
+    // [1 -12 86 -12 1] / 64 undoes most of that before the stretch.
+    static constexpr double kUndo[] = {1 / 64.0, -12 / 64.0, 86 / 64.0, -12 / 64.0, 1 / 64.0};
+    for (const auto [at, part] : {std::pair{k, 0.75}, std::pair{near, 0.25}})
+      for (int d = -2; d <= 2; ++d)
+        add(std::clamp(at + d, 0, chromaSource - 1), part * kUndo[d + 2]);
   };
   std::vector<std::vector<double>> rows(static_cast<std::size_t>(chromaTarget));
   std::vector<int> lows(static_cast<std::size_t>(chromaTarget));
