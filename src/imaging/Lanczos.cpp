@@ -107,61 +107,88 @@ TAxis ChromaAxisFilter(int chromaSource, int lumaSource, int lumaTarget, bool av
   const double stretch = std::max(scale, 1.0);
   const double support = kLobes * stretch;
   const bool halved = chromaSource < lumaSource;
-  // Full-size sample j from the chroma samples: its source and weight.
-  auto stretched = [&](int j, auto&& add) {
-    if (!halved) return add(j, 1.0);
-    const int k = std::min(j * chromaSource / lumaSource, chromaSource - 1);
-    if (2 * chromaSource != lumaSource && 2 * chromaSource != lumaSource + 1)
-      return add(k, 1.0);  // any other ratio: the nearest sample
-    const int near = std::clamp(j % 2 == 0 ? k - 1 : k + 1, 0, chromaSource - 1);
-    if (!averaged) {
-      add(k, 0.75);
-      add(near, 0.25);
-      return;
+  const bool byHalves = 2 * chromaSource == lumaSource || 2 * chromaSource == lumaSource + 1;
+  // A plane we averaged ourselves stands for a sharper one, which the
+  // copies through RGB keep whole from one size to the next: the average
+  // of a decoder's stretch is [1 6 1] / 8 of the samples, and
+  // [1 -12 86 -12 1] / 64 undoes most of that before the stretch.
+  static constexpr double kUndo[] = {1 / 64.0, -12 / 64.0, 86 / 64.0, -12 / 64.0, 1 / 64.0};
+  const bool undo = averaged && halved && byHalves;
+
+  // Weights over a range of positions, zero outside what was added to.
+  struct TWeights {
+    std::vector<double> w;
+    int low = 0, high = -1;
+    explicit TWeights(int size) : w(static_cast<std::size_t>(size), 0.0) {}
+    void Add(int at, double weight) {
+      if (high < low) low = high = at;
+      low = std::min(low, at);
+      high = std::max(high, at);
+      w[static_cast<std::size_t>(at)] += weight;
     }
-    // A plane we averaged ourselves stands for a sharper one, which the
-    // copies through RGB keep whole from one size to the next: the average
-    // of a decoder's stretch is [1 6 1] / 8 of the samples, and
-    // [1 -12 86 -12 1] / 64 undoes most of that before the stretch.
-    static constexpr double kUndo[] = {1 / 64.0, -12 / 64.0, 86 / 64.0, -12 / 64.0, 1 / 64.0};
-    for (const auto [at, part] : {std::pair{k, 0.75}, std::pair{near, 0.25}})
-      for (int d = -2; d <= 2; ++d)
-        add(std::clamp(at + d, 0, chromaSource - 1), part * kUndo[d + 2]);
+    double Take(int at) {
+      const double v = w[static_cast<std::size_t>(at)];
+      w[static_cast<std::size_t>(at)] = 0;
+      return v;
+    }
   };
+  TWeights luma(lumaSource), chroma(chromaSource), sharpened(chromaSource);
   std::vector<std::vector<double>> rows(static_cast<std::size_t>(chromaTarget));
   std::vector<int> lows(static_cast<std::size_t>(chromaTarget));
-  std::vector<double> w(static_cast<std::size_t>(chromaSource));
   int used = 1;
   for (int i = 0; i < chromaTarget; ++i) {
-    std::fill(w.begin(), w.end(), 0.0);
-    int low = chromaSource, high = -1;
-    auto add = [&](int k, double weight) {
-      w[static_cast<std::size_t>(k)] += weight;
-      low = std::min(low, k);
-      high = std::max(high, k);
-    };
+    // The two luma-size samples the encoder averages, over the luma-size
+    // chroma the decoder stretched,
+    luma.high = -1;
     for (const int target : {2 * i, std::min(2 * i + 1, lumaTarget - 1)}) {
       const double centre = (target + 0.5) * scale - 0.5;
-      for (int j = static_cast<int>(std::floor(centre - support)) + 1; j <= centre + support; ++j) {
-        const double weight = 0.5 * Lanczos((j - centre) / stretch);
-        stretched(std::clamp(j, 0, lumaSource - 1), [&](int k, double part) { add(k, part * weight); });
-      }
+      for (int j = static_cast<int>(std::floor(centre - support)) + 1; j <= centre + support; ++j)
+        luma.Add(std::clamp(j, 0, lumaSource - 1), 0.5 * Lanczos((j - centre) / stretch));
     }
-    lows[static_cast<std::size_t>(i)] = low;
-    rows[static_cast<std::size_t>(i)].assign(w.begin() + low, w.begin() + high + 1);
-    used = std::max(used, high - low + 1);
+    // over the chroma samples each of those was stretched from,
+    chroma.high = -1;
+    for (int j = luma.low; j <= luma.high; ++j) {
+      const double weight = luma.Take(j);
+      if (!halved) {
+        chroma.Add(j, weight);
+        continue;
+      }
+      const int k = std::min(static_cast<int>(std::int64_t{j} * chromaSource / lumaSource),
+                             chromaSource - 1);
+      if (!byHalves) {
+        chroma.Add(k, weight);  // any other ratio: the nearest sample
+        continue;
+      }
+      chroma.Add(k, 0.75 * weight);
+      chroma.Add(std::clamp(j % 2 == 0 ? k - 1 : k + 1, 0, chromaSource - 1), 0.25 * weight);
+    }
+    // sharpened first where we averaged them.
+    TWeights* result = &chroma;
+    if (undo) {
+      sharpened.high = -1;
+      for (int k = chroma.low; k <= chroma.high; ++k) {
+        const double weight = chroma.Take(k);
+        for (int d = -2; d <= 2; ++d)
+          sharpened.Add(std::clamp(k + d, 0, chromaSource - 1), weight * kUndo[d + 2]);
+      }
+      result = &sharpened;
+    }
+    lows[static_cast<std::size_t>(i)] = result->low;
+    std::vector<double>& row = rows[static_cast<std::size_t>(i)];
+    for (int k = result->low; k <= result->high; ++k) row.push_back(result->Take(k));
+    used = std::max(used, result->high - result->low + 1);
   }
   TAxis axis;
   axis.taps = (used + group - 1) / group * group;
   axis.first.resize(static_cast<std::size_t>(chromaTarget));
   axis.weights.assign(static_cast<std::size_t>(chromaTarget) * axis.taps, 0);
+  std::vector<double> shifted(static_cast<std::size_t>(used));
   for (int i = 0; i < chromaTarget; ++i) {
     const std::vector<double>& row = rows[static_cast<std::size_t>(i)];
     const int first = std::min(lows[static_cast<std::size_t>(i)], chromaSource - used);
     axis.first[static_cast<std::size_t>(i)] = first;
-    std::vector<double> shifted(static_cast<std::size_t>(used), 0.0);
-    std::copy(row.begin(), row.end(),
-              shifted.begin() + (lows[static_cast<std::size_t>(i)] - first));
+    std::fill(shifted.begin(), shifted.end(), 0.0);
+    std::copy(row.begin(), row.end(), shifted.begin() + (lows[static_cast<std::size_t>(i)] - first));
     QuantiseWeights(shifted.data(), used, &axis.weights[static_cast<std::size_t>(i) * axis.taps]);
   }
   return axis;
@@ -472,12 +499,15 @@ bool ResampleWith(const TImage& source, TImage& target, const TAxis& across, con
   }
 }
 
-// A chroma plane covering lumaWidth x lumaHeight luma samples to the
-// chroma of width x height, in the same steps as the luma.
-bool ResampleChroma(const TPlane& source, int lumaWidth, int lumaHeight, TPlane& target,
-                    int width, int height, bool averaged, bool vectors) {
-  if (&source == &target || source.Empty() || width <= 0 || height <= 0 || lumaWidth <= 0 ||
-      lumaHeight <= 0)
+// Both chroma planes, covering lumaWidth x lumaHeight luma samples, to the
+// chroma of width x height, in the same steps as the luma; the filters
+// are made once for the two.
+bool ResampleChroma(const TPlane& cb, const TPlane& cr, int lumaWidth, int lumaHeight,
+                    TPlane& cbTarget, TPlane& crTarget, int width, int height, bool averaged,
+                    bool vectors) {
+  if (&cb == &cbTarget || &cr == &crTarget || cb.Empty() || cr.Empty() ||
+      cb.Width() != cr.Width() || cb.Height() != cr.Height() || width <= 0 || height <= 0 ||
+      lumaWidth <= 0 || lumaHeight <= 0)
     return false;
   try {
     auto step = [](int from, int to) {
@@ -485,14 +515,16 @@ bool ResampleChroma(const TPlane& source, int lumaWidth, int lumaHeight, TPlane&
     };
     if (const int w = step(lumaWidth, width), h = step(lumaHeight, height);
         w != lumaWidth || h != lumaHeight) {
-      TPlane between;
-      return ResampleChroma(source, lumaWidth, lumaHeight, between, w, h, averaged, vectors) &&
-             ResampleChroma(between, w, h, target, width, height, true, vectors);
+      TPlane cbBetween, crBetween;
+      return ResampleChroma(cb, cr, lumaWidth, lumaHeight, cbBetween, crBetween, w, h, averaged,
+                            vectors) &&
+             ResampleChroma(cbBetween, crBetween, w, h, cbTarget, crTarget, width, height, true,
+                            vectors);
     }
-    return ResampleWith<TPlane, 1>(source, target,
-                                   ChromaAxisFilter(source.Width(), lumaWidth, width, averaged, 1),
-                                   ChromaAxisFilter(source.Height(), lumaHeight, height, averaged, 1),
-                                   vectors);
+    const TAxis across = ChromaAxisFilter(cb.Width(), lumaWidth, width, averaged, 1);
+    const TAxis down = ChromaAxisFilter(cb.Height(), lumaHeight, height, averaged, 1);
+    return ResampleWith<TPlane, 1>(cb, cbTarget, across, down, vectors) &&
+           ResampleWith<TPlane, 1>(cr, crTarget, across, down, vectors);
   } catch (...) {
     return false;
   }
@@ -538,10 +570,8 @@ bool ResampleTo(const Bitmap& source, Bitmap& target, int width, int height, boo
 // Copies are encoded 4:2:0: the chroma planes at half the size, rounded up.
 bool ResampleTo(const TYccPlanes& source, TYccPlanes& target, int width, int height,
                 bool averaged) {
-  const int lw = source.Width(), lh = source.Height();
   return ResampleLanczos(source.Y, target.Y, width, height) &&
-         ResampleChroma(source.Cb, lw, lh, target.Cb, width, height, averaged) &&
-         ResampleChroma(source.Cr, lw, lh, target.Cr, width, height, averaged);
+         ResampleChroma(source, target, width, height, averaged);
 }
 
 template <typename TImage>
@@ -590,9 +620,10 @@ bool ResampleChain(Bitmap&& source, const std::vector<TChainSize>& sizes,
   return Chain<Bitmap>(source, &source, sizes, take);
 }
 
-bool ResampleChroma(const TPlane& source, int lumaWidth, int lumaHeight, TPlane& target,
-                    int width, int height, bool averaged) {
-  return ResampleChroma(source, lumaWidth, lumaHeight, target, width, height, averaged, HasAvx2());
+bool ResampleChroma(const TYccPlanes& source, TYccPlanes& target, int width, int height,
+                    bool averaged) {
+  return ResampleChroma(source.Cb, source.Cr, source.Width(), source.Height(), target.Cb,
+                        target.Cr, width, height, averaged, HasAvx2());
 }
 
 bool ResampleChain(const TYccPlanes& source, const std::vector<TChainSize>& sizes,

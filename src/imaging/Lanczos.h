@@ -21,14 +21,16 @@ bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height
 // The same for one channel.
 bool ResampleLanczos(const TPlane& source, TPlane& target, int width, int height);
 
-// A chroma plane that covers lumaWidth x lumaHeight luma samples (as many,
-// or half as many each way), made into the 4:2:0 chroma of a picture
-// width x height: (width + 1) / 2 x (height + 1) / 2. It is filtered as a
-// decoder's stretch to the luma's size, ResampleLanczos and an encoder's
-// averaging of 2 x 2 would filter it, so that copies made from planes look
-// as those made through RGB do. False as ResampleLanczos is.
-bool ResampleChroma(const TPlane& source, int lumaWidth, int lumaHeight, TPlane& target,
-                    int width, int height, bool averaged);
+// The chroma planes of source, which cover its luma (as many samples, or
+// half as many each way), made into target's: the 4:2:0 chroma of a
+// picture width x height, (width + 1) / 2 x (height + 1) / 2; target's
+// luma is left alone. They are filtered as a decoder's stretch to the
+// luma's size, ResampleLanczos and an encoder's averaging of 2 x 2 would
+// filter them, so that copies made from planes look as those made through
+// RGB do. averaged says that source's chroma was made so (by an earlier
+// call), rather than by a decoder. False as ResampleLanczos is.
+bool ResampleChroma(const TYccPlanes& source, TYccPlanes& target, int width, int height,
+                    bool averaged);
 
 struct TChainSize {
   int Width = 0, Height = 0;
