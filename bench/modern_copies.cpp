@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
   // Copy name -> lowest PSNR, sum of size ratios, count.
   struct TCompare {
     double LowestPsnr = 99, Ratios = 0, Floor = 99;
+    double ClippedSquares = 0, Squares = 0;  // of the luma as made
     TPlanePsnr Made, Encoded;  // lowest per plane, before and after encoding
     int Count = 0;
   };
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
     // The RGB copies encoded from their own YCbCr (rounded by us rather
     // than by the encoder): how close any copy from planes can come.
     std::vector<std::string> rgbFloor(copies.size());
+    // Where the RGB copy has a channel at 0 or 255, which may be clipped.
+    std::vector<TPlane> rgbClipped(copies.size());
 
     if (rgbWay) {
       double t = CpuMs();
@@ -200,6 +203,13 @@ int main(int argc, char** argv) {
         rgbStages.Add("encode", CpuMs() - t);
         if (planarWay) {
           rgbMade[k] = AsEncoded(made);
+          rgbClipped[k].Reshape(made.Width(), made.Height());
+          for (int y = 0; y < made.Height(); ++y)
+            for (int x = 0; x < made.Width(); ++x) {
+              const std::uint8_t* px = made.Row(y) + 3 * x;
+              rgbClipped[k].Row(y)[x] = std::min({px[0], px[1], px[2]}) == 0 ||
+                                        std::max({px[0], px[1], px[2]}) == 255;
+            }
           rgbFloor[k] = EncodePlanesAsJPEG(rgbMade[k], Quality(copies[k])).value_or("");
         }
         t = CpuMs();
@@ -248,6 +258,12 @@ int main(int argc, char** argv) {
         into = {std::min(into.Y, p.Y), std::min(into.Cb, p.Cb), std::min(into.Cr, p.Cr)};
       };
       lowest(c.Made, Psnr(rgbMade[k], planarMade[k]));
+      for (int y = 0; y < rgbMade[k].Y.Height(); ++y)
+        for (int x = 0; x < rgbMade[k].Y.Width(); ++x) {
+          const double d = static_cast<double>(rgbMade[k].Y.Row(y)[x]) - planarMade[k].Y.Row(y)[x];
+          c.Squares += d * d;
+          if (rgbClipped[k].Row(y)[x]) c.ClippedSquares += d * d;
+        }
       lowest(c.Encoded, PlanePsnr(rgbJpegs[k], planarJpegs[k]));
       c.Ratios += static_cast<double>(planarJpegs[k].size()) / std::max<std::size_t>(rgbJpegs[k].size(), 1);
       ++c.Count;
@@ -258,12 +274,12 @@ int main(int argc, char** argv) {
   if (planarWay) planarStages.Print("from the planes:", pictures);
   if (!order.empty()) {
     std::printf(
-        "\n| copy | lowest PSNR (RGB) | floor | Y, Cb, Cr as made | Y, Cb, Cr as encoded | mean size, "
-        "planar / RGB |\n|---|---|---|---|---|---|\n");
+        "\n| copy | lowest PSNR (RGB) | floor | luma error at 0 or 255 | Y, Cb, Cr as made | Y, Cb, Cr as encoded | mean size, "
+        "planar / RGB |\n|---|---|---|---|---|---|---|\n");
     for (const std::string& name : order) {
       const TCompare& c = compared[name];
-      std::printf("| %s | %.1f dB | %.1f dB | %.1f, %.1f, %.1f | %.1f, %.1f, %.1f | %.3f |\n",
-                  name.c_str(), c.LowestPsnr, c.Floor, c.Made.Y, c.Made.Cb, c.Made.Cr, c.Encoded.Y, c.Encoded.Cb,
+      std::printf("| %s | %.1f dB | %.1f dB | %.0f %% | %.1f, %.1f, %.1f | %.1f, %.1f, %.1f | %.3f |\n",
+                  name.c_str(), c.LowestPsnr, c.Floor, 100 * c.ClippedSquares / std::max(c.Squares, 1.0), c.Made.Y, c.Made.Cb, c.Made.Cr, c.Encoded.Y, c.Encoded.Cb,
                   c.Encoded.Cr, c.Ratios / c.Count);
     }
   }
