@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numeric>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -563,15 +564,24 @@ bool ResampleLanczosPlain(const TPlane& source, TPlane& target, int width, int h
 
 namespace {
 
-bool ResampleTo(const Bitmap& source, Bitmap& target, int width, int height, bool) {
+bool ResampleTo(const Bitmap& source, const Bitmap*, Bitmap& target, int width, int height) {
   return ResampleLanczos(source, target, width, height);
 }
 
+// A reduction by less than this leaves chroma detail that the 4:2:0
+// chroma of the copy reduced does not hold.
+constexpr double kLeastChromaStep = 1.5;
+
 // Copies are encoded 4:2:0: the chroma planes at half the size, rounded up.
-bool ResampleTo(const TYccPlanes& source, TYccPlanes& target, int width, int height,
-                bool averaged) {
+// The chroma comes from larger, an earlier copy (never the source), when
+// source is too close to the size made.
+bool ResampleTo(const TYccPlanes& source, const TYccPlanes* larger, TYccPlanes& target,
+                int width, int height, bool averaged) {
+  const bool fromLarger = larger != nullptr && source.Width() < kLeastChromaStep * width &&
+                          source.Height() < kLeastChromaStep * height;
   return ResampleLanczos(source.Y, target.Y, width, height) &&
-         ResampleChroma(source, target, width, height, averaged);
+         ResampleChroma(fromLarger ? *larger : source, target, width, height,
+                        averaged || fromLarger);
 }
 
 template <typename TImage>
@@ -591,18 +601,33 @@ bool Chain(const TImage& source, TImage* reusable, const std::vector<TChainSize>
   bool chained = true;
   for (std::size_t i = 1; i < order.size(); ++i)
     chained = chained && fits(sizes[order[i]], sizes[order[i - 1]]);
-  TImage own[2];
-  TImage* slots[2] = {&own[0], reusable != nullptr && chained ? reusable : &own[1]};
+  // Planes keep the copy before the last too, for their chroma.
+  constexpr bool kPlanes = std::is_same_v<TImage, TYccPlanes>;
+  constexpr std::size_t kSlots = kPlanes ? 3 : 2;
+  TImage own[kSlots];
+  TImage* slots[kSlots];
+  for (std::size_t i = 0; i < kSlots; ++i) slots[i] = &own[i];
+  if (reusable != nullptr && chained) slots[1] = reusable;
   const TImage* previous = nullptr;
+  const TImage* older = nullptr;
   for (std::size_t step = 0; step < order.size(); ++step) {
     const TChainSize size = sizes[order[step]];
-    const bool fromPrevious = previous != nullptr && previous->Width() >= size.Width &&
-                              previous->Height() >= size.Height;
-    TImage& next = *slots[step % 2];
-    if (!ResampleTo(fromPrevious ? *previous : source, next, size.Width, size.Height,
-                    fromPrevious))
+    auto covers = [&](const TImage* image) {
+      return image != nullptr && image->Width() >= size.Width && image->Height() >= size.Height;
+    };
+    const bool fromPrevious = covers(previous);
+    TImage& next = *slots[step % kSlots];
+    if constexpr (kPlanes) {
+      if (!ResampleTo(fromPrevious ? *previous : source,
+                      fromPrevious && covers(older) ? older : nullptr, next, size.Width,
+                      size.Height, fromPrevious))
+        return false;
+    } else if (!ResampleTo(fromPrevious ? *previous : source, nullptr, next, size.Width,
+                           size.Height)) {
       return false;
+    }
     if (!take(order[step], next)) return false;
+    older = previous;
     previous = &next;
   }
   return true;
