@@ -50,7 +50,9 @@ bool ResampleChain(Bitmap&& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const Bitmap&)>& take);
 
 // The same for a JPEG's planes: the luma at each size, the chroma at half
-// of it each way (rounded up), as a 4:2:0 copy is encoded.
+// of it each way (rounded up), as a 4:2:0 copy is encoded (ResampleChroma).
+// A size less than 1.5 times smaller than the one before takes its chroma
+// from the one before that, whose chroma still holds the detail it needs.
 bool ResampleChain(const TYccPlanes& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const TYccPlanes&)>& take);
 
