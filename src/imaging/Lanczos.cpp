@@ -1,8 +1,10 @@
 #include "imaging/Lanczos.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <numbers>
 #include <type_traits>
@@ -193,6 +195,41 @@ TAxis ChromaAxisFilter(int chromaSource, int lumaSource, int lumaTarget, bool av
     QuantiseWeights(shifted.data(), used, &axis.weights[static_cast<std::size_t>(i) * axis.taps]);
   }
   return axis;
+}
+
+// A filter is the same for every picture of one size, and a run's
+// pictures mostly share a few sizes: each thread keeps the filters it made
+// last. key says which filter (the arguments of the function that makes it).
+template <typename TMake>
+std::shared_ptr<const TAxis> CachedAxis(const std::array<int, 4>& key, TMake make) {
+  struct TEntry {
+    std::array<int, 4> Key;
+    std::shared_ptr<const TAxis> Axis;
+  };
+  constexpr std::size_t kKept = 32;
+  thread_local std::vector<TEntry> kept;  // the latest used last
+  for (std::size_t i = kept.size(); i-- > 0;)
+    if (kept[i].Key == key) {
+      std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end());
+      return kept.back().Axis;
+    }
+  auto axis = std::make_shared<const TAxis>(make());
+  if (kept.size() == kKept) kept.erase(kept.begin());
+  kept.push_back({key, axis});
+  return axis;
+}
+
+std::shared_ptr<const TAxis> LanczosAxis(int sourceSize, int targetSize) {
+  return CachedAxis({0, sourceSize, targetSize, 0},
+                    [&] { return AxisFilter(sourceSize, targetSize, 1); });
+}
+
+std::shared_ptr<const TAxis> ChromaAxis(int chromaSource, int lumaSource, int lumaTarget,
+                                        bool averaged) {
+  return CachedAxis({chromaSource, lumaSource, lumaTarget, averaged ? 2 : 1}, [&] {
+    return ChromaAxisFilter(chromaSource, lumaSource, lumaTarget, averaged, 1);
+  });
 }
 
 // Both passes keep their sums in 16 bits, which one vector instruction
@@ -445,8 +482,8 @@ bool Resample(const TImage& source, TImage& target, int width, int height, bool 
       return Resample<TImage, C>(source, between, w, h, vectors) &&
              Resample<TImage, C>(between, target, width, height, vectors);
     }
-    return ResampleWith<TImage, C>(source, target, AxisFilter(source.Width(), width, 1),
-                                   AxisFilter(source.Height(), height, 1), vectors);
+    return ResampleWith<TImage, C>(source, target, *LanczosAxis(source.Width(), width),
+                                   *LanczosAxis(source.Height(), height), vectors);
   } catch (...) {
     return false;
   }
@@ -501,8 +538,7 @@ bool ResampleWith(const TImage& source, TImage& target, const TAxis& across, con
 }
 
 // Both chroma planes, covering lumaWidth x lumaHeight luma samples, to the
-// chroma of width x height, in the same steps as the luma; the filters
-// are made once for the two.
+// chroma of width x height, in the same steps as the luma.
 bool ResampleChroma(const TPlane& cb, const TPlane& cr, int lumaWidth, int lumaHeight,
                     TPlane& cbTarget, TPlane& crTarget, int width, int height, bool averaged,
                     bool vectors) {
@@ -522,10 +558,10 @@ bool ResampleChroma(const TPlane& cb, const TPlane& cr, int lumaWidth, int lumaH
              ResampleChroma(cbBetween, crBetween, w, h, cbTarget, crTarget, width, height, true,
                             vectors);
     }
-    const TAxis across = ChromaAxisFilter(cb.Width(), lumaWidth, width, averaged, 1);
-    const TAxis down = ChromaAxisFilter(cb.Height(), lumaHeight, height, averaged, 1);
-    return ResampleWith<TPlane, 1>(cb, cbTarget, across, down, vectors) &&
-           ResampleWith<TPlane, 1>(cr, crTarget, across, down, vectors);
+    const auto across = ChromaAxis(cb.Width(), lumaWidth, width, averaged);
+    const auto down = ChromaAxis(cb.Height(), lumaHeight, height, averaged);
+    return ResampleWith<TPlane, 1>(cb, cbTarget, *across, *down, vectors) &&
+           ResampleWith<TPlane, 1>(cr, crTarget, *across, *down, vectors);
   } catch (...) {
     return false;
   }
