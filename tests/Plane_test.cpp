@@ -132,6 +132,33 @@ TEST(PlanarCopies, TurnsOnlyWhatTurnsExactly) {
   }
 }
 
+// Every turn moves each sample where ApplyOrientation moves a pixel, in the
+// blocks turned at once and in the rows and columns left beside them.
+TEST(PlanarCopies, PlanesTurnAsBitmapsTurn) {
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    TYccPlanes planes;
+    Bitmap bitmap;
+    ASSERT_TRUE(planes.Y.Reshape(50, 37));
+    ASSERT_TRUE(planes.Cb.Reshape(50, 37));
+    ASSERT_TRUE(planes.Cr.Reshape(50, 37));
+    ASSERT_TRUE(bitmap.Reshape(50, 37));
+    for (int y = 0; y < 37; ++y)
+      for (int x = 0; x < 50; ++x) {
+        const auto value = static_cast<std::uint8_t>(x * 5 + y * 7 + (x * y) % 3);
+        planes.Y.Row(y)[x] = value;
+        for (int c = 0; c < 3; ++c) bitmap.Row(y)[3 * x + c] = value;
+      }
+    ASSERT_TRUE(TurnPlanes(planes, orientation));
+    ASSERT_TRUE(ApplyOrientation(bitmap, orientation));
+    ASSERT_EQ(planes.Width(), bitmap.Width());
+    ASSERT_EQ(planes.Height(), bitmap.Height());
+    for (int y = 0; y < bitmap.Height(); ++y)
+      for (int x = 0; x < bitmap.Width(); ++x)
+        ASSERT_EQ(planes.Y.Row(y)[x], bitmap.Row(y)[3 * x]) << "turned " << orientation << " at "
+                                                            << x << ", " << y;
+  }
+}
+
 // Only whole YCbCr pictures come as planes; the rest go through RGB, which
 // knows how to show grey, CMYK and what a damaged file still holds.
 TEST(PlanarCopies, OnlyWholeColourJpegsDecodeAsPlanes) {
