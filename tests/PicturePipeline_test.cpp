@@ -96,14 +96,14 @@ TEST_F(PicturePipelineTest, DroppedBeforeTheEndLetsTheWorkersGo) {
 
 // A quick decode is as large as the picture's copies need as it is shown:
 // a wide picture needs its 3840 copy and so half its width; stood on its
-// end by its EXIF, its 1280 copy is taller than that half. The upright one
-// comes as its planes, the turned one through RGB.
+// end by its EXIF, its 1280 copy is taller than that half. Both come as
+// their planes, the turned one turned.
 TEST_F(PicturePipelineTest, AQuickDecodeCoversTheCopiesOfThePictureAsShown) {
   const Bitmap wide = test::MakePhotoLikePicture(7800, 2000);
   const struct {
     int orientation, width, height;
     bool planar;
-  } cases[] = {{1, 3900, 1000, true}, {6, 2000, 7800, false}};
+  } cases[] = {{1, 3900, 1000, true}, {6, 2000, 7800, true}};
   for (const auto& c : cases) {
     TPictureTask task;
     task.Load = true;

@@ -170,9 +170,10 @@ bool LoadPicture(const TPictureTask& task, TPictureWorkspace& workspace, bool by
     const int turn = JpegOrientationOf(workspace.FileBytes);
     if (turn >= 5 && turn <= 8) std::swap(w, h);
     minLongSide = QuickDecodeLongSide(w, h, task.ThumbBox);
-    // Upright and published as it is: its copies come from its planes.
-    if (turn <= 1 && !CopiedAsJpeg(task, false) &&
-        DecodeJpegPlanesInto(workspace.FileBytes, workspace.Planes, minLongSide)) {
+    // Published as it is: its copies come from its planes, turned upright.
+    if (!CopiedAsJpeg(task, false) &&
+        DecodeJpegPlanesInto(workspace.FileBytes, workspace.Planes, minLongSide) &&
+        TurnPlanes(workspace.Planes, turn)) {
       workspace.Planar = true;
       workspace.Decoded = TDecodeResult::Whole;
       workspace.FullWidth = w;

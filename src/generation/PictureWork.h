@@ -29,7 +29,7 @@ class TGallerySet;
 inline constexpr int kPictureCodeVersion = 1;
 // The same for the modern pages' copies alone (their resampler and the
 // scale their pictures are decoded at), so that the classic files stay.
-inline constexpr int kModernCopyVersion = 4;
+inline constexpr int kModernCopyVersion = 5;
 
 // One picture entry as the run hands it to the work: copied out of the list,
 // so that workers never touch the list the run goes on filling.
@@ -107,7 +107,7 @@ inline constexpr int kRowThumbQuality[] = {75, 60, 55};
 struct TPictureWorkspace {
   std::string FileBytes;
   Bitmap Picture;
-  // A JPEG in sRGB that is published as it is, upright, comes as its YCbCr
+  // A JPEG in sRGB that is published as it is comes, turned upright, as its YCbCr
   // planes instead: its modern copies are made from them without going
   // through RGB. Planar says which of the two the last picture took.
   TYccPlanes Planes;

@@ -1,10 +1,13 @@
 #include "imaging/Lanczos.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -53,6 +56,19 @@ struct TAxis {
   std::vector<std::int16_t> weights;
 };
 
+// Weights w[0..used) as fractions of kOne that sum to exactly kOne.
+void QuantiseWeights(const double* w, int used, std::int16_t* out) {
+  const double sum = std::accumulate(w, w + used, 0.0);
+  std::int32_t total = 0;
+  int largest = 0;
+  for (int k = 0; k < used; ++k) {
+    out[k] = static_cast<std::int16_t>(std::lround(w[k] / sum * kOne));
+    total += out[k];
+    if (out[k] > out[largest]) largest = k;
+  }
+  out[largest] = static_cast<std::int16_t>(out[largest] + (kOne - total));
+}
+
 TAxis AxisFilter(int sourceSize, int targetSize, int group) {
   TAxis axis;
   const double scale = static_cast<double>(sourceSize) / targetSize;
@@ -75,18 +91,145 @@ TAxis AxisFilter(int sourceSize, int targetSize, int group) {
       const int at = std::clamp(j, 0, sourceSize - 1) - first;
       if (at >= 0 && at < used) w[static_cast<std::size_t>(at)] += Lanczos((j - centre) / stretch);
     }
-    const double sum = std::accumulate(w.begin(), w.end(), 0.0);
-    std::int16_t* out = &axis.weights[static_cast<std::size_t>(i) * axis.taps];
-    std::int32_t total = 0;
-    int largest = 0;
-    for (int k = 0; k < used; ++k) {
-      out[k] = static_cast<std::int16_t>(std::lround(w[static_cast<std::size_t>(k)] / sum * kOne));
-      total += out[k];
-      if (out[k] > out[largest]) largest = k;
-    }
-    out[largest] = static_cast<std::int16_t>(out[largest] + (kOne - total));
+    QuantiseWeights(w.data(), used, &axis.weights[static_cast<std::size_t>(i) * axis.taps]);
   }
   return axis;
+}
+
+// The filter of one axis of a chroma plane, made to give what the copies
+// made through RGB have: there the chroma is first stretched to the luma's
+// size as decoders do (each sample 3/4 its nearer and 1/4 its farther
+// chroma sample; not at all when the decoder gave it whole), resampled at
+// the luma's size, and averaged two by two by the encoder. The three
+// steps are one linear filter, applied here at the chroma's own size:
+// chromaSource samples that cover lumaSource luma ones, to the chroma of
+// lumaTarget luma samples (half of it, rounded up).
+TAxis ChromaAxisFilter(int chromaSource, int lumaSource, int lumaTarget, bool averaged, int group) {
+  const int chromaTarget = (lumaTarget + 1) / 2;
+  const double scale = static_cast<double>(lumaSource) / lumaTarget;
+  const double stretch = std::max(scale, 1.0);
+  const double support = kLobes * stretch;
+  const bool halved = chromaSource < lumaSource;
+  const bool byHalves = 2 * chromaSource == lumaSource || 2 * chromaSource == lumaSource + 1;
+  // A plane we averaged ourselves stands for a sharper one, which the
+  // copies through RGB keep whole from one size to the next: the average
+  // of a decoder's stretch is [1 6 1] / 8 of the samples, and
+  // [1 -12 86 -12 1] / 64 undoes most of that before the stretch.
+  static constexpr double kUndo[] = {1 / 64.0, -12 / 64.0, 86 / 64.0, -12 / 64.0, 1 / 64.0};
+  const bool undo = averaged && halved && byHalves;
+
+  // Weights over a range of positions, zero outside what was added to.
+  struct TWeights {
+    std::vector<double> w;
+    int low = 0, high = -1;
+    explicit TWeights(int size) : w(static_cast<std::size_t>(size), 0.0) {}
+    void Add(int at, double weight) {
+      if (high < low) low = high = at;
+      low = std::min(low, at);
+      high = std::max(high, at);
+      w[static_cast<std::size_t>(at)] += weight;
+    }
+    double Take(int at) {
+      const double v = w[static_cast<std::size_t>(at)];
+      w[static_cast<std::size_t>(at)] = 0;
+      return v;
+    }
+  };
+  TWeights luma(lumaSource), chroma(chromaSource), sharpened(chromaSource);
+  std::vector<std::vector<double>> rows(static_cast<std::size_t>(chromaTarget));
+  std::vector<int> lows(static_cast<std::size_t>(chromaTarget));
+  int used = 1;
+  for (int i = 0; i < chromaTarget; ++i) {
+    // The two luma-size samples the encoder averages, over the luma-size
+    // chroma the decoder stretched,
+    luma.high = -1;
+    for (const int target : {2 * i, std::min(2 * i + 1, lumaTarget - 1)}) {
+      const double centre = (target + 0.5) * scale - 0.5;
+      for (int j = static_cast<int>(std::floor(centre - support)) + 1; j <= centre + support; ++j)
+        luma.Add(std::clamp(j, 0, lumaSource - 1), 0.5 * Lanczos((j - centre) / stretch));
+    }
+    // over the chroma samples each of those was stretched from,
+    chroma.high = -1;
+    for (int j = luma.low; j <= luma.high; ++j) {
+      const double weight = luma.Take(j);
+      if (!halved) {
+        chroma.Add(j, weight);
+        continue;
+      }
+      const int k = std::min(static_cast<int>(std::int64_t{j} * chromaSource / lumaSource),
+                             chromaSource - 1);
+      if (!byHalves) {
+        chroma.Add(k, weight);  // any other ratio: the nearest sample
+        continue;
+      }
+      chroma.Add(k, 0.75 * weight);
+      chroma.Add(std::clamp(j % 2 == 0 ? k - 1 : k + 1, 0, chromaSource - 1), 0.25 * weight);
+    }
+    // sharpened first where we averaged them.
+    TWeights* result = &chroma;
+    if (undo) {
+      sharpened.high = -1;
+      for (int k = chroma.low; k <= chroma.high; ++k) {
+        const double weight = chroma.Take(k);
+        for (int d = -2; d <= 2; ++d)
+          sharpened.Add(std::clamp(k + d, 0, chromaSource - 1), weight * kUndo[d + 2]);
+      }
+      result = &sharpened;
+    }
+    lows[static_cast<std::size_t>(i)] = result->low;
+    std::vector<double>& row = rows[static_cast<std::size_t>(i)];
+    for (int k = result->low; k <= result->high; ++k) row.push_back(result->Take(k));
+    used = std::max(used, result->high - result->low + 1);
+  }
+  TAxis axis;
+  axis.taps = (used + group - 1) / group * group;
+  axis.first.resize(static_cast<std::size_t>(chromaTarget));
+  axis.weights.assign(static_cast<std::size_t>(chromaTarget) * axis.taps, 0);
+  std::vector<double> shifted(static_cast<std::size_t>(used));
+  for (int i = 0; i < chromaTarget; ++i) {
+    const std::vector<double>& row = rows[static_cast<std::size_t>(i)];
+    const int first = std::min(lows[static_cast<std::size_t>(i)], chromaSource - used);
+    axis.first[static_cast<std::size_t>(i)] = first;
+    std::fill(shifted.begin(), shifted.end(), 0.0);
+    std::copy(row.begin(), row.end(), shifted.begin() + (lows[static_cast<std::size_t>(i)] - first));
+    QuantiseWeights(shifted.data(), used, &axis.weights[static_cast<std::size_t>(i) * axis.taps]);
+  }
+  return axis;
+}
+
+// A filter is the same for every picture of one size, and a run's
+// pictures mostly share a few sizes: each thread keeps the filters it made
+// last. key says which filter (the arguments of the function that makes it).
+template <typename TMake>
+std::shared_ptr<const TAxis> CachedAxis(const std::array<int, 4>& key, TMake make) {
+  struct TEntry {
+    std::array<int, 4> Key;
+    std::shared_ptr<const TAxis> Axis;
+  };
+  constexpr std::size_t kKept = 32;
+  thread_local std::vector<TEntry> kept;  // the latest used last
+  for (std::size_t i = kept.size(); i-- > 0;)
+    if (kept[i].Key == key) {
+      std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end());
+      return kept.back().Axis;
+    }
+  auto axis = std::make_shared<const TAxis>(make());
+  if (kept.size() == kKept) kept.erase(kept.begin());
+  kept.push_back({key, axis});
+  return axis;
+}
+
+std::shared_ptr<const TAxis> LanczosAxis(int sourceSize, int targetSize) {
+  return CachedAxis({0, sourceSize, targetSize, 0},
+                    [&] { return AxisFilter(sourceSize, targetSize, 1); });
+}
+
+std::shared_ptr<const TAxis> ChromaAxis(int chromaSource, int lumaSource, int lumaTarget,
+                                        bool averaged) {
+  return CachedAxis({chromaSource, lumaSource, lumaTarget, averaged ? 2 : 1}, [&] {
+    return ChromaAxisFilter(chromaSource, lumaSource, lumaTarget, averaged, 1);
+  });
 }
 
 // Both passes keep their sums in 16 bits, which one vector instruction
@@ -321,6 +464,10 @@ class TRowRing {
 // stay exactly flat. Larger reductions go in steps.
 constexpr double kMostPerPass = 2.5;
 
+template <typename TImage, int C>
+bool ResampleWith(const TImage& source, TImage& target, const TAxis& across, const TAxis& down,
+                  bool vectors);
+
 // TImage is a Bitmap (C = 3) or a TPlane (C = 1).
 template <typename TImage, int C>
 bool Resample(const TImage& source, TImage& target, int width, int height, bool vectors) {
@@ -335,8 +482,21 @@ bool Resample(const TImage& source, TImage& target, int width, int height, bool 
       return Resample<TImage, C>(source, between, w, h, vectors) &&
              Resample<TImage, C>(between, target, width, height, vectors);
     }
-    const TAxis across = AxisFilter(source.Width(), width, 1);
-    const TAxis down = AxisFilter(source.Height(), height, 1);
+    return ResampleWith<TImage, C>(source, target, *LanczosAxis(source.Width(), width),
+                                   *LanczosAxis(source.Height(), height), vectors);
+  } catch (...) {
+    return false;
+  }
+}
+
+// target (width x height, as many as the axes' targets) from source through
+// the two axes' filters.
+template <typename TImage, int C>
+bool ResampleWith(const TImage& source, TImage& target, const TAxis& across, const TAxis& down,
+                  bool vectors) {
+  const int width = static_cast<int>(across.first.size());
+  const int height = static_cast<int>(down.first.size());
+  try {
     // A row of the down pass, in whole vectors; the values past the
     // source's stay zero.
     const std::size_t length = (source.Stride() + 15) / 16 * 16;
@@ -377,6 +537,36 @@ bool Resample(const TImage& source, TImage& target, int width, int height, bool 
   }
 }
 
+// Both chroma planes, covering lumaWidth x lumaHeight luma samples, to the
+// chroma of width x height, in the same steps as the luma.
+bool ResampleChroma(const TPlane& cb, const TPlane& cr, int lumaWidth, int lumaHeight,
+                    TPlane& cbTarget, TPlane& crTarget, int width, int height, bool averaged,
+                    bool vectors) {
+  if (&cb == &cbTarget || &cr == &crTarget || cb.Empty() || cr.Empty() ||
+      cb.Width() != cr.Width() || cb.Height() != cr.Height() || width <= 0 || height <= 0 ||
+      lumaWidth <= 0 || lumaHeight <= 0)
+    return false;
+  try {
+    auto step = [](int from, int to) {
+      return from > kMostPerPass * to ? static_cast<int>(std::ceil(from / kMostPerPass)) : from;
+    };
+    if (const int w = step(lumaWidth, width), h = step(lumaHeight, height);
+        w != lumaWidth || h != lumaHeight) {
+      TPlane cbBetween, crBetween;
+      return ResampleChroma(cb, cr, lumaWidth, lumaHeight, cbBetween, crBetween, w, h, averaged,
+                            vectors) &&
+             ResampleChroma(cbBetween, crBetween, w, h, cbTarget, crTarget, width, height, true,
+                            vectors);
+    }
+    const auto across = ChromaAxis(cb.Width(), lumaWidth, width, averaged);
+    const auto down = ChromaAxis(cb.Height(), lumaHeight, height, averaged);
+    return ResampleWith<TPlane, 1>(cb, cbTarget, *across, *down, vectors) &&
+           ResampleWith<TPlane, 1>(cr, crTarget, *across, *down, vectors);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool HasAvx2() {
 #ifdef ZELVORA_LANCZOS_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -410,16 +600,24 @@ bool ResampleLanczosPlain(const TPlane& source, TPlane& target, int width, int h
 
 namespace {
 
-bool ResampleTo(const Bitmap& source, Bitmap& target, int width, int height) {
+bool ResampleTo(const Bitmap& source, const Bitmap*, Bitmap& target, int width, int height) {
   return ResampleLanczos(source, target, width, height);
 }
 
+// A reduction by less than this leaves chroma detail that the 4:2:0
+// chroma of the copy reduced does not hold.
+constexpr double kLeastChromaStep = 1.5;
+
 // Copies are encoded 4:2:0: the chroma planes at half the size, rounded up.
-bool ResampleTo(const TYccPlanes& source, TYccPlanes& target, int width, int height) {
-  const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+// The chroma comes from larger, an earlier copy (never the source), when
+// source is too close to the size made.
+bool ResampleTo(const TYccPlanes& source, const TYccPlanes* larger, TYccPlanes& target,
+                int width, int height, bool averaged) {
+  const bool fromLarger = larger != nullptr && source.Width() < kLeastChromaStep * width &&
+                          source.Height() < kLeastChromaStep * height;
   return ResampleLanczos(source.Y, target.Y, width, height) &&
-         ResampleLanczos(source.Cb, target.Cb, cw, ch) &&
-         ResampleLanczos(source.Cr, target.Cr, cw, ch);
+         ResampleChroma(fromLarger ? *larger : source, target, width, height,
+                        averaged || fromLarger);
 }
 
 template <typename TImage>
@@ -439,17 +637,33 @@ bool Chain(const TImage& source, TImage* reusable, const std::vector<TChainSize>
   bool chained = true;
   for (std::size_t i = 1; i < order.size(); ++i)
     chained = chained && fits(sizes[order[i]], sizes[order[i - 1]]);
-  TImage own[2];
-  TImage* slots[2] = {&own[0], reusable != nullptr && chained ? reusable : &own[1]};
+  // Planes keep the copy before the last too, for their chroma.
+  constexpr bool kPlanes = std::is_same_v<TImage, TYccPlanes>;
+  constexpr std::size_t kSlots = kPlanes ? 3 : 2;
+  TImage own[kSlots];
+  TImage* slots[kSlots];
+  for (std::size_t i = 0; i < kSlots; ++i) slots[i] = &own[i];
+  if (reusable != nullptr && chained) slots[1] = reusable;
   const TImage* previous = nullptr;
+  const TImage* older = nullptr;
   for (std::size_t step = 0; step < order.size(); ++step) {
     const TChainSize size = sizes[order[step]];
-    const bool fromPrevious = previous != nullptr && previous->Width() >= size.Width &&
-                              previous->Height() >= size.Height;
-    TImage& next = *slots[step % 2];
-    if (!ResampleTo(fromPrevious ? *previous : source, next, size.Width, size.Height))
+    auto covers = [&](const TImage* image) {
+      return image != nullptr && image->Width() >= size.Width && image->Height() >= size.Height;
+    };
+    const bool fromPrevious = covers(previous);
+    TImage& next = *slots[step % kSlots];
+    if constexpr (kPlanes) {
+      if (!ResampleTo(fromPrevious ? *previous : source,
+                      fromPrevious && covers(older) ? older : nullptr, next, size.Width,
+                      size.Height, fromPrevious))
+        return false;
+    } else if (!ResampleTo(fromPrevious ? *previous : source, nullptr, next, size.Width,
+                           size.Height)) {
       return false;
+    }
     if (!take(order[step], next)) return false;
+    older = previous;
     previous = &next;
   }
   return true;
@@ -465,6 +679,12 @@ bool ResampleChain(const Bitmap& source, const std::vector<TChainSize>& sizes,
 bool ResampleChain(Bitmap&& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const Bitmap&)>& take) {
   return Chain<Bitmap>(source, &source, sizes, take);
+}
+
+bool ResampleChroma(const TYccPlanes& source, TYccPlanes& target, int width, int height,
+                    bool averaged) {
+  return ResampleChroma(source.Cb, source.Cr, source.Width(), source.Height(), target.Cb,
+                        target.Cr, width, height, averaged, HasAvx2());
 }
 
 bool ResampleChain(const TYccPlanes& source, const std::vector<TChainSize>& sizes,

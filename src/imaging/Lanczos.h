@@ -21,6 +21,17 @@ bool ResampleLanczos(const Bitmap& source, Bitmap& target, int width, int height
 // The same for one channel.
 bool ResampleLanczos(const TPlane& source, TPlane& target, int width, int height);
 
+// The chroma planes of source, which cover its luma (as many samples, or
+// half as many each way), made into target's: the 4:2:0 chroma of a
+// picture width x height, (width + 1) / 2 x (height + 1) / 2; target's
+// luma is left alone. They are filtered as a decoder's stretch to the
+// luma's size, ResampleLanczos and an encoder's averaging of 2 x 2 would
+// filter them, so that copies made from planes look as those made through
+// RGB do. averaged says that source's chroma was made so (by an earlier
+// call), rather than by a decoder. False as ResampleLanczos is.
+bool ResampleChroma(const TYccPlanes& source, TYccPlanes& target, int width, int height,
+                    bool averaged);
+
 struct TChainSize {
   int Width = 0, Height = 0;
 };
@@ -39,7 +50,9 @@ bool ResampleChain(Bitmap&& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const Bitmap&)>& take);
 
 // The same for a JPEG's planes: the luma at each size, the chroma at half
-// of it each way (rounded up), as a 4:2:0 copy is encoded.
+// of it each way (rounded up), as a 4:2:0 copy is encoded (ResampleChroma).
+// A size less than 1.5 times smaller than the one before takes its chroma
+// from the one before that, whose chroma still holds the detail it needs.
 bool ResampleChain(const TYccPlanes& source, const std::vector<TChainSize>& sizes,
                    const std::function<bool(std::size_t, const TYccPlanes&)>& take);
 

@@ -43,6 +43,17 @@ struct TYccPlanes {
   std::size_t Capacity() const { return Y.Capacity() + Cb.Capacity() + Cr.Capacity(); }
 };
 
+// Turns or mirrors the planes as ApplyOrientation turns a bitmap, so that
+// a picture stored with this EXIF orientation (2..8) shows upright; other
+// values leave them alone. Halved chroma stays halved, on the other axis
+// when the turn swaps them. Along an axis that is mirrored, chroma that
+// covers an odd number of luma samples by halves would come out shifted
+// by one luma sample: PlanesTurnExactly says whether that is so, and
+// TurnPlanes then refuses. False, with the planes as they were, also when
+// there is no memory for a turned copy.
+bool PlanesTurnExactly(const TYccPlanes& planes, int orientation);
+bool TurnPlanes(TYccPlanes& planes, int orientation);
+
 // The planes as RGB, the chroma stretched over the picture, with the JFIF
 // conversion JPEG decoders use. False when the target cannot be allocated.
 bool PlanesToBitmap(const TYccPlanes& planes, Bitmap& target);
