@@ -26,6 +26,7 @@
 
 #include "support/PictureWriters.h"
 #include "support/TestSupport.h"
+#include "upload/LocalTarget.h"
 #include "upload/Publisher.h"
 
 namespace zelvora {
@@ -152,6 +153,31 @@ class TQuietHost : public IPublishHost {
   bool PublishDespite(const TGalleryCheckResult&) override { return true; }
   bool ReplaceExisting(const std::vector<std::string>&) override { return true; }
 };
+
+// A server folder that is a link to another, holding a link for one of the
+// gallery's folders: the gallery goes through both, the links stay links,
+// and a comparison with the server finds every file there.
+void PublishesThroughLinks(TempDir& dir, const std::string& server, ITarget& target) {
+  const std::string gallery = dir.File("gallery");
+  dir.Write("gallery/index.html", "<html>start</html>");
+  dir.Write("gallery/images/a.jpg", "picture");
+  fs::create_directories(dir.File("web root"));
+  fs::create_directories(dir.File("pictures elsewhere"));
+  fs::create_directory_symlink(dir.File("web root"), server);
+  fs::create_directory_symlink(dir.File("pictures elsewhere"), dir.File("web root/images"));
+  TPublishOptions options;
+  options.Check = false;
+  TQuietHost host;
+  const TPublishResult first = PublishGallery(gallery, target, "links", host, options);
+  ASSERT_EQ(first.Outcome, TPublishOutcome::Done) << first.Error.Message;
+  EXPECT_EQ(test::ReadFileBytes(dir.File("pictures elsewhere/a.jpg")), "picture");
+  EXPECT_EQ(test::ReadFileBytes(dir.File("web root/index.html")), "<html>start</html>");
+  EXPECT_TRUE(fs::is_symlink(server) && fs::is_symlink(dir.File("web root/images")));
+  options.Verify = true;
+  const TPublishResult again = PublishGallery(gallery, target, "links", host, options);
+  ASSERT_EQ(again.Outcome, TPublishOutcome::Done) << again.Error.Message;
+  EXPECT_EQ(again.FilesSent, 0);
+}
 
 class SftpTargetTest : public ::testing::Test {
  protected:
@@ -361,6 +387,17 @@ TEST_F(SftpTargetTest, KilledPublishResumesWithoutSendingAgainWhatArrived) {
                               ShellQuote(settings.KnownHosts) + " --host-key " +
                               settings.HostKey + " --publish " + url,
                           dir.File("killed"), dir.File("timed"));
+}
+
+TEST_F(SftpTargetTest, RemoteFoldersThatAreLinksArePublishedThrough) {
+  TSftpTarget target(Address(), settings);
+  PublishesThroughLinks(dir, server, target);
+}
+
+TEST(LocalPublish, FoldersThatAreLinksArePublishedThrough) {
+  TempDir dir;
+  TLocalTarget target(dir.File("server dir"));
+  PublishesThroughLinks(dir, dir.File("server dir"), target);
 }
 
 TEST(LocalPublish, KilledPublishResumesWithoutSendingAgainWhatArrived) {

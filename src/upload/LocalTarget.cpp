@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -146,10 +147,19 @@ bool TLocalTarget::List(std::map<std::string, std::int64_t>& files, TTargetError
   std::error_code ec;
   if (!fs::exists(fs::path(folder_), ec)) return true;
   const fs::path root(folder_);
-  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec),
-       end;
-       !ec && it != end; it.increment(ec)) {
+  // A folder linked to another is published through, so it is listed
+  // through; each real folder once, whatever links lead to it.
+  std::set<fs::path> seen{fs::canonical(root, ec)};
+  constexpr auto kOptions = fs::directory_options::skip_permission_denied |
+                            fs::directory_options::follow_directory_symlink;
+  for (fs::recursive_directory_iterator it(root, kOptions, ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::error_code statError;
+    if (it->is_symlink(statError) && it->is_directory(statError)) {
+      if (!seen.insert(fs::canonical(it->path(), statError)).second || statError)
+        it.disable_recursion_pending();
+      continue;
+    }
     if (!it->is_regular_file(statError) || it->is_symlink(statError)) continue;
     const std::uintmax_t size = it->file_size(statError);
     if (statError) continue;

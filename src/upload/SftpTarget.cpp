@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <vector>
 
 #include "upload/SftpPipeline.h"
@@ -459,10 +460,19 @@ bool TSftpTarget::List(std::map<std::string, std::int64_t>& files, TTargetError&
   files.clear();
   if (!session_ || !session_->Sftp) return Failed(error, Full({}));
   std::vector<std::string> folders{std::string()};
+  // A folder the server's owner made a link to another is published
+  // through, so it is listed through; each real folder once, whatever
+  // links lead to it.
+  std::set<std::string> seen;
   while (!folders.empty()) {
     const std::string folder = folders.back();
     folders.pop_back();
     const std::string full = Full(folder);
+    if (char* real = sftp_canonicalize_path(session_->Sftp, full.c_str())) {
+      const bool first = seen.insert(real).second;
+      ssh_string_free_char(real);
+      if (!first) continue;
+    }
     sftp_dir dir = sftp_opendir(session_->Sftp, full.c_str());
     if (!dir) return Failed(error, full);
     while (sftp_attributes entry = sftp_readdir(session_->Sftp, dir)) {
@@ -473,6 +483,12 @@ bool TSftpTarget::List(std::map<std::string, std::int64_t>& files, TTargetError&
           folders.push_back(relative);
         } else if (entry->type == SSH_FILEXFER_TYPE_REGULAR) {
           files[relative] = static_cast<std::int64_t>(entry->size);
+        } else if (entry->type == SSH_FILEXFER_TYPE_SYMLINK) {
+          const std::string linked = Full(relative);
+          if (sftp_attributes target = sftp_stat(session_->Sftp, linked.c_str())) {
+            if (target->type == SSH_FILEXFER_TYPE_DIRECTORY) folders.push_back(relative);
+            sftp_attributes_free(target);
+          }
         }
       }
       sftp_attributes_free(entry);
