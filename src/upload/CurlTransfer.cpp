@@ -213,4 +213,19 @@ TTargetError CurlFailure(const TCurlHandle& handle, CURLcode code, const std::st
   }
 }
 
+bool PerformHttp(TCurlHandle& handle, curl_slist* headers, const std::string& host,
+                 const std::string& what, long& status, TTargetError& error) {
+  curl_easy_setopt(handle.Get(), CURLOPT_HTTPHEADER, headers);
+  const CURLcode code = handle.Perform();
+  curl_easy_setopt(handle.Get(), CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+  if (code != CURLE_OK) {
+    error = CurlFailure(handle, code, host, TTargetFailure::Other,
+                        what + ": " + handle.ErrorText(code));
+    return false;
+  }
+  status = handle.ResponseCode();
+  return true;
+}
+
 }  // namespace zelvora

@@ -77,4 +77,10 @@ std::string UrlHost(const std::string& host, int port);
 TTargetError CurlFailure(const TCurlHandle& handle, CURLcode code, const std::string& host,
                          TTargetFailure kind, const std::string& detail);
 
+// Sends the HTTP request set up on handle with these headers (freed here),
+// what naming it in a failure; status is the answer's code. False, with
+// error, when no answer came.
+bool PerformHttp(TCurlHandle& handle, curl_slist* headers, const std::string& host,
+                 const std::string& what, long& status, TTargetError& error);
+
 }  // namespace zelvora

@@ -81,14 +81,8 @@ bool TDavTarget::Request(const std::string& method, const std::string& fullPath,
   const std::string url = Url(fullPath);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-  // A body goes at once, without waiting for the server's "100 Continue".
-  curl_slist* list = curl_slist_append(nullptr, "Expect:");
-  for (const std::string& header : headers) list = curl_slist_append(list, header.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-  const std::string what = method + " " + (fullPath.empty() ? std::string("/") : fullPath);
   if (!localFile.empty()) {
     if (!handle_->UploadFrom(localFile, sent ? *sent : TSentBytes())) {
-      curl_slist_free_all(list);
       error = {TTargetFailure::Other, "cannot read " + localFile};
       return false;
     }
@@ -99,16 +93,11 @@ bool TDavTarget::Request(const std::string& method, const std::string& fullPath,
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     }
   }
-  const CURLcode code = handle_->Perform();
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(list);
-  if (code != CURLE_OK) {
-    error = CurlFailure(*handle_, code, address_.Host, TTargetFailure::Other,
-                        what + ": " + handle_->ErrorText(code));
-    return false;
-  }
-  status = handle_->ResponseCode();
-  return true;
+  // A body goes at once, without waiting for the server's "100 Continue".
+  curl_slist* list = curl_slist_append(nullptr, "Expect:");
+  for (const std::string& header : headers) list = curl_slist_append(list, header.c_str());
+  const std::string what = method + " " + (fullPath.empty() ? std::string("/") : fullPath);
+  return PerformHttp(*handle_, list, address_.Host, what, status, error);
 }
 
 bool TDavTarget::Find(const std::string& fullPath, int depth, std::string& xml, TTargetError& error) {

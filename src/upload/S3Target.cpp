@@ -168,17 +168,8 @@ bool TS3Target::Send(const TRequest& request, long& status, TTargetError& error)
   curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_AWS_SIGV4);
   curl_easy_setopt(curl, CURLOPT_AWS_SIGV4, sign.c_str());
-  // The body is not part of the signature, which TLS makes up for. No
-  // "Expect:" to send a large body without waiting for "100 Continue":
-  // libcurl before 8.3 would sign the header it leaves out, and the
-  // signature would not match.
-  curl_slist* list = curl_slist_append(nullptr, "x-amz-content-sha256: UNSIGNED-PAYLOAD");
-  for (const std::string& header : request.Headers) list = curl_slist_append(list, header.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-  const std::string what = std::string(request.Method) + " " + bucket_ + "/" + request.Key;
   if (!request.LocalFile.empty()) {
     if (!handle_->UploadFrom(request.LocalFile, request.Sent ? *request.Sent : TSentBytes())) {
-      curl_slist_free_all(list);
       error = {TTargetFailure::Other, "cannot read " + request.LocalFile};
       return false;
     }
@@ -189,16 +180,14 @@ bool TS3Target::Send(const TRequest& request, long& status, TTargetError& error)
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
     }
   }
-  const CURLcode code = handle_->Perform();
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(list);
-  if (code != CURLE_OK) {
-    error = CurlFailure(*handle_, code, address_.Host, TTargetFailure::Other,
-                        what + ": " + handle_->ErrorText(code));
-    return false;
-  }
-  status = handle_->ResponseCode();
-  return true;
+  // The body is not part of the signature, which TLS makes up for. No
+  // "Expect:" to send a large body without waiting for "100 Continue":
+  // libcurl before 8.3 would sign the header it leaves out, and the
+  // signature would not match.
+  curl_slist* list = curl_slist_append(nullptr, "x-amz-content-sha256: UNSIGNED-PAYLOAD");
+  for (const std::string& header : request.Headers) list = curl_slist_append(list, header.c_str());
+  const std::string what = std::string(request.Method) + " " + bucket_ + "/" + request.Key;
+  return PerformHttp(*handle_, list, address_.Host, what, status, error);
 }
 
 bool TS3Target::ListPage(const std::string& token, int maxKeys, std::string& xml,
