@@ -45,7 +45,12 @@ class TWatchedTarget : public TLocalTarget {
   bool Rename(const std::string& from, const std::string& to, TTargetError& error) override {
     placed.push_back(to);
     if (onRename) onRename(to);
-    return TLocalTarget::Rename(from, to, error);
+    if (to != loseAnswerOf) return TLocalTarget::Rename(from, to, error);
+    // Renamed, but the connection broke before the answer came.
+    loseAnswerOf.clear();
+    TLocalTarget::Rename(from, to, error);
+    error = {TTargetFailure::Transient, "connection lost"};
+    return false;
   }
   bool List(std::map<std::string, std::int64_t>& files, TTargetError& error) override {
     ++lists;
@@ -58,6 +63,7 @@ class TWatchedTarget : public TLocalTarget {
   TTargetFailure failKind = TTargetFailure::Other;
   std::vector<std::string> placed;
   std::function<void(const std::string&)> onRename;
+  std::string loseAnswerOf;
 };
 
 class TScriptedHost : public IPublishHost {
@@ -321,6 +327,16 @@ TEST_F(PublisherTest, CheckProblemStopsUnlessTheUserGoesOn) {
   EXPECT_EQ(target.uploads, 0);
   host.goOn = true;
   EXPECT_EQ(Publish(target).Outcome, TPublishOutcome::Done);
+}
+
+TEST_F(PublisherTest, ARenameWhoseAnswerWasLostIsTakenFromTheServer) {
+  TWatchedTarget target(server);
+  target.loseAnswerOf = "page1.html";
+  const TPublishResult first = Publish(target);
+  ASSERT_EQ(first.Outcome, TPublishOutcome::Done) << first.Error.Message;
+  EXPECT_EQ(ServerFiles(), Expected());
+  EXPECT_EQ(host.retries, 1);
+  EXPECT_EQ(Publish(target).FilesSent, 0);
 }
 
 }  // namespace

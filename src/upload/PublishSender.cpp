@@ -1,6 +1,7 @@
 #include "upload/PublishSender.h"
 
 #include <algorithm>
+#include <map>
 #include <thread>
 #include <utility>
 
@@ -130,8 +131,17 @@ bool TPublishSender::SendShare(TSession& through, const std::vector<std::size_t>
   }
   std::vector<bool> placed(whole.size(), false);
   const auto renameAll = [&](TTargetError& e) { return to.RenameAll(wholeMoves, placed, e); };
-  const bool renamed =
-      uploadedAll ? through.Retried(renameAll, renameError) : renameAll(renameError);
+  bool renamed = uploadedAll ? through.Retried(renameAll, renameError) : renameAll(renameError);
+  // A connection lost after the server renamed but before it answered
+  // leaves the retry without its temporary file: the server shows whether
+  // the file is in place, and what is left is renamed.
+  if (!renamed && uploadedAll && renameError.Kind == TTargetFailure::Other &&
+      to.UploadsUnderTemporaryName()) {
+    std::vector<std::int64_t> sizes;
+    for (const std::size_t k : whole) sizes.push_back(plan_.Files[share[k]].Size);
+    if (TakeLostRenames(through, wholeMoves, sizes, placed))
+      renamed = through.Retried(renameAll, renameError);
+  }
   TRecord arrived;
   std::vector<std::string> gone;
   for (std::size_t w = 0; w < whole.size(); ++w) {
@@ -158,6 +168,26 @@ bool TPublishSender::SendShare(TSession& through, const std::vector<std::size_t>
     return false;
   }
   return true;
+}
+
+bool TPublishSender::TakeLostRenames(TSession& through,
+                                     const std::vector<std::pair<std::string, std::string>>& moves,
+                                     const std::vector<std::int64_t>& sizes,
+                                     std::vector<bool>& placed) {
+  std::map<std::string, std::int64_t> there;
+  TTargetError listError;
+  if (!through.Retried([&](TTargetError& e) { return through.Target().List(there, e); },
+                       listError))
+    return false;
+  bool took = false;
+  for (std::size_t w = 0; w < moves.size(); ++w) {
+    if (placed[w] || there.contains(moves[w].first)) continue;
+    const auto file = there.find(moves[w].second);
+    if (file == there.end() || file->second != sizes[w]) continue;
+    placed[w] = true;
+    took = true;
+  }
+  return took;
 }
 
 bool TPublishSender::SentBytes(std::int64_t bytes) {

@@ -7,10 +7,12 @@
 // what arrived.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "generation/GalleryIndex.h"
@@ -45,6 +47,12 @@ class TPublishSender {
   // The next share for a connection: empty when the phase is taken.
   std::vector<std::size_t> TakeShare(ITarget& target);
   bool SendShare(TSession& through, const std::vector<std::size_t>& share);
+  // Marks the moves whose temporary file is gone from the target while the
+  // file stands in its place at its size: renamed, the answer lost. True
+  // when it marked any.
+  bool TakeLostRenames(TSession& through,
+                       const std::vector<std::pair<std::string, std::string>>& moves,
+                       const std::vector<std::int64_t>& sizes, std::vector<bool>& placed);
   bool SentBytes(std::int64_t bytes);
   void Failed(const TTargetError& error);
 
