@@ -319,7 +319,9 @@ TEST_P(WebTargetsTest, ServerKilledInTheMiddleThenPublishResumes) {
   host.onProgress = nullptr;
   const TPublishResult resumed = PublishGallery(gallery, *target, "web", host, options);
   ASSERT_EQ(resumed.Outcome, TPublishOutcome::Done) << resumed.Error.Message;
-  EXPECT_EQ(resumed.FilesSent, 17 - broken.FilesSent) << "what had arrived is not sent again";
+  // A file the server put in place as it was killed, its answer lost, is
+  // taken from the server's listing: never sent twice, perhaps not at all.
+  EXPECT_LE(resumed.FilesSent, 17 - broken.FilesSent) << "what had arrived is not sent again";
   EXPECT_EQ(ServerFiles(), Expected(gallery));
 }
 
