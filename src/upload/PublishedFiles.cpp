@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 
@@ -90,16 +92,32 @@ std::vector<TUploadFile> FilesToPublish(const std::string& folder,
   return files;
 }
 
+namespace {
+
+constexpr std::string_view kUploadStart = ".zelvora-upload-";
+constexpr std::string_view kUploadEnd = ".tmp";
+
+}  // namespace
+
 std::string TemporaryUploadName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, nameStart) + ".zelvora-upload-" + path.substr(nameStart) + ".tmp";
+  return path.substr(0, nameStart) + std::string(kUploadStart) + path.substr(nameStart) +
+         std::string(kUploadEnd);
 }
 
-bool IsTemporaryUploadName(const std::string& path) {
+std::optional<std::string> FinalUploadName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  return path.compare(slash == std::string::npos ? 0 : slash + 1, 16, ".zelvora-upload-") == 0 &&
-         path.ends_with(".tmp");
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view name = std::string_view(path).substr(nameStart);
+  if (name.size() < kUploadStart.size() + kUploadEnd.size() || !name.starts_with(kUploadStart) ||
+      !name.ends_with(kUploadEnd))
+    return std::nullopt;
+  return path.substr(0, nameStart) +
+         std::string(name.substr(kUploadStart.size(),
+                                 name.size() - kUploadStart.size() - kUploadEnd.size()));
 }
+
+bool IsTemporaryUploadName(const std::string& path) { return FinalUploadName(path).has_value(); }
 
 }  // namespace zelvora

@@ -2,6 +2,7 @@
 // Which files of a gallery folder a publish sends, and in which order.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,8 @@ int SendingPhaseOf(const std::string& path);
 
 // The name a file has on the target while it is on its way there.
 std::string TemporaryUploadName(const std::string& path);
+// The file a temporary name stands for; nullopt for a name of its own.
+std::optional<std::string> FinalUploadName(const std::string& path);
 bool IsTemporaryUploadName(const std::string& path);
 
 std::vector<TUploadFile> FilesToPublish(const std::string& folder,

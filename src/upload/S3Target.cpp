@@ -18,7 +18,6 @@ namespace {
 // The most one PUT may carry; more needs a multipart upload.
 constexpr std::int64_t kMaxSinglePut = std::int64_t{5} << 30;
 constexpr const char* kDefaultRegion = "us-east-1";
-constexpr const char* kTemporaryStart = ".zelvora-upload-";
 
 std::string WithoutSlashes(std::string text) {
   while (!text.empty() && text.back() == '/') text.pop_back();
@@ -62,21 +61,6 @@ std::string ContentTypeOf(const std::string& path) {
   };
   const auto type = kTypes.find(LowerCase(ExtensionOf(path, PathStyle::Posix)));
   return type != kTypes.end() ? type->second : "application/octet-stream";
-}
-
-// The file a temporary upload name stands for, or nullopt for a name of
-// its own.
-std::optional<std::string> FinalNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::string_view name = std::string_view(path).substr(nameStart);
-  if (!name.starts_with(kTemporaryStart) || !name.ends_with(".tmp")) return std::nullopt;
-  const std::string final =
-      path.substr(0, nameStart) +
-      std::string(name.substr(std::string_view(kTemporaryStart).size(),
-                              name.size() - std::string_view(kTemporaryStart).size() - 4));
-  if (TemporaryUploadName(final) != path) return std::nullopt;
-  return final;
 }
 
 std::string QueryText(const std::vector<std::pair<std::string, std::string>>& query) {
@@ -248,7 +232,7 @@ bool TS3Target::Put(const std::string& localFile, const std::string& path, const
 
 bool TS3Target::Upload(const std::string& localFile, const std::string& path,
                        const TSentBytes& sent, TTargetError& error) {
-  if (FinalNameOf(path)) {
+  if (FinalUploadName(path)) {
     pending_[path] = {localFile, sent};
     return true;
   }
@@ -257,7 +241,7 @@ bool TS3Target::Upload(const std::string& localFile, const std::string& path,
 
 bool TS3Target::Rename(const std::string& from, const std::string& to, TTargetError& error) {
   if (const auto pending = pending_.find(from);
-      pending != pending_.end() && FinalNameOf(from) == to) {
+      pending != pending_.end() && FinalUploadName(from) == to) {
     if (!Put(pending->second.LocalFile, to, pending->second.Sent, error)) return false;
     pending_.erase(pending);
     return true;
