@@ -15,7 +15,6 @@ count=${2:-640}
 rounds=${3:-3}
 source "$(dirname "$0")/../scripts/lib/common.sh"
 ensure_packages "${ZELVORA_BENCH_PACKAGES[@]}"
-pictures="$build/bench-publish-pictures/$count"
 work=$(mktemp -d)
 sshd_pid=
 cleanup() {
@@ -24,15 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bench_make_photos "$build" "$pictures" "$count" 640 480
-mkdir -p "$work/src"
-cp "$pictures"/photo*.jpg "$work/src/"
-"$build/zelvora-make" --quiet --folder "$work/src" "$work/gallery" > /dev/null
-files=$(find "$work/gallery" -type f ! -name '.zelvora-index*' ! -name ImageIndex.igl | wc -l)
-bytes=$(du -sb --exclude='.zelvora-index*' --exclude=ImageIndex.igl "$work/gallery" | cut -f1)
+sizes=$(bench_publish_gallery "$build" "$count" "$work")
+read -r files bytes <<< "$sizes"
 
 # The server: this user's own sshd, with a host key and a client key of its own.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(bench_free_port)
 ssh-keygen -q -t ed25519 -N '' -f "$work/host"
 ssh-keygen -q -t ed25519 -N '' -f "$work/client"
 cp "$work/client.pub" "$work/authorized_keys"
@@ -93,9 +88,7 @@ done
 diff -r --exclude='.zelvora-index*' --exclude=ImageIndex.igl "$work/gallery" "$work/zelvora1" \
   > /dev/null && same=yes || same=NO
 
-# One photo more, the gallery made again.
-"$build/zelvora-test-pictures" jpeg 640 480 "$work/src/photo_new.jpg" 99999
-"$build/zelvora-make" --quiet --folder "$work/src" "$work/gallery" > /dev/null
+bench_publish_photo_added "$build" "$work"
 zelvora_publish zelvora1 --dry-run > "$work/added.txt" 2> /dev/null
 added_time=$(seconds zelvora_publish zelvora1)
 added_line=$(tail -1 "$work/last.out")

@@ -18,7 +18,6 @@ source "$(dirname "$0")/../scripts/lib/common.sh"
 ensure_packages rclone
 s3rver="$ZELVORA_ROOT/tests/s3/node_modules/.bin/s3rver"
 [ -x "$s3rver" ] || (cd "$ZELVORA_ROOT/tests/s3" && npm ci --no-audit --no-fund --silent)
-pictures="$build/bench-publish-pictures/$count"
 work=$(mktemp -d)
 server_pid=
 cleanup() {
@@ -27,15 +26,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bench_make_photos "$build" "$pictures" "$count" 640 480
-mkdir -p "$work/src"
-cp "$pictures"/photo*.jpg "$work/src/"
-"$build/zelvora-make" --quiet --folder "$work/src" "$work/gallery" > /dev/null
-files=$(find "$work/gallery" -type f ! -name '.zelvora-index*' ! -name ImageIndex.igl | wc -l)
-bytes=$(du -sb --exclude='.zelvora-index*' --exclude=ImageIndex.igl "$work/gallery" | cut -f1)
+sizes=$(bench_publish_gallery "$build" "$count" "$work")
+read -r files bytes <<< "$sizes"
 
 # The server; its continuation tokens need Node.js's legacy ciphers.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(bench_free_port)
 NODE_OPTIONS=--openssl-legacy-provider "$s3rver" -d "$work/store" -a 127.0.0.1 -p "$port" \
   --configure-bucket bench --silent > "$work/s3rver.log" 2>&1 &
 server_pid=$!
@@ -99,9 +94,7 @@ if cmp -s "$work/sent.txt" "$work/made.txt"; then
   done < "$work/made.txt"
 fi
 
-# One photo more, the gallery made again.
-"$build/zelvora-test-pictures" jpeg 640 480 "$work/src/photo_new.jpg" 99999
-"$build/zelvora-make" --quiet --folder "$work/src" "$work/gallery" > /dev/null
+bench_publish_photo_added "$build" "$work"
 zelvora_publish zelvora1 --dry-run > "$work/added.txt" 2> /dev/null
 added_time=$(seconds zelvora_publish zelvora1)
 added_line=$(tail -1 "$work/last.out")

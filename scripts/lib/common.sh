@@ -74,6 +74,32 @@ bench_make_photos() {
   done
 }
 
+# bench_publish_gallery BUILD COUNT WORK : the publishing benchmarks'
+# gallery, COUNT photos of 640x480 (kept in BUILD/bench-publish-pictures)
+# copied into WORK/src and made into WORK/gallery; prints "FILES BYTES" of
+# what a publish sends of it.
+bench_publish_gallery() {
+  local build=$1 count=$2 work=$3 pictures="$1/bench-publish-pictures/$2"
+  bench_make_photos "$build" "$pictures" "$count" 640 480
+  mkdir -p "$work/src"
+  cp "$pictures"/photo*.jpg "$work/src/"
+  "$build/zelvora-make" --quiet --folder "$work/src" "$work/gallery" > /dev/null
+  echo "$(find "$work/gallery" -type f ! -name '.zelvora-index*' ! -name ImageIndex.igl | wc -l)" \
+    "$(du -sb --exclude='.zelvora-index*' --exclude=ImageIndex.igl "$work/gallery" | cut -f1)"
+}
+
+# bench_publish_photo_added BUILD WORK : one photo more in WORK/src, and the
+# gallery made again.
+bench_publish_photo_added() {
+  "$1/zelvora-test-pictures" jpeg 640 480 "$2/src/photo_new.jpg" 99999
+  "$1/zelvora-make" --quiet --folder "$2/src" "$2/gallery" > /dev/null
+}
+
+# bench_free_port : a TCP port that is free on 127.0.0.1.
+bench_free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
 # bench_photos BUILD KEPT COUNT WIDTH HEIGHT DEST : the same photos, also
 # linked, or copied, into DEST.
 bench_photos() {
