@@ -508,9 +508,6 @@ TEST(GalleryIndexRows, NewIndexFindsExactlyWhatThisRunRecorded) {
   }
 }
 
-// An index opened as it is is the one Open then gives, whichever way the
-// folder is spelled; one that cannot be taken as it is stays untouched, for
-// Open to deal with and tell.
 // An index another program holds locked is called so and left as it is; a
 // sound one that lost a table of its own gets it again; one that lost its
 // record of files is set aside.
@@ -573,6 +570,9 @@ TEST(GalleryIndexMending, LockedElsewhereLeftAloneAndALostTableMadeAgain) {
   sqlite3_close(other);
 }
 
+// An index opened as it is is the one Open then gives, whichever way the
+// folder is spelled; one that cannot be taken as it is stays untouched, for
+// Open to deal with and tell.
 TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
   using TOpened = TGalleryIndex::TOpened;
   TempDir dir;
@@ -664,8 +664,9 @@ TEST(GalleryIndexAsItIs, TakesOnlyASoundIndexAndLeavesTheRestToOpen) {
       TGalleryIndex reader;
       EXPECT_EQ(reader.OpenToRead(test.spelledAsItIs), sound);
       const std::string spelled = test.spelledAsItIs;
-      if (sound)
+      if (sound) {
         EXPECT_TRUE(reader.Find(spelled + (spelled.ends_with('/') ? "" : "/") + "image1.html"));
+      }
       reader.Close();
       EXPECT_EQ(names(), namesBefore);
       EXPECT_EQ(fs::exists(file) ? test::ReadFileBytes(file) : "none", before);
